@@ -1,0 +1,12 @@
+// The forgiving CSS reader: text in, rules out, no syntax errors reported.
+#pragma once
+
+#include <string_view>
+
+class Stylesheet;
+
+// Reads 8-bit CSS text into sheet, appending rules in document order.
+// Returns 0 when the text was read to its end (with or without rules), -1
+// when it was declined: empty, or beginning like an HTML document. Holds no
+// state between calls, so parses may run on several threads at once.
+int readStyleSheet(std::string_view cssText, Stylesheet& sheet);
