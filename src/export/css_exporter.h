@@ -24,7 +24,7 @@ class CssExporter {
   void run();
 
  private:
-  HostStyleTable table_;
-  TextSink& sink_;
-  std::unique_ptr<Stylesheet> stylesheet_;
+  HostStyleTable table;
+  TextSink& sink;
+  std::unique_ptr<Stylesheet> stylesheet;
 };

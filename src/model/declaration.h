@@ -15,7 +15,7 @@ struct PropertyValue {
 class Declaration {
  public:
   Declaration(PropertyId property, std::string value)
-      : property_(property), value_(std::move(value)) {}
+      : propertyId(property), valueText(std::move(value)) {}
   virtual ~Declaration() = default;
 
   // Same property and byte-equal values.
@@ -23,17 +23,17 @@ class Declaration {
   // The value equals text, ignoring the case of ASCII letters.
   virtual bool valueEquals(std::string_view text) const;
 
-  PropertyId property() const { return property_; }
-  const std::string& value() const { return value_; }
+  PropertyId property() const { return propertyId; }
+  const std::string& value() const { return valueText; }
   void set(PropertyId property, std::string value) {
-    property_ = property;
-    value_ = std::move(value);
+    propertyId = property;
+    valueText = std::move(value);
   }
-  PropertyValue toPropertyValue() const { return {property_, value_}; }
+  PropertyValue toPropertyValue() const { return {propertyId, valueText}; }
 
  private:
-  PropertyId property_;
-  std::string value_;
+  PropertyId propertyId;
+  std::string valueText;
 };
 
 // Made for display; behaves exactly like a Declaration.

@@ -21,17 +21,17 @@ class Selector {
 // A plain name: element, descendant chain, pseudo-class, anything.
 class SimpleSelector : public Selector {
  public:
-  explicit SimpleSelector(std::string name) : name_(std::move(name)) {}
-  std::string_view text() const override { return name_; }
+  explicit SimpleSelector(std::string name) : nameText(std::move(name)) {}
+  std::string_view text() const override { return nameText; }
   bool matches(const Selector* other) const override {
     return other != nullptr && other->text() == text();
   }
   SelectorKind kind() const override { return SelectorKind::Simple; }
   // For dot and hash selectors, the element part (possibly empty).
-  const std::string& name() const { return name_; }
+  const std::string& name() const { return nameText; }
 
  private:
-  std::string name_;
+  std::string nameText;
 };
 
 // The universal selector *.
@@ -46,15 +46,15 @@ class DotSelector : public SimpleSelector {
  public:
   DotSelector(std::string element, std::string className)
       : SimpleSelector(std::move(element)),
-        className_(std::move(className)),
-        fullText_(name() + "." + className_) {}
-  std::string_view text() const override { return fullText_; }
+        classText(std::move(className)),
+        fullText(name() + "." + classText) {}
+  std::string_view text() const override { return fullText; }
   SelectorKind kind() const override { return SelectorKind::Dot; }
-  const std::string& className() const { return className_; }
+  const std::string& className() const { return classText; }
 
  private:
-  std::string className_;
-  std::string fullText_;
+  std::string classText;
+  std::string fullText;
 };
 
 // An element part, "#", and an id part.
@@ -62,13 +62,13 @@ class HashSelector : public SimpleSelector {
  public:
   HashSelector(std::string element, std::string idName)
       : SimpleSelector(std::move(element)),
-        idName_(std::move(idName)),
-        fullText_(name() + "#" + idName_) {}
-  std::string_view text() const override { return fullText_; }
+        idText(std::move(idName)),
+        fullText(name() + "#" + idText) {}
+  std::string_view text() const override { return fullText; }
   SelectorKind kind() const override { return SelectorKind::Hash; }
-  const std::string& idName() const { return idName_; }
+  const std::string& idName() const { return idText; }
 
  private:
-  std::string idName_;
-  std::string fullText_;
+  std::string idText;
+  std::string fullText;
 };

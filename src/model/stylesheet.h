@@ -27,35 +27,35 @@ class Rule {
   Rule(const Rule&) = delete;
   Rule& operator=(const Rule&) = delete;
 
-  const SelectorList& selectors() const { return selectors_; }
-  const DeclarationList& declarations() const { return declarations_; }
+  const SelectorList& selectors() const { return selectorList; }
+  const DeclarationList& declarations() const { return declarationList; }
   // True when some selector's text equals probe's text; false for null.
   bool matches(const Selector* probe) const;
   bool appliesTo(std::string_view name) const;
 
  private:
-  SelectorList selectors_;
-  DeclarationList declarations_;
+  SelectorList selectorList;
+  DeclarationList declarationList;
 };
 
 // The merged declarations of one name: the last declaration of a property in
 // rule order, then declaration order, wins.
 class ResolvedStyle {
  public:
-  explicit ResolvedStyle(std::string name) : name_(std::move(name)) {}
-  const std::string& name() const { return name_; }
+  explicit ResolvedStyle(std::string name) : styleName(std::move(name)) {}
+  const std::string& name() const { return styleName; }
   // The stored text, or the empty text when the property has no entry. The
   // view lives as long as this ResolvedStyle.
   std::string_view valueOf(PropertyId property) const;
-  size_t entryCount() const { return properties_.size(); }
+  size_t entryCount() const { return entries.size(); }
   void setValue(PropertyId property, std::string value);
   const std::map<PropertyId, std::string>& properties() const {
-    return properties_;
+    return entries;
   }
 
  private:
-  std::string name_;
-  std::map<PropertyId, std::string> properties_;
+  std::string styleName;
+  std::map<PropertyId, std::string> entries;
 };
 
 class Stylesheet {
@@ -68,8 +68,8 @@ class Stylesheet {
 
   // Appends rule and takes ownership; null is ignored.
   void addRule(std::unique_ptr<Rule> rule);
-  const std::vector<std::unique_ptr<Rule>>& rules() const { return rules_; }
-  bool isEmpty() const { return rules_.empty(); }
+  const std::vector<std::unique_ptr<Rule>>& rules() const { return ruleList; }
+  bool isEmpty() const { return ruleList.empty(); }
 
   // Every declaration of every rule that applies to name, in rule order then
   // declaration order. The pointers live as long as this Stylesheet.
@@ -83,7 +83,7 @@ class Stylesheet {
   // that a name's rules are found without walking every rule.
   std::vector<uint32_t> const* rulesFor(std::string_view name) const;
 
-  std::vector<std::unique_ptr<Rule>> rules_;
-  std::unordered_map<std::string, std::vector<uint32_t>> rulesByText_;
-  std::unordered_map<std::string, std::unique_ptr<ResolvedStyle>> cache_;
+  std::vector<std::unique_ptr<Rule>> ruleList;
+  std::unordered_map<std::string, std::vector<uint32_t>> rulesByText;
+  std::unordered_map<std::string, std::unique_ptr<ResolvedStyle>> cache;
 };

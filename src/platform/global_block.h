@@ -12,58 +12,58 @@ class LockedBlock {
  public:
   LockedBlock() = default;
   explicit LockedBlock(platform::GlobalHandle block)
-      : block_(block), data_(block ? platform::globalLock(block) : nullptr) {}
+      : handle(block), address(block ? platform::globalLock(block) : nullptr) {}
   ~LockedBlock() { unlock(); }
   LockedBlock(LockedBlock&& other) noexcept
-      : block_(std::exchange(other.block_, nullptr)),
-        data_(std::exchange(other.data_, nullptr)) {}
+      : handle(std::exchange(other.handle, nullptr)),
+        address(std::exchange(other.address, nullptr)) {}
   LockedBlock& operator=(LockedBlock&& other) noexcept {
     if (this != &other) {
       unlock();
-      block_ = std::exchange(other.block_, nullptr);
-      data_ = std::exchange(other.data_, nullptr);
+      handle = std::exchange(other.handle, nullptr);
+      address = std::exchange(other.address, nullptr);
     }
     return *this;
   }
   LockedBlock(const LockedBlock&) = delete;
   LockedBlock& operator=(const LockedBlock&) = delete;
 
-  void* data() const { return data_; }
-  bool isLocked() const { return data_ != nullptr; }
+  void* data() const { return address; }
+  bool isLocked() const { return address != nullptr; }
   void unlock() {
-    if (data_ != nullptr) platform::globalUnlock(block_);
-    data_ = nullptr;
+    if (address != nullptr) platform::globalUnlock(handle);
+    address = nullptr;
   }
 
  private:
-  platform::GlobalHandle block_ = nullptr;
-  void* data_ = nullptr;
+  platform::GlobalHandle handle = nullptr;
+  void* address = nullptr;
 };
 
 // Owns a block and frees it in its destructor unless release() handed it on.
 class OwnedGlobalBlock {
  public:
   OwnedGlobalBlock() = default;
-  explicit OwnedGlobalBlock(platform::GlobalHandle block) : block_(block) {}
-  ~OwnedGlobalBlock() { platform::globalFree(block_); }
+  explicit OwnedGlobalBlock(platform::GlobalHandle block) : handle(block) {}
+  ~OwnedGlobalBlock() { platform::globalFree(handle); }
   OwnedGlobalBlock(OwnedGlobalBlock&& other) noexcept
-      : block_(std::exchange(other.block_, nullptr)) {}
+      : handle(std::exchange(other.handle, nullptr)) {}
   OwnedGlobalBlock& operator=(OwnedGlobalBlock&& other) noexcept {
     if (this != &other) {
-      platform::globalFree(block_);
-      block_ = std::exchange(other.block_, nullptr);
+      platform::globalFree(handle);
+      handle = std::exchange(other.handle, nullptr);
     }
     return *this;
   }
   OwnedGlobalBlock(const OwnedGlobalBlock&) = delete;
   OwnedGlobalBlock& operator=(const OwnedGlobalBlock&) = delete;
 
-  platform::GlobalHandle get() const { return block_; }
-  explicit operator bool() const { return block_ != nullptr; }
+  platform::GlobalHandle get() const { return handle; }
+  explicit operator bool() const { return handle != nullptr; }
   // Replaces the handle after a successful resize that moved the block.
-  void reset(platform::GlobalHandle block) { block_ = block; }
-  platform::GlobalHandle release() { return std::exchange(block_, nullptr); }
+  void reset(platform::GlobalHandle block) { handle = block; }
+  platform::GlobalHandle release() { return std::exchange(handle, nullptr); }
 
  private:
-  platform::GlobalHandle block_ = nullptr;
+  platform::GlobalHandle handle = nullptr;
 };

@@ -24,6 +24,6 @@ class HostBlockBuilder {
   size_t firstRecordOffset() const;
 
  private:
-  uint16_t formatVersion_ = 1800;
-  std::vector<std::pair<StyleRecord, std::u16string>> styles_;
+  uint16_t version = 1800;
+  std::vector<std::pair<StyleRecord, std::u16string>> styles;
 };
