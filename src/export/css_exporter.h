@@ -4,6 +4,7 @@
 
 #include <memory>
 
+#include "export/css_text_writer.h"
 #include "export/host_style.h"
 #include "export/text_sink.h"
 
@@ -24,7 +25,12 @@ class CssExporter {
   void run();
 
  private:
+  // The conversion pass: every style of the export order, reduced and
+  // mapped, in table order.
+  void exportStyles();
+
   HostStyleTable table;
   TextSink& sink;
   std::unique_ptr<Stylesheet> stylesheet;
+  CssTextWriter writer;
 };

@@ -1,0 +1,250 @@
+// Attribute mapping of host style records to declarations.
+#include "export/style_mapping.h"
+
+#include <limits>
+#include <memory>
+#include <utility>
+
+#include "css/keyword_ids.h"
+#include "filter/result_code.h"
+#include "model/model_factory.h"
+#include "model/stylesheet.h"
+#include "platform/platform.h"
+#include "values/color.h"
+#include "values/length.h"
+
+namespace {
+
+constexpr uint16_t kParagraphStyle = 1;
+constexpr uint16_t kCharacterStyle = 2;
+
+constexpr uint32_t kNoTextColor = 0x40000000;
+constexpr uint32_t kNoBackColor = 0x80000000;
+constexpr uint32_t kNoShading = 0x50000000;  // also "no backColor"
+
+constexpr uint16_t kBorderSides = 0xF;
+constexpr uint16_t kBorderDouble = 0x40;
+constexpr uint16_t kBorderColorBit = 0x200;
+constexpr uint16_t kListNone = 1;
+constexpr uint16_t kExactLineHeight = 0x8000;
+
+constexpr std::string_view kForbiddenNameChars = "#{}/@\\";
+
+// Twips as points: at most six significant digits.
+std::string points(double twips) { return formatNumber(twips / 20.0); }
+
+std::string colorText(uint32_t color) { return "#" + formatColorHex(color); }
+
+// True for a name of exactly the four letters of "body", in any case.
+bool isBodyName(const HostStyle& style) {
+  constexpr std::u16string_view kBody = u"body";
+  if (style.record.nameSize != 10 || style.name.size() != kBody.size()) {
+    return false;
+  }
+  for (size_t i = 0; i < kBody.size(); ++i) {
+    char16_t unit = style.name[i];
+    if (unit >= u'A' && unit <= u'Z') unit = unit - u'A' + u'a';
+    if (unit != kBody[i]) return false;
+  }
+  return true;
+}
+
+std::string_view fontNameOf(const StyleRecord& record) {
+  size_t length = 0;
+  while (length < sizeof(record.fontName) && record.fontName[length] != '\0') {
+    ++length;
+  }
+  return std::string_view(record.fontName, length);
+}
+
+class DeclarationBuilder {
+ public:
+  void add(PropertyId property, std::string_view text) {
+    declarations.push_back(makeDeclaration(property, text));
+  }
+  DeclarationList take() { return std::move(declarations); }
+  bool isEmpty() const { return declarations.empty(); }
+
+ private:
+  DeclarationList declarations;
+};
+
+void addBorders(const StyleRecord& record, DeclarationBuilder& out) {
+  uint16_t flags = record.borderFlags;
+  out.add(prop::kBorderColor, (flags & kBorderColorBit)
+                                  ? colorText(record.borderColor)
+                                  : std::string("black"));
+  out.add(prop::kBorderStyle, (flags & kBorderDouble) ? "double" : "solid");
+  std::string widthPixels =
+      formatInt(roundHalfAway(twipsToUnits(record.borderWidth, 96)));
+  out.add(prop::kBorderWidth, boxText(flags, widthPixels, "px"));
+  out.add(prop::kPadding, boxText(flags, points(record.borderDistance), "pt"));
+}
+
+std::string_view listStyleType(const StyleRecord& record) {
+  switch (record.listType) {
+    case 3:
+      return "decimal";
+    case 4:
+      return "lower-alpha";
+    case 5:
+      return "upper-alpha";
+    case 6:
+      return "upper-roman";
+    case 7:
+      return "lower-roman";
+    default:
+      break;
+  }
+  if (record.bulletChar == 0x25AA) return "square";
+  if (record.bulletChar == 0x25E6) return "circle";
+  return "disc";
+}
+
+void addParagraphDeclarations(const StyleRecord& record, bool bodyStyle,
+                              DeclarationBuilder& out) {
+  constexpr std::string_view kAlignments[] = {"left", "right", "center",
+                                              "justify"};
+  uint16_t flags = record.paraFlags;
+  out.add(prop::kTextAlign, kAlignments[flags >> 14]);
+  if (flags & 0x1) out.add(prop::kPageBreakInside, "avoid");
+  if (flags & 0x8) out.add(prop::kPageBreakAfter, "avoid");
+  if (flags & 0x10) out.add(prop::kPageBreakBefore, "always");
+  // Each widow and orphan bit adds its own pair.
+  constexpr std::pair<uint16_t, std::string_view> kWidowLines[] = {
+      {0x20, "2"}, {0x40, "3"}, {0x80, "4"}};
+  for (const auto& [bit, lines] : kWidowLines) {
+    if ((flags & bit) == 0) continue;
+    out.add(prop::kWidows, lines);
+    out.add(prop::kOrphans, lines);
+  }
+  if (!bodyStyle) {
+    out.add(prop::kMargin, points(record.spaceBefore) + "pt " +
+                               points(record.rightIndent) + "pt " +
+                               points(record.spaceAfter) + "pt " +
+                               points(record.leftIndent) + "pt");
+    if (record.listType == kListNone) {
+      out.add(prop::kTextIndent, points(record.firstLineIndent) + "pt");
+    }
+  }
+  if (record.lineSpacing != 0) {
+    if (record.lineSpacing & kExactLineHeight) {
+      out.add(prop::kLineHeight,
+              points(record.lineSpacing & ~kExactLineHeight) + "pt");
+    } else {
+      out.add(prop::kLineHeight, formatInt(record.lineSpacing) + "%");
+    }
+  }
+  if (record.borderFlags & kBorderSides) addBorders(record, out);
+  if (!bodyStyle && (record.borderFlags & kBorderColorBit) &&
+      record.shadingColor != kNoShading) {
+    out.add(prop::kBackgroundColor, colorText(record.shadingColor));
+  }
+  if (record.listType != kListNone) {
+    out.add(prop::kListStyleType, listStyleType(record));
+    out.add(prop::kListStylePosition,
+            record.firstLineIndent < 0 ? "outside" : "inside");
+  }
+}
+
+void addCharacterDeclarations(const StyleRecord& record,
+                              DeclarationBuilder& out) {
+  // Paragraph styles write their character attributes whatever the mask.
+  bool paragraph = record.styleKind == kParagraphStyle;
+  auto given = [&](uint32_t bit) {
+    return paragraph || (record.charMask & bit) != 0;
+  };
+  std::string_view fontName = fontNameOf(record);
+  if (given(0x1) && !fontName.empty()) out.add(prop::kFontFamily, fontName);
+  if (given(0x2) && record.fontSize != 0) {
+    out.add(prop::kFontSize, formatNumber(record.fontSize / -20.0) + "pt");
+  }
+  if (given(0x4) && record.fontWeight != 0) {
+    out.add(prop::kFontWeight, record.fontWeight == 700 ? "bold" : "normal");
+  }
+  if (given(0x8)) {
+    out.add(prop::kFontStyle, record.italic != 0 ? "italic" : "normal");
+  }
+  // The blank after "underline" stays even when nothing follows it.
+  std::string decoration;
+  if (given(0x10) && record.underline != 0) decoration += "underline ";
+  if (given(0x20) && record.strikeout != 0) decoration += "line-through";
+  if (decoration.empty() && record.styleKind == kCharacterStyle &&
+      (record.charMask & (0x10 | 0x20)) != 0) {
+    decoration = "none";
+  }
+  if (!decoration.empty()) out.add(prop::kTextDecoration, decoration);
+  if (given(0x80) && record.textColor != kNoTextColor) {
+    out.add(prop::kColor, colorText(record.textColor));
+  }
+  if (given(0x100) && record.backColor != kNoBackColor &&
+      record.backColor != kNoShading) {
+    out.add(prop::kBackgroundColor, colorText(record.backColor));
+  }
+}
+
+}  // namespace
+
+std::string convertStyleName(std::u16string_view name) {
+  if (name.empty()) return std::string();
+  // The converter counts in int; no host name comes near that.
+  if (name.size() > static_cast<size_t>(std::numeric_limits<int>::max())) {
+    raiseResult(ResultUnexpected);
+  }
+  int units = static_cast<int>(name.size());
+  int sizeBytes = platform::wideToAnsi(name.data(), units, nullptr, 0);
+  if (sizeBytes <= 0) raiseResult(ResultUnexpected);
+  std::string converted(static_cast<size_t>(sizeBytes), '\0');
+  int written =
+      platform::wideToAnsi(name.data(), units, converted.data(), sizeBytes);
+  if (written <= 0) raiseResult(ResultUnexpected);
+  converted.resize(static_cast<size_t>(written));
+  return converted;
+}
+
+std::string boxText(uint16_t sideBits, std::string_view amount,
+                    std::string_view unit) {
+  auto side = [&](uint16_t bit) {
+    std::string text((sideBits & bit) ? amount : std::string_view("0"));
+    text += unit;
+    return text;
+  };
+  constexpr uint16_t kLeft = 0x1, kRight = 0x2, kTop = 0x4, kBottom = 0x8;
+  uint16_t sides = sideBits & kBorderSides;
+  if (sides == kBorderSides) return side(kTop);
+  // Top and bottom alike, left and right alike: vertical, then horizontal.
+  if (sides == (kTop | kBottom) || sides == (kLeft | kRight)) {
+    return side(kTop) + " " + side(kLeft);
+  }
+  bool oneOfLeftRight = ((sides & kLeft) != 0) != ((sides & kRight) != 0);
+  if (oneOfLeftRight) {
+    return side(kTop) + " " + side(kRight) + " " + side(kBottom) + " " +
+           side(kLeft);
+  }
+  // Left and right are alike here: both bordered or neither.
+  return side(kTop) + " " + side(kLeft) + " " + side(kBottom);
+}
+
+void mapStyleRecord(const HostStyle& style, Stylesheet& stylesheet) {
+  const StyleRecord& record = style.record;
+  std::string name = convertStyleName(style.name);
+  if (name.find_first_of(kForbiddenNameChars) != std::string::npos) {
+    raiseResult(ResultBadStyleName);
+  }
+  for (char& c : name) {
+    if (c == ' ') c = '_';
+  }
+
+  DeclarationBuilder declarations;
+  bool paragraph = record.styleKind == kParagraphStyle;
+  if (paragraph)
+    addParagraphDeclarations(record, isBodyName(style), declarations);
+  if (record.charMask != 0 || paragraph) {
+    addCharacterDeclarations(record, declarations);
+  }
+  if (declarations.isEmpty()) return;
+
+  SelectorList selectors;
+  selectors.push_back(makeSimpleSelector(name));
+  stylesheet.addRule(makeRule(std::move(selectors), declarations.take()));
+}
