@@ -1,9 +1,17 @@
 // The import run: CSS text to a global block of host style records.
 #pragma once
 
+#include <cstdint>
+#include <memory>
+#include <string>
 #include <string_view>
+#include <unordered_set>
 
+#include "css/keyword_types.h"
+#include "css_filter.h"
+#include "model/stylesheet.h"
 #include "platform/global_block.h"
+#include "values/length.h"
 
 class CssImporter {
  public:
@@ -18,4 +26,84 @@ class CssImporter {
   // when the reader declines the text or it holds no rule, 3 when the global
   // block cannot be allocated, resized or locked.
   OwnedGlobalBlock run();
+
+ private:
+  // Record assembly. Records are staged in a buffer of our own and moved
+  // into the result block in large pieces.
+  void buildRecord(const Selector& selector);
+  void startRecord();
+  void finishRecord();
+  // Appends to the record being built and counts the bytes in its entrySize.
+  void appendBytes(const void* bytes, uint32_t count);
+  // Moves the finished records (all staged bytes when final) to the result
+  // block. Raises 3 when the block cannot be resized or locked.
+  void flushStaged(bool final);
+  bool isDuplicateName() const;
+
+  // Style fields.
+  void convertStyle();
+  // Sets styleKind and writes the display entry; false stops the conversion.
+  bool mapDisplay();
+  bool hasCellProperty() const;
+  void mapParagraphFields();
+  void mapLineHeight();
+  void mapParagraphBorders();
+  void mapMargins();
+  void mapListFields();
+  void mapCharacterFields();
+  void mapFontName(std::string_view family);
+  void mapFontSize();
+
+  // Attribute entries.
+  void appendValueEntry(uint32_t attrId, uint32_t valueCode);
+  void appendIntegerEntry(uint32_t attrId, uint32_t unit, int32_t value);
+  void appendByteEntry(uint32_t attrId, uint8_t value);
+  void appendRelativeEntry(uint32_t attrId, const LengthValue& length);
+  void mapLengthEntry(uint32_t attrId, PropertyId property);
+  void mapBoxEntries();
+  void mapFloat();
+  void mapWhiteSpace();
+  void mapBackgroundAlpha(std::string_view alphaText);
+  void mapPageBreaks();
+  void mapTrailing();
+  void mapTableCell();
+
+  // The resolved text of property for the current name; empty when absent.
+  std::string_view textOf(PropertyId property) const;
+  // The lower-case value keyword of textOf(property), or kNoValue.
+  ValueId keywordOf(PropertyId property) const;
+  // Every declaration that applies to the current name, collected once per
+  // record.
+  const DeclarationRefs& nameDeclarations();
+
+  std::string_view cssText;
+  std::unique_ptr<Stylesheet> stylesheet;
+
+  OwnedGlobalBlock resultBlock;
+  // Bytes of resultBlock in use, the 12-byte header included.
+  uint32_t blockSize;
+  uint32_t recordCount = 0;
+
+  // Working copy of the fixed part of the record being built.
+  StyleRecord record{};
+
+  std::unique_ptr<uint8_t[]> staging;
+  uint32_t stagingCapacity = 0;
+  uint32_t stagingUsed = 0;
+  // Offset in staging of the record being built, and its bytes so far.
+  uint32_t currentRecord = 0;
+  uint32_t currentSize = 0;
+
+  // Name of the record being built: the selector text and its UTF-16 form,
+  // whose last unit is the terminating NUL; nameBytes counts that NUL.
+  std::string_view selectorText;
+  std::u16string selectorTextW;
+  uint32_t nameBytes = 0;
+  // The UTF-16 names of all records built so far, NUL included.
+  std::unordered_set<std::u16string> builtNames;
+
+  const ResolvedStyle* resolved = nullptr;
+  DeclarationRefs declarations;
+  bool haveDeclarations = false;
+  bool isCellStyle = false;
 };

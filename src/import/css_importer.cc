@@ -1,0 +1,169 @@
+// The import driver: reads the style sheet, builds one record per distinct
+// selector text in rule order, and assembles the result block.
+#include "import/css_importer.h"
+
+#include <cassert>
+#include <cstring>
+#include <utility>
+
+#include "css/reader.h"
+#include "filter/result_code.h"
+#include "platform/platform.h"
+
+namespace {
+
+// Result header: blockSize (4 bytes), firstRecordOffset (4), recordCount (4).
+constexpr uint32_t kResultHeaderSize = sizeof(ImportResultHeader);
+constexpr uint32_t kStagingSize = 64000;
+constexpr uint32_t kRecordFixedSize = sizeof(StyleRecord);
+// nameSize is 16 bits and counts whole UTF-16 units.
+constexpr uint32_t kMaxNameBytes = 65534;
+constexpr uint64_t kMaxBlockSize = 0xFFFFFFFF;
+
+}  // namespace
+
+CssImporter::CssImporter(std::string_view cssText)
+    : cssText(cssText), blockSize(kResultHeaderSize) {}
+
+CssImporter::~CssImporter() = default;
+
+OwnedGlobalBlock CssImporter::run() {
+  assert(!stylesheet && "an importer runs once");
+  staging = std::make_unique_for_overwrite<uint8_t[]>(kStagingSize);
+  stagingCapacity = kStagingSize;
+  stagingUsed = 0;
+  currentRecord = 0;
+
+  stylesheet = std::make_unique<Stylesheet>();
+  if (readStyleSheet(cssText, *stylesheet) != 0) raiseResult(ResultUnexpected);
+  if (stylesheet->isEmpty()) raiseResult(ResultUnexpected);
+
+  for (const std::unique_ptr<Rule>& rule : stylesheet->rules()) {
+    if (!rule) continue;
+    for (const std::unique_ptr<Selector>& selector : rule->selectors()) {
+      if (!selector) continue;
+      buildRecord(*selector);
+    }
+  }
+
+  if (recordCount > 0) {
+    flushStaged(true);
+  } else {
+    resultBlock = OwnedGlobalBlock(platform::globalAlloc(kResultHeaderSize));
+    if (!resultBlock) raiseResult(ResultNoMemory);
+  }
+
+  LockedBlock locked(resultBlock.get());
+  if (!locked.isLocked()) raiseResult(ResultNoMemory);
+  const ImportResultHeader header{blockSize, kResultHeaderSize, recordCount};
+  std::memcpy(locked.data(), &header, sizeof header);
+  locked.unlock();
+  return std::move(resultBlock);
+}
+
+void CssImporter::buildRecord(const Selector& selector) {
+  selectorText = selector.text();
+  // The name ends at its first NUL, as a C string would.
+  const size_t nul = selectorText.find('\0');
+  if (nul != std::string_view::npos) selectorText = selectorText.substr(0, nul);
+
+  // A name whose UTF-16 form with its NUL cannot be counted in nameSize
+  // would corrupt the record; such a selector makes no record.
+  if (selectorText.size() > kMaxNameBytes) return;
+  const int sourceBytes = static_cast<int>(selectorText.size());
+  // An 8-bit code page never needs more UTF-16 units than bytes.
+  selectorTextW.resize(selectorText.size() + 1);
+  int units = 0;
+  if (sourceBytes > 0) {
+    units = platform::multiByteToWide(platform::CodePage::ActiveAnsi, false,
+                                      selectorText.data(), sourceBytes,
+                                      selectorTextW.data(), sourceBytes);
+  }
+  selectorTextW.resize(static_cast<size_t>(units));
+  selectorTextW.push_back(u'\0');
+  const uint64_t wideBytes = 2 * uint64_t{selectorTextW.size()};
+  if (wideBytes > kMaxNameBytes) return;
+  nameBytes = static_cast<uint32_t>(wideBytes);
+
+  if (isDuplicateName()) return;
+  startRecord();
+  builtNames.insert(selectorTextW);
+  convertStyle();
+  finishRecord();
+}
+
+bool CssImporter::isDuplicateName() const {
+  return recordCount > 0 && builtNames.contains(selectorTextW);
+}
+
+void CssImporter::startRecord() {
+  recordCount += 1;
+  currentRecord = stagingUsed;
+  currentSize = 0;
+
+  record = StyleRecord{};
+  record.backColor = 0x50000000;
+  record.textColor = 0x40000000;
+  record.borderFlags = 0x200;
+  record.shadingColor = 0x50000000;
+  record.nameSize = static_cast<uint16_t>(nameBytes);
+
+  appendBytes(&record, kRecordFixedSize);
+  appendBytes(selectorTextW.data(), nameBytes);
+}
+
+void CssImporter::finishRecord() {
+  std::memcpy(staging.get() + currentRecord, &record, kRecordFixedSize);
+}
+
+void CssImporter::appendBytes(const void* bytes, uint32_t count) {
+  if (uint64_t{stagingUsed} + count > stagingCapacity) {
+    if (currentRecord != 0) flushStaged(false);
+    if (uint64_t{stagingUsed} + count > stagingCapacity) {
+      // A single record larger than the buffer: grow to exactly what it
+      // needs, without reserve.
+      const uint32_t newCapacity = stagingUsed + count;
+      auto grown = std::make_unique_for_overwrite<uint8_t[]>(newCapacity);
+      std::memcpy(grown.get(), staging.get(), stagingUsed);
+      staging = std::move(grown);
+      stagingCapacity = newCapacity;
+    }
+  }
+  std::memcpy(staging.get() + currentRecord + currentSize, bytes, count);
+  record.entrySize += count;
+  currentSize += count;
+  stagingUsed += count;
+}
+
+void CssImporter::flushStaged(bool final) {
+  const uint32_t moveBytes = final ? stagingUsed : stagingUsed - currentSize;
+  if (moveBytes == 0) return;
+
+  const uint64_t newSize = uint64_t{blockSize} + moveBytes;
+  // The header counts the block in 32 bits; a larger result cannot be told.
+  if (newSize > kMaxBlockSize) raiseResult(ResultNoMemory);
+  if (!resultBlock) {
+    resultBlock = OwnedGlobalBlock(platform::globalAlloc(newSize));
+    if (!resultBlock) raiseResult(ResultNoMemory);
+  } else {
+    platform::GlobalHandle resized =
+        platform::globalReAlloc(resultBlock.get(), newSize);
+    if (resized == nullptr) raiseResult(ResultNoMemory);
+    resultBlock.reset(resized);
+  }
+  {
+    LockedBlock locked(resultBlock.get());
+    if (!locked.isLocked()) raiseResult(ResultNoMemory);
+    std::memcpy(static_cast<uint8_t*>(locked.data()) + blockSize, staging.get(),
+                moveBytes);
+  }
+  blockSize = static_cast<uint32_t>(newSize);
+
+  if (final) {
+    currentSize = 0;
+  } else {
+    std::memmove(staging.get(), staging.get() + currentRecord, currentSize);
+  }
+  stagingUsed = currentSize;
+  currentRecord = 0;
+}
