@@ -16,6 +16,8 @@ std::string_view findColorKeyword(std::string_view key);
 
 // "#" and two lower-case hex digits per byte of the system colour index.
 std::string systemColorText(int colorIndex);
+// "#" and two lower-case hex digits per byte, red first; bits 24-31 ignored.
+std::string colorText(uint32_t color);
 
 // Six upper-case hex digits, red first, without "#"; bits 24-31 ignored.
 std::string formatColorHex(uint32_t color);

@@ -1,0 +1,231 @@
+// CSS lengths to twips and back, number formatting, saturating conversions.
+#include "values/length.h"
+
+#include <charconv>
+#include <cmath>
+#include <limits>
+#include <system_error>
+
+#include "values/text.h"
+
+namespace {
+
+// Absolute font-size keywords; a keyword's step is its position minus 3.
+constexpr std::string_view kFontSizeKeywords[] = {
+    "xx-small", "x-small", "small", "medium", "large", "x-large", "xx-large",
+};
+constexpr int kMediumPosition = 3;
+
+struct UnitText {
+  std::string_view text;
+  LengthUnit unit;
+};
+
+constexpr UnitText kUnitTexts[] = {
+    {"pt", UnitPt}, {"px", UnitPx}, {"em", UnitEm}, {"cm", UnitCm},
+    {"mm", UnitMm}, {"pc", UnitPc}, {"in", UnitIn}, {"%", UnitPercent},
+};
+
+bool equalsIgnoringCase(std::string_view text, std::string_view lowerText) {
+  if (text.size() != lowerText.size()) return false;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (toLowerChar(text[i]) != lowerText[i]) return false;
+  }
+  return true;
+}
+
+// Position of text among the font-size keywords, ignoring case; -1 if none.
+int fontSizeKeywordPosition(std::string_view text) {
+  for (int position = 0;
+       position < static_cast<int>(std::size(kFontSizeKeywords)); ++position) {
+    if (equalsIgnoringCase(text, kFontSizeKeywords[position])) return position;
+  }
+  return -1;
+}
+
+LengthUnit unitOf(std::string_view unitText) {
+  for (const UnitText& entry : kUnitTexts) {
+    if (equalsIgnoringCase(unitText, entry.text)) return entry.unit;
+  }
+  return UnitNone;
+}
+
+bool isNumberChar(char c) {
+  return isDigitChar(static_cast<unsigned char>(c)) || c == '.';
+}
+
+// Reads a run of digits and dots, perhaps after a "-", as the C library's
+// atof does in the C locale: the longest valid prefix counts, none gives 0,
+// overflow gives an infinity and underflow zero.
+double readDecimal(std::string_view numberText) {
+  double value = 0;
+  const char* first = numberText.data();
+  const char* last = first + numberText.size();
+  std::from_chars_result result =
+      std::from_chars(first, last, value, std::chars_format::fixed);
+  if (result.ec == std::errc::invalid_argument) return 0;
+  if (result.ec != std::errc::result_out_of_range) return value;
+
+  bool negative = *first == '-';
+  if (negative) ++first;
+  // Overflow when a non-zero digit comes before the first dot.
+  bool overflow = false;
+  for (const char* p = first; p < last && *p != '.'; ++p) {
+    if (*p != '0') {
+      overflow = true;
+      break;
+    }
+  }
+  double magnitude = overflow ? std::numeric_limits<double>::infinity() : 0.0;
+  return negative ? -magnitude : magnitude;
+}
+
+}  // namespace
+
+bool isAbsoluteUnit(LengthUnit unit) {
+  switch (unit) {
+    case UnitPt:
+    case UnitPx:
+    case UnitCm:
+    case UnitMm:
+    case UnitPc:
+    case UnitIn:
+      return true;
+    default:
+      return false;
+  }
+}
+
+LengthValue parseLength(std::string_view text) {
+  LengthValue length;
+  size_t start = 0;
+  while (start < text.size() && !isNumberChar(text[start])) ++start;
+  if (start == text.size()) {
+    if (fontSizeKeywordPosition(text) >= 0) {
+      length.unit = UnitSizeKeyword;
+      length.keyword = std::string(text);
+    }
+    return length;
+  }
+
+  size_t end = start;
+  while (end < text.size() && isNumberChar(text[end])) ++end;
+  size_t numberStart =
+      (start > 0 && text[start - 1] == '-') ? start - 1 : start;
+  length.number = readDecimal(text.substr(numberStart, end - numberStart));
+  length.unit = unitOf(text.substr(end));
+  return length;
+}
+
+int32_t toTwips(double number, LengthUnit unit) {
+  switch (unit) {
+    case UnitPt:
+      return saturateToInt32(number * 20);
+    case UnitPx:
+      return saturateToInt32(number * 1440 / 96);
+    case UnitCm:
+      return saturateToInt32(number * 144000 / 254);
+    case UnitMm:
+      return saturateToInt32(number * 14400 / 254);
+    case UnitPc:
+      return saturateToInt32(number * 240);
+    case UnitIn:
+      return saturateToInt32(number * 365760 / 254);
+    case UnitSizeKeyword:
+      // The host stores font sizes negated.
+      return saturateToInt32(std::pow(1.2, number) * -220);
+    default:
+      return 0;
+  }
+}
+
+int fontSizeStep(std::string_view text) {
+  int position = fontSizeKeywordPosition(text);
+  return position < 0 ? 0 : position - kMediumPosition;
+}
+
+double twipsToUnits(int32_t twips, int unitsPerInch) {
+  return static_cast<double>(twips) * unitsPerInch / 1440.0;
+}
+
+int32_t roundHalfAway(double x) {
+  return saturateToInt32(x > 0 ? x + 0.5 : x - 0.5);
+}
+
+std::string formatNumber(double x) {
+  // to_chars with a precision formats as printf's %g does, but never
+  // consults the process locale for the decimal point.
+  char digits[64];
+  std::to_chars_result result = std::to_chars(digits, digits + sizeof digits, x,
+                                              std::chars_format::general, 6);
+  return std::string(digits, result.ptr);
+}
+
+std::string formatInt(int32_t n) {
+  char digits[16];
+  std::to_chars_result result =
+      std::to_chars(digits, digits + sizeof digits, n);
+  return std::string(digits, result.ptr);
+}
+
+int16_t saturateToInt16(int64_t value) {
+  if (value < std::numeric_limits<int16_t>::min()) {
+    return std::numeric_limits<int16_t>::min();
+  }
+  if (value > std::numeric_limits<int16_t>::max()) {
+    return std::numeric_limits<int16_t>::max();
+  }
+  return static_cast<int16_t>(value);
+}
+
+uint16_t saturateToUint16(int64_t value) {
+  if (value < 0) return 0;
+  if (value > std::numeric_limits<uint16_t>::max()) {
+    return std::numeric_limits<uint16_t>::max();
+  }
+  return static_cast<uint16_t>(value);
+}
+
+int32_t saturateToInt32(double value) {
+  if (std::isnan(value)) return 0;
+  // Compared before the cast: converting an out-of-range double is undefined.
+  if (value <= static_cast<double>(std::numeric_limits<int32_t>::min())) {
+    return std::numeric_limits<int32_t>::min();
+  }
+  if (value >= static_cast<double>(std::numeric_limits<int32_t>::max())) {
+    return std::numeric_limits<int32_t>::max();
+  }
+  return static_cast<int32_t>(value);
+}
+
+int32_t leadingInteger(std::string_view text) {
+  size_t position = 0;
+  while (position < text.size() &&
+         isSpaceChar(static_cast<unsigned char>(text[position]))) {
+    ++position;
+  }
+  bool negative = false;
+  if (position < text.size() &&
+      (text[position] == '+' || text[position] == '-')) {
+    negative = text[position] == '-';
+    ++position;
+  }
+  // Accumulates the magnitude in 64 bits and stops growing once it is past
+  // the int32 range, so any number of digits is safe.
+  constexpr int64_t kLimit = int64_t{std::numeric_limits<int32_t>::max()} + 1;
+  int64_t magnitude = 0;
+  while (position < text.size() &&
+         isDigitChar(static_cast<unsigned char>(text[position]))) {
+    if (magnitude <= kLimit)
+      magnitude = magnitude * 10 + (text[position] - '0');
+    ++position;
+  }
+  int64_t value = negative ? -magnitude : magnitude;
+  if (value < std::numeric_limits<int32_t>::min()) {
+    return std::numeric_limits<int32_t>::min();
+  }
+  if (value > std::numeric_limits<int32_t>::max()) {
+    return std::numeric_limits<int32_t>::max();
+  }
+  return static_cast<int32_t>(value);
+}

@@ -1,0 +1,40 @@
+// Text helpers with C-locale character classes.
+#include "values/text.h"
+
+void toLower(std::string& text) {
+  for (char& c : text) c = toLowerChar(c);
+}
+
+void trimLeft(std::string& text) {
+  size_t start = 0;
+  while (start < text.size() &&
+         isSpaceChar(static_cast<unsigned char>(text[start]))) {
+    ++start;
+  }
+  text.erase(0, start);
+}
+
+void trimRight(std::string& text) { text.resize(trimRightView(text).size()); }
+
+std::string_view trimRightView(std::string_view text) {
+  size_t end = text.size();
+  while (end > 0 && isSpaceChar(static_cast<unsigned char>(text[end - 1]))) {
+    --end;
+  }
+  return text.substr(0, end);
+}
+
+std::vector<std::string_view> splitAny(std::string_view text,
+                                       std::string_view separators) {
+  std::vector<std::string_view> words;
+  size_t position = 0;
+  while (position < text.size()) {
+    size_t start = text.find_first_not_of(separators, position);
+    if (start == std::string_view::npos) break;
+    size_t end = text.find_first_of(separators, start);
+    if (end == std::string_view::npos) end = text.size();
+    words.push_back(text.substr(start, end - start));
+    position = end;
+  }
+  return words;
+}
