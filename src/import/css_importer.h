@@ -56,6 +56,8 @@ class CssImporter {
 
   // Attribute entries.
   void appendValueEntry(uint32_t attrId, uint32_t valueCode);
+  // The display entry, sized for the cell record when isCellStyle.
+  void appendDisplayEntry(uint32_t displayCode);
   void appendIntegerEntry(uint32_t attrId, uint32_t unit, int32_t value);
   void appendByteEntry(uint32_t attrId, uint8_t value);
   void appendRelativeEntry(uint32_t attrId, const LengthValue& length);

@@ -1,12 +1,515 @@
 // Style fields: what kind of host style a name becomes and the fixed fields
-// of its record.
+// of its record. Every field set is announced by its mask bit.
+#include <algorithm>
+#include <cstring>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "css/keyword_ids.h"
 #include "css/keywords.h"
+#include "import/borders.h"
 #include "import/css_importer.h"
+#include "import/record_bits.h"
+#include "platform/platform.h"
+#include "values/color.h"
+#include "values/font_family.h"
+#include "values/length.h"
+#include "values/text.h"
+
+namespace {
+
+struct DisplayRow {
+  ValueId keyword;
+  uint16_t styleKind;
+  uint32_t entryCode;  // 0: no display entry
+  bool isCellStyle;
+  bool goesOn;
+};
+
+constexpr DisplayRow kDisplayRows[] = {
+    {val::kInline, 2, 6, false, true},
+    {val::kBlock, 1, 7, false, true},
+    {val::kListItem, 1, 23, false, true},
+    {val::kTable, 1, 11, true, true},
+    {val::kInlineTable, 1, 12, true, true},
+    {val::kTableRow, 1, 16, true, true},
+    {val::kTableCell, 1, 19, true, true},
+    {val::kNone, 0, 21, false, false},
+    {val::kHidden, 0, 22, false, false},
+    {val::kRunIn, 0, 8, false, false},
+    {val::kCompact, 0, 9, false, false},
+    {val::kMarker, 0, 10, false, false},
+    {val::kTableRowGroup, 0, 13, false, false},
+    {val::kTableHeaderGroup, 0, 14, false, false},
+    {val::kTableFooterGroup, 0, 15, false, false},
+    {val::kTableColumnGroup, 0, 17, false, false},
+    {val::kTableColumn, 0, 18, false, false},
+    {val::kTableCaption, 0, 20, false, false},
+};
+// Any other keyword makes no style and no entry.
+constexpr DisplayRow kOtherDisplayKeyword = {kNoValue, 0, 0, false, false};
+constexpr uint32_t kTableCellDisplayCode = 19;
+
+// A style without a display keyword becomes a table cell when one of these
+// has a text; they are tested in this order.
+constexpr PropertyId kCellProperties[] = {
+    prop::kBorder,
+    prop::kBorderTop,
+    prop::kBorderLeft,
+    prop::kBorderRight,
+    prop::kBorderBottom,
+    prop::kPadding,
+    prop::kPaddingTop,
+    prop::kPaddingLeft,
+    prop::kPaddingRight,
+    prop::kPaddingBottom,
+    prop::kVerticalAlign,
+    prop::kBorderStyle,
+    prop::kBorderBottomColor,
+    prop::kBorderBottomStyle,
+    prop::kBorderBottomWidth,
+    prop::kBorderLeftColor,
+    prop::kBorderLeftStyle,
+    prop::kBorderLeftWidth,
+    prop::kBorderRightColor,
+    prop::kBorderRightStyle,
+    prop::kBorderRightWidth,
+    prop::kBorderTopColor,
+    prop::kBorderTopStyle,
+    prop::kBorderTopWidth,
+};
+
+// Bits 0-13 of paraFlags.
+constexpr uint16_t kKeepLinesTogether = 0x1;
+constexpr uint16_t kKeepWithNext = 0x8;
+constexpr uint16_t kPageBreakBefore = 0x10;
+constexpr uint16_t kWidowControl2 = 0x20;
+constexpr uint16_t kWidowControl3 = 0x40;
+constexpr uint16_t kWidowControl4 = 0x80;
+constexpr uint16_t kAlignmentBits = 0xC000;
+constexpr int kAlignmentShift = 14;
+
+// Bit 15 of lineSpacing marks an exact height in twips in bits 0-14.
+constexpr uint16_t kExactLineSpacing = 0x8000;
+constexpr int64_t kLineSpacingMax = 0x7FFF;
+
+constexpr size_t kFontNameBytes = sizeof(StyleRecord::fontName);
+constexpr size_t kFontNameUnits =
+    sizeof(StyleRecord::fontNameW) / sizeof(uint16_t);
+
+bool equalsIgnoringCase(std::string_view text, std::string_view lowerText) {
+  return text.size() == lowerText.size() &&
+         std::equal(text.begin(), text.end(), lowerText.begin(),
+                    [](char a, char b) { return toLowerChar(a) == b; });
+}
+
+uint16_t lineSpacingOf(int64_t value) {
+  return static_cast<uint16_t>(std::clamp<int64_t>(value, 0, kLineSpacingMax));
+}
+
+}  // namespace
 
 void CssImporter::convertStyle() {
   isCellStyle = false;
   haveDeclarations = false;
   resolved = &stylesheet->resolve(selectorText);
+  if (resolved->entryCount() == 0) return;
+
+  if (!mapDisplay()) return;
+  if (isCellStyle) mapTableCell();
+  mapParagraphFields();
+  mapListFields();
+  mapCharacterFields();
+  mapPageBreaks();
+  mapTrailing();
+  if (record.listParamA == 0) {
+    record.listParamA = 1;
+    record.paraMask |= paraBit::kListParamA;
+  }
+}
+
+bool CssImporter::mapDisplay() {
+  const ValueId display = keywordOf(prop::kDisplay);
+  if (display == kNoValue) {
+    record.styleKind = 1;
+    if (hasCellProperty()) {
+      isCellStyle = true;
+      appendDisplayEntry(kTableCellDisplayCode);
+    }
+    return true;
+  }
+  const DisplayRow* row = &kOtherDisplayKeyword;
+  for (const DisplayRow& candidate : kDisplayRows) {
+    if (candidate.keyword == display) {
+      row = &candidate;
+      break;
+    }
+  }
+  record.styleKind = row->styleKind;
+  isCellStyle = row->isCellStyle;
+  if (row->entryCode != 0) appendDisplayEntry(row->entryCode);
+  return row->goesOn;
+}
+
+bool CssImporter::hasCellProperty() const {
+  return std::any_of(
+      std::begin(kCellProperties), std::end(kCellProperties),
+      [this](PropertyId property) { return !textOf(property).empty(); });
+}
+
+void CssImporter::mapParagraphFields() {
+  switch (keywordOf(prop::kTextAlign)) {
+    case val::kLeft:
+      record.paraFlags &= ~kAlignmentBits;
+      record.paraMask |= paraBit::kAlignment;
+      break;
+    case val::kRight:
+      record.paraFlags =
+          (record.paraFlags & ~kAlignmentBits) | (1 << kAlignmentShift);
+      record.paraMask |= paraBit::kAlignment;
+      break;
+    case val::kCenter:
+      record.paraFlags =
+          (record.paraFlags & ~kAlignmentBits) | (2 << kAlignmentShift);
+      record.paraMask |= paraBit::kAlignment;
+      break;
+    case val::kJustify:
+      record.paraFlags |= kAlignmentBits;
+      record.paraMask |= paraBit::kAlignment;
+      break;
+    default:
+      break;
+  }
+
+  uint16_t keeps = 0;
+  if (keywordOf(prop::kPageBreakInside) == val::kAvoid) {
+    keeps |= kKeepLinesTogether;
+  }
+  if (keywordOf(prop::kPageBreakAfter) == val::kAvoid) keeps |= kKeepWithNext;
+  if (keywordOf(prop::kPageBreakBefore) == val::kAlways) {
+    keeps |= kPageBreakBefore;
+  }
+  // Widows and orphans default to 2 lines.
+  const std::string_view widows = textOf(prop::kWidows);
+  const std::string_view orphans = textOf(prop::kOrphans);
+  const int32_t lines = std::max(widows.empty() ? 2 : leadingInteger(widows),
+                                 orphans.empty() ? 2 : leadingInteger(orphans));
+  if (lines == 2) {
+    keeps |= kWidowControl2;
+  } else if (lines == 3) {
+    keeps |= kWidowControl3;
+  } else if (lines >= 4) {
+    keeps |= kWidowControl4;
+  }
+  if (keeps != 0) {
+    record.paraFlags = (record.paraFlags & kAlignmentBits) | keeps;
+    record.paraMask |= paraBit::kKeeps;
+  }
+
+  mapLineHeight();
+
+  if (!isCellStyle) {
+    const LengthValue indent = parseLength(textOf(prop::kTextIndent));
+    if (isAbsoluteUnit(indent.unit)) {
+      record.firstLineIndent =
+          saturateToInt16(toTwips(indent.number, indent.unit));
+      record.paraMask |= paraBit::kFirstLineIndent;
+    } else if (indent.unit == UnitEm || indent.unit == UnitPercent) {
+      appendRelativeEntry(attr::kTextIndent, indent);
+    }
+    mapParagraphBorders();
+    mapMargins();
+    mapBoxEntries();
+    mapFloat();
+  }
+  mapWhiteSpace();
+}
+
+void CssImporter::mapLineHeight() {
+  const std::string_view text = textOf(prop::kLineHeight);
+  if (text.empty()) return;
+  if (equalsIgnoringCase(text, "normal")) {
+    record.lineSpacing = 100;
+  } else {
+    const LengthValue height = parseLength(text);
+    if (isAbsoluteUnit(height.unit)) {
+      // Bit 15 must stay the exact-height marker, so the twips are kept
+      // within bits 0-14.
+      record.lineSpacing = kExactLineSpacing |
+                           lineSpacingOf(toTwips(height.number, height.unit));
+    } else if (height.unit == UnitEm) {
+      record.lineSpacing = lineSpacingOf(saturateToInt32(height.number * 100));
+    } else if (height.unit == UnitPercent) {
+      record.lineSpacing = lineSpacingOf(saturateToInt32(height.number));
+    } else {
+      return;
+    }
+  }
+  record.paraMask |= paraBit::kLineSpacing;
+}
+
+void CssImporter::mapParagraphBorders() {
+  const BorderSet borders = collectBorders(nameDeclarations());
+  if (!borders.anySide()) return;
+  record.borderWidth = saturateToUint16(borders.minWidth);
+  record.paraMask |= paraBit::kBorderWidth;
+  if (borders.minWidth != 0) {
+    // The line bits replace the default colour bit as well.
+    record.borderFlags = static_cast<uint16_t>(borders.lineBits);
+    record.paraMask |= paraBit::kBorderFlags;
+  }
+  if (borders.colorBits != 0) {
+    const uint32_t* color =
+        std::find_if(std::begin(borders.sideColor), std::end(borders.sideColor),
+                     [](uint32_t c) { return c != 0; });
+    record.borderColor = color == std::end(borders.sideColor) ? 0 : *color;
+    record.paraMask |= paraBit::kBorderColor;
+  }
+}
+
+void CssImporter::mapMargins() {
+  // Sides left, top, right, bottom; later declarations win.
+  LengthValue sides[4];
+  for (const Declaration* declaration : nameDeclarations()) {
+    switch (declaration->property()) {
+      case prop::kMargin: {
+        const LengthValue all = parseLength(declaration->value());
+        std::fill(std::begin(sides), std::end(sides), all);
+        break;
+      }
+      case prop::kMarginLeft:
+        sides[0] = parseLength(declaration->value());
+        break;
+      case prop::kMarginTop:
+        sides[1] = parseLength(declaration->value());
+        break;
+      case prop::kMarginRight:
+        sides[2] = parseLength(declaration->value());
+        break;
+      case prop::kMarginBottom:
+        sides[3] = parseLength(declaration->value());
+        break;
+      default:
+        break;
+    }
+  }
+
+  constexpr uint32_t kEntryIds[4] = {attr::kMarginLeft, attr::kMarginTop,
+                                     attr::kMarginRight, attr::kMarginBottom};
+  for (int side = 0; side < 4; ++side) {
+    if (!isAbsoluteUnit(sides[side].unit)) continue;
+    const int32_t twips = toTwips(sides[side].number, sides[side].unit);
+    appendIntegerEntry(kEntryIds[side], attr::kUnitTwips, twips);
+    const int16_t field = saturateToInt16(twips);
+    switch (side) {
+      case 0:
+        record.leftIndent = field;
+        record.paraMask |= paraBit::kLeftIndent;
+        break;
+      case 1:
+        record.spaceBefore = field;
+        record.paraMask |= paraBit::kSpaceBefore;
+        break;
+      case 2:
+        record.rightIndent = field;
+        record.paraMask |= paraBit::kRightIndent;
+        break;
+      default:
+        record.spaceAfter = field;
+        record.paraMask |= paraBit::kSpaceAfter;
+        break;
+    }
+  }
+}
+
+void CssImporter::mapListFields() {
+  const ValueId keyword = keywordOf(prop::kListStyleType);
+  if (keyword == kNoValue) return;
+
+  uint16_t listType = 3;
+  uint16_t bullet = 0;
+  switch (keyword) {
+    case val::kNone:
+      listType = 1;
+      break;
+    case val::kDisc:
+      listType = 2;
+      bullet = 0x2022;
+      break;
+    case val::kCircle:
+      listType = 2;
+      bullet = 0x25E6;
+      break;
+    case val::kSquare:
+      listType = 2;
+      bullet = 0x25AA;
+      break;
+    case val::kLowerAlpha:
+    case val::kLowerLatin:
+      listType = 4;
+      break;
+    case val::kUpperAlpha:
+    case val::kUpperLatin:
+      listType = 5;
+      break;
+    case val::kUpperRoman:
+      listType = 6;
+      break;
+    case val::kLowerRoman:
+      listType = 7;
+      break;
+    default:
+      break;
+  }
+  record.listType = listType;
+  record.paraMask |= paraBit::kListType;
+  if (listType == 1) return;
+
+  if (listType == 2) {
+    record.bulletChar = bullet;
+    record.listParamF = 0;
+    record.listParamG = -1;
+    record.paraMask |=
+        paraBit::kListParamF | paraBit::kBulletChar | paraBit::kListParamG;
+  } else {
+    record.listParamD = 1;
+    record.listParamA = 1;
+    record.listParamF = 32;
+    record.paraMask |=
+        paraBit::kListParamD | paraBit::kListParamF | paraBit::kListParamA;
+  }
+  record.listParamB = 32;
+  record.paraMask |= paraBit::kListParamB;
+}
+
+void CssImporter::mapCharacterFields() {
+  const std::string_view family = textOf(prop::kFontFamily);
+  if (!family.empty()) mapFontName(family);
+  mapFontSize();
+
+  switch (keywordOf(prop::kFontWeight)) {
+    case val::kNormal:
+    case val::kLighter:
+    case val::kLight:
+    case val::kWeight100:
+    case val::kWeight200:
+    case val::kWeight300:
+    case val::kWeight400:
+    case val::kWeight500:
+      record.fontWeight = 400;
+      record.charMask |= charBit::kFontWeight;
+      break;
+    case val::kBold:
+    case val::kBolder:
+    case val::kWeight600:
+    case val::kWeight700:
+    case val::kWeight800:
+    case val::kWeight900:
+      record.fontWeight = 700;
+      record.charMask |= charBit::kFontWeight;
+      break;
+    default:
+      break;
+  }
+
+  switch (keywordOf(prop::kFontStyle)) {
+    case val::kItalic:
+      record.italic = 1;
+      record.charMask |= charBit::kItalic;
+      break;
+    case val::kNormal:
+      record.italic = 0;
+      record.charMask |= charBit::kItalic;
+      break;
+    default:
+      break;
+  }
+
+  for (const std::string_view word :
+       splitAny(textOf(prop::kTextDecoration), " ")) {
+    switch (valueIdOf(word)) {
+      case val::kNone:
+        record.underline = 0;
+        record.strikeout = 0;
+        record.charMask |= charBit::kUnderline | charBit::kStrikeout;
+        break;
+      case val::kLineThrough:
+        record.strikeout = 1;
+        record.charMask |= charBit::kStrikeout;
+        break;
+      case val::kUnderline:
+        record.underline = 1;
+        record.charMask |= charBit::kUnderline;
+        break;
+      default:
+        break;
+    }
+  }
+
+  std::string alpha;
+  const int32_t textColor = parseColor(textOf(prop::kColor), alpha);
+  if (textColor != -1) {
+    record.textColor = static_cast<uint32_t>(textColor);
+    record.charMask |= charBit::kTextColor;
+  }
+  const int32_t backColor = parseColor(textOf(prop::kBackgroundColor), alpha);
+  if (backColor != -1) {
+    record.backColor = static_cast<uint32_t>(backColor);
+    record.charMask |= charBit::kBackColor;
+  }
+  mapBackgroundAlpha(alpha);
+}
+
+void CssImporter::mapFontName(std::string_view family) {
+  const std::vector<std::string_view> words = splitAny(family, ",");
+  if (words.empty()) return;
+  std::string_view faceName = words.front();
+  const std::string_view generic = findFontFamily(faceName);
+  if (!generic.empty()) faceName = generic;
+
+  std::memset(record.fontName, 0, kFontNameBytes);
+  std::memcpy(record.fontName, faceName.data(),
+              std::min(faceName.size(), kFontNameBytes));
+
+  // The whole name is converted, then cut, so that a cut never splits a
+  // double-byte character in the 8-bit text.
+  std::u16string wide;
+  const size_t nul = faceName.find('\0');
+  if (nul != std::string_view::npos) faceName = faceName.substr(0, nul);
+  const int sourceBytes = static_cast<int>(
+      std::min<size_t>(faceName.size(), std::numeric_limits<int>::max()));
+  wide.resize(static_cast<size_t>(sourceBytes));
+  int units = 0;
+  if (sourceBytes > 0) {
+    units = platform::multiByteToWide(platform::CodePage::ActiveAnsi, false,
+                                      faceName.data(), sourceBytes, wide.data(),
+                                      sourceBytes);
+  }
+  wide.resize(
+      std::min(static_cast<size_t>(std::max(units, 0)), kFontNameUnits));
+  uint16_t wideName[kFontNameUnits] = {};
+  std::copy(wide.begin(), wide.end(), wideName);
+  std::memcpy(record.fontNameW, wideName, sizeof wideName);
+  record.charMask |= charBit::kFontName;
+}
+
+void CssImporter::mapFontSize() {
+  const LengthValue size = parseLength(textOf(prop::kFontSize));
+  if (isAbsoluteUnit(size.unit)) {
+    // Negated in 64 bits: the most negative twips count has no int32 negation.
+    const int64_t negated = -int64_t{toTwips(size.number, size.unit)};
+    if (negated == 0) return;
+    record.fontSize = saturateToInt16(negated);
+    record.charMask |= charBit::kFontSize;
+  } else if (size.unit == UnitSizeKeyword) {
+    record.fontSize =
+        saturateToInt16(toTwips(fontSizeStep(size.keyword), UnitSizeKeyword));
+    record.charMask |= charBit::kFontSize;
+  } else if ((size.unit == UnitEm || size.unit == UnitPercent) &&
+             size.number != 0) {
+    appendRelativeEntry(attr::kFontSize, size);
+  }
 }
 
 std::string_view CssImporter::textOf(PropertyId property) const {
@@ -15,4 +518,12 @@ std::string_view CssImporter::textOf(PropertyId property) const {
 
 ValueId CssImporter::keywordOf(PropertyId property) const {
   return valueIdOf(textOf(property));
+}
+
+const DeclarationRefs& CssImporter::nameDeclarations() {
+  if (!haveDeclarations) {
+    declarations = stylesheet->collectDeclarations(selectorText);
+    haveDeclarations = true;
+  }
+  return declarations;
 }

@@ -1,0 +1,257 @@
+// Attribute entries behind a record's name, and the cell record of
+// table-like styles.
+#include <cstring>
+#include <string>
+
+#include "css/keyword_ids.h"
+#include "css/keywords.h"
+#include "import/alpha_rule.h"
+#include "import/borders.h"
+#include "import/css_importer.h"
+#include "import/record_bits.h"
+#include "values/color.h"
+#include "values/length.h"
+
+namespace {
+
+struct KeywordCode {
+  ValueId keyword;
+  uint32_t code;
+};
+
+constexpr KeywordCode kWhiteSpaceCodes[] = {
+    {val::kNormal, 25}, {val::kPre, 26}, {val::kNowrap, 27}};
+constexpr KeywordCode kPositionCodes[] = {{val::kStatic, 28},
+                                          {val::kRelative, 29},
+                                          {val::kAbsolute, 30},
+                                          {val::kFixed, 31}};
+constexpr KeywordCode kFloatCodes[] = {{val::kLeft, 34}, {val::kRight, 33}};
+constexpr KeywordCode kPageBreakCodes[] = {{val::kRight, 33},
+                                           {val::kLeft, 34},
+                                           {val::kAlways, 35},
+                                           {val::kAvoid, 36},
+                                           {val::kAuto, 37}};
+
+// 0 when keyword is not listed; no listed code is 0.
+template <size_t N>
+uint32_t codeOf(const KeywordCode (&table)[N], ValueId keyword) {
+  for (const KeywordCode& row : table) {
+    if (row.keyword == keyword) return row.code;
+  }
+  return 0;
+}
+
+constexpr uint32_t kDirectionLtr = 39;
+constexpr uint32_t kDirectionRtl = 38;
+
+constexpr uint32_t kValueEntrySize = sizeof(AttributeEntry);
+constexpr uint32_t kIntegerEntrySize = sizeof(AttributeEntry) + 4;
+constexpr uint32_t kByteEntrySize = sizeof(AttributeEntry) + 1;
+
+// cellMask bits beyond the side and colour bits of a BorderSet.
+constexpr uint32_t kCellPaddingBits[4] = {0x10, 0x20, 0x40, 0x80};
+constexpr uint32_t kCellBackColorBit = 0x1000;
+constexpr uint32_t kCellVAlignBit = 0x2000;
+
+// Sides left, top, right, bottom, as the cell record stores them.
+constexpr int kPaddingUnset = -1;
+
+}  // namespace
+
+void CssImporter::appendValueEntry(uint32_t attrId, uint32_t valueCode) {
+  const AttributeEntry head{kValueEntrySize, attrId, valueCode,
+                            attr::kPayloadNone};
+  appendBytes(&head, sizeof head);
+}
+
+void CssImporter::appendDisplayEntry(uint32_t displayCode) {
+  // A table-like style carries its cell record as the entry's payload; the
+  // head counts it although mapTableCell appends it.
+  const uint32_t entrySize =
+      isCellStyle ? kValueEntrySize + sizeof(CellRecord) : kValueEntrySize;
+  const AttributeEntry head{entrySize, attr::kDisplay, displayCode,
+                            attr::kPayloadNone};
+  appendBytes(&head, sizeof head);
+}
+
+void CssImporter::appendIntegerEntry(uint32_t attrId, uint32_t unit,
+                                     int32_t value) {
+  const AttributeEntry head{kIntegerEntrySize, attrId, unit,
+                            attr::kPayloadInt32};
+  appendBytes(&head, sizeof head);
+  appendBytes(&value, sizeof value);
+}
+
+void CssImporter::appendByteEntry(uint32_t attrId, uint8_t value) {
+  const AttributeEntry head{kByteEntrySize, attrId, 0, attr::kPayloadUint8};
+  appendBytes(&head, sizeof head);
+  appendBytes(&value, sizeof value);
+}
+
+void CssImporter::appendRelativeEntry(uint32_t attrId,
+                                      const LengthValue& length) {
+  if (length.unit == UnitEm) {
+    appendIntegerEntry(attrId, attr::kUnitHundredthsEm,
+                       saturateToInt32(length.number * 100));
+  } else {
+    appendIntegerEntry(attrId, attr::kUnitPercent,
+                       saturateToInt32(length.number));
+  }
+}
+
+void CssImporter::mapLengthEntry(uint32_t attrId, PropertyId property) {
+  const LengthValue length = parseLength(textOf(property));
+  uint32_t unit = attr::kUnitNone;
+  int32_t value = 0;
+  if (isAbsoluteUnit(length.unit)) {
+    unit = attr::kUnitTwips;
+    value = toTwips(length.number, length.unit);
+  } else if (length.unit == UnitEm) {
+    unit = attr::kUnitHundredthsEm;
+    value = saturateToInt32(length.number * 100);
+  } else if (length.unit == UnitPercent) {
+    unit = attr::kUnitPercent;
+    value = saturateToInt32(length.number);
+  } else {
+    return;
+  }
+  if (value < 0) return;
+  appendIntegerEntry(attrId, unit, value);
+}
+
+void CssImporter::mapBoxEntries() {
+  mapLengthEntry(attr::kWidth, prop::kWidth);
+  mapLengthEntry(attr::kHeight, prop::kHeight);
+  const uint32_t position = codeOf(kPositionCodes, keywordOf(prop::kPosition));
+  if (position != 0) appendValueEntry(attr::kPosition, position);
+  mapLengthEntry(attr::kTop, prop::kTop);
+  mapLengthEntry(attr::kRight, prop::kRight);
+  mapLengthEntry(attr::kBottom, prop::kBottom);
+  mapLengthEntry(attr::kLeft, prop::kLeft);
+}
+
+void CssImporter::mapFloat() {
+  const uint32_t code = codeOf(kFloatCodes, keywordOf(prop::kFloat));
+  if (code != 0) appendValueEntry(attr::kFloat, code);
+}
+
+void CssImporter::mapWhiteSpace() {
+  const uint32_t code = codeOf(kWhiteSpaceCodes, keywordOf(prop::kWhiteSpace));
+  if (code != 0) appendValueEntry(attr::kWhiteSpace, code);
+}
+
+void CssImporter::mapBackgroundAlpha(std::string_view alphaText) {
+  if (alphaText.empty()) return;
+  appendByteEntry(attr::kBackgroundAlpha, alphaByte(alphaText));
+}
+
+void CssImporter::mapPageBreaks() {
+  const uint32_t before =
+      codeOf(kPageBreakCodes, keywordOf(prop::kPageBreakBefore));
+  if (before != 0) appendValueEntry(attr::kPageBreakBefore, before);
+  const uint32_t after =
+      codeOf(kPageBreakCodes, keywordOf(prop::kPageBreakAfter));
+  if (after != 0) appendValueEntry(attr::kPageBreakAfter, after);
+}
+
+void CssImporter::mapTrailing() {
+  const std::string_view zIndex = textOf(prop::kZIndex);
+  if (!zIndex.empty()) {
+    appendIntegerEntry(attr::kZIndex, attr::kUnitNone, leadingInteger(zIndex));
+  }
+  const std::string_view opacity = textOf(prop::kOpacity);
+  if (!opacity.empty()) appendByteEntry(attr::kOpacity, alphaByte(opacity));
+  const std::string_view direction = textOf(prop::kDirection);
+  if (!direction.empty()) {
+    // Any text that is not one of the two directions still gets an entry.
+    const ValueId keyword = valueIdOf(direction);
+    const uint32_t code = keyword == val::kLtr   ? kDirectionLtr
+                          : keyword == val::kRtl ? kDirectionRtl
+                                                 : 0;
+    appendValueEntry(attr::kDirection, code);
+  }
+}
+
+void CssImporter::mapTableCell() {
+  CellRecord cell{};
+  cell.cellPadding[0] = 30;
+  cell.cellPadding[2] = 30;
+  cell.cellBackColor = 0x50000000;
+
+  const BorderSet borders = collectBorders(nameDeclarations());
+  cell.cellMask |= borders.sides;
+  for (int side = 0; side < 4; ++side) {
+    if ((borders.sides & (1u << side)) == 0) continue;
+    cell.cellBorderWidth[side] = saturateToInt16(borders.sideWidth[side]);
+    const uint32_t colorBit = 0x100u << side;
+    if ((borders.colorBits & colorBit) == 0) continue;
+    cell.cellBorderColor[side] = borders.sideColor[side];
+    cell.cellMask |= colorBit;
+  }
+
+  std::string alpha;
+  const int32_t backColor = parseColor(textOf(prop::kBackgroundColor), alpha);
+  if (backColor != -1) {
+    cell.cellBackColor = static_cast<uint32_t>(backColor);
+    cell.cellMask |= kCellBackColorBit;
+  }
+
+  switch (keywordOf(prop::kVerticalAlign)) {
+    case val::kTop:
+      cell.cellVAlign = 0;
+      cell.cellMask |= kCellVAlignBit;
+      break;
+    case val::kMiddle:
+      cell.cellVAlign = 1;
+      cell.cellMask |= kCellVAlignBit;
+      break;
+    case val::kBottom:
+      cell.cellVAlign = 2;
+      cell.cellMask |= kCellVAlignBit;
+      break;
+    default:
+      break;
+  }
+
+  // A later padding that is no absolute length unsets the side again.
+  int32_t padding[4] = {kPaddingUnset, kPaddingUnset, kPaddingUnset,
+                        kPaddingUnset};
+  const auto paddingOf = [](const std::string& text) {
+    const LengthValue length = parseLength(text);
+    return isAbsoluteUnit(length.unit) ? toTwips(length.number, length.unit)
+                                       : kPaddingUnset;
+  };
+  for (const Declaration* declaration : nameDeclarations()) {
+    switch (declaration->property()) {
+      case prop::kPadding: {
+        const int32_t all = paddingOf(declaration->value());
+        for (int32_t& side : padding) side = all;
+        break;
+      }
+      case prop::kPaddingLeft:
+        padding[0] = paddingOf(declaration->value());
+        break;
+      case prop::kPaddingTop:
+        padding[1] = paddingOf(declaration->value());
+        break;
+      case prop::kPaddingRight:
+        padding[2] = paddingOf(declaration->value());
+        break;
+      case prop::kPaddingBottom:
+        padding[3] = paddingOf(declaration->value());
+        break;
+      default:
+        break;
+    }
+  }
+  for (int side = 0; side < 4; ++side) {
+    if (padding[side] < 0) continue;
+    cell.cellPadding[side] = saturateToInt16(padding[side]);
+    cell.cellMask |= kCellPaddingBits[side];
+  }
+
+  appendBytes(&cell, sizeof cell);
+  mapMargins();
+  mapBoxEntries();
+  mapFloat();
+}

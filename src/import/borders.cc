@@ -1,0 +1,157 @@
+// Border sides gathered from a name's declarations.
+#include "import/borders.h"
+
+#include <algorithm>
+#include <string>
+
+#include "css/keyword_ids.h"
+#include "css/keywords.h"
+#include "values/color.h"
+#include "values/length.h"
+
+namespace {
+
+constexpr int kLeft = 0;
+constexpr int kTop = 1;
+constexpr int kRight = 2;
+constexpr int kBottom = 3;
+
+// Style codes: none still draws a side; 6 stands for every single line.
+constexpr int kStyleUnset = 0;
+constexpr int kStyleNone = 2;
+constexpr int kStyleSingle = 6;
+constexpr int kStyleDouble = 7;
+
+constexpr int32_t kWidthUnset = -1;
+
+// borderFlags bits per side, indexed left, top, right, bottom.
+constexpr uint32_t kSideLineBits[4] = {0x1, 0x4, 0x2, 0x8};
+constexpr uint32_t kSingleLine = 0x20;
+constexpr uint32_t kDoubleLine = 0x40;
+
+enum class BorderPart { None, Color, Style, Width };
+
+struct BorderProperty {
+  BorderPart part;
+  int side;
+};
+
+BorderProperty borderPropertyOf(PropertyId property) {
+  switch (property) {
+    case prop::kBorderLeftColor:
+      return {BorderPart::Color, kLeft};
+    case prop::kBorderTopColor:
+      return {BorderPart::Color, kTop};
+    case prop::kBorderRightColor:
+      return {BorderPart::Color, kRight};
+    case prop::kBorderBottomColor:
+      return {BorderPart::Color, kBottom};
+    case prop::kBorderLeftStyle:
+      return {BorderPart::Style, kLeft};
+    case prop::kBorderTopStyle:
+      return {BorderPart::Style, kTop};
+    case prop::kBorderRightStyle:
+      return {BorderPart::Style, kRight};
+    case prop::kBorderBottomStyle:
+      return {BorderPart::Style, kBottom};
+    case prop::kBorderLeftWidth:
+      return {BorderPart::Width, kLeft};
+    case prop::kBorderTopWidth:
+      return {BorderPart::Width, kTop};
+    case prop::kBorderRightWidth:
+      return {BorderPart::Width, kRight};
+    case prop::kBorderBottomWidth:
+      return {BorderPart::Width, kBottom};
+    default:
+      return {BorderPart::None, 0};
+  }
+}
+
+int styleCodeOf(std::string_view text) {
+  switch (valueIdOf(text)) {
+    case val::kNone:
+      return kStyleNone;
+    case val::kDotted:
+    case val::kDashed:
+    case val::kSolid:
+    case val::kGroove:
+    case val::kRidge:
+    case val::kInset:
+    case val::kOutset:
+      return kStyleSingle;
+    case val::kDouble:
+      return kStyleDouble;
+    default:
+      return kStyleUnset;
+  }
+}
+
+int32_t widthOf(std::string_view text) {
+  switch (valueIdOf(text)) {
+    case val::kMedium:
+      return 30;
+    case val::kThick:
+      return 60;
+    case val::kThin:
+      return 15;
+    default:
+      break;
+  }
+  const LengthValue length = parseLength(text);
+  if (length.unit == UnitNone) return kWidthUnset;
+  return toTwips(length.number, length.unit);
+}
+
+}  // namespace
+
+BorderSet collectBorders(const DeclarationRefs& declarations) {
+  int32_t width[4] = {kWidthUnset, kWidthUnset, kWidthUnset, kWidthUnset};
+  int style[4] = {kStyleUnset, kStyleUnset, kStyleUnset, kStyleUnset};
+  BorderSet borders;
+  std::string alpha;
+
+  for (const Declaration* declaration : declarations) {
+    const BorderProperty target = borderPropertyOf(declaration->property());
+    const std::string& value = declaration->value();
+    switch (target.part) {
+      case BorderPart::None:
+        break;
+      case BorderPart::Color: {
+        // An unreadable colour keeps what an earlier declaration gave.
+        const int32_t color = parseColor(value, alpha);
+        if (color == -1) break;
+        borders.sideColor[target.side] = static_cast<uint32_t>(color);
+        borders.colorBits |= 0x100u << target.side;
+        break;
+      }
+      case BorderPart::Style:
+        style[target.side] = styleCodeOf(value);
+        break;
+      case BorderPart::Width:
+        width[target.side] = widthOf(value);
+        break;
+    }
+  }
+
+  int runningStyle = kStyleUnset;
+  for (int side = 0; side < 4; ++side) {
+    if (width[side] < 0 || style[side] == kStyleUnset) continue;
+    borders.sideWidth[side] = width[side];
+    borders.sides |= 1u << side;
+    borders.lineBits |= kSideLineBits[side];
+    if (runningStyle == kStyleUnset) {
+      runningStyle = style[side];
+    } else if (runningStyle != style[side]) {
+      runningStyle = kStyleSingle;
+    }
+    // A zero minimum is replaced by the next side's width rather than kept.
+    borders.minWidth = borders.minWidth == 0
+                           ? width[side]
+                           : std::min(borders.minWidth, width[side]);
+  }
+  if (borders.sides != 0) {
+    borders.lineBits |=
+        runningStyle == kStyleDouble ? kDoubleLine : kSingleLine;
+  }
+  return borders;
+}

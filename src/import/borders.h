@@ -1,0 +1,24 @@
+// Border sides gathered from a name's declarations, shared by paragraph
+// borders and table cells.
+#pragma once
+
+#include <cstdint>
+
+#include "model/stylesheet.h"
+
+// Sides are indexed left, top, right, bottom.
+struct BorderSet {
+  int32_t sideWidth[4] = {0, 0, 0, 0};   // twips of each counted side
+  uint32_t sideColor[4] = {0, 0, 0, 0};  // 0 when not given
+  int32_t minWidth = 0;
+  uint32_t lineBits = 0;   // in the layout of borderFlags
+  uint32_t sides = 0;      // 0x1 left, 0x2 top, 0x4 right, 0x8 bottom
+  uint32_t colorBits = 0;  // 0x100 left, 0x200 top, 0x400 right, 0x800 bottom
+
+  bool anySide() const { return sides != 0; }
+};
+
+// Reads the border longhands among declarations, later ones replacing
+// earlier ones of the same property. A side counts when it has a width of 0
+// or more and a style (none included).
+BorderSet collectBorders(const DeclarationRefs& declarations);
