@@ -1,0 +1,56 @@
+// Fault injection and bookkeeping for tests of code that uses the platform
+// layer. Both backends implement it, so the same test can inject faults
+// natively and under Wine. Production code never calls these.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace platform::hooks {
+
+// Which global block calls a failure counter counts; combine with |.
+enum GlobalCall : unsigned {
+  kGlobalAlloc = 1,
+  kGlobalReAlloc = 2,
+  kGlobalLock = 4,
+  kAnyGlobalCall = 7,
+};
+
+// Makes the callNumber-th counted global block call from now on fail (1 is
+// the next one): globalAlloc and globalReAlloc return null (the old block
+// stays valid), globalLock returns null without taking a lock. The hook
+// disarms after firing; 0 disarms it at once.
+void failGlobalCall(unsigned callNumber,
+                    unsigned countedCalls = kAnyGlobalCall);
+
+// What the injected writeFile fault does.
+enum class WriteFault {
+  Fail,   // returns false and writes nothing
+  Short,  // writes all but the last byte and returns true
+};
+// Makes the callNumber-th writeFile call from now on misbehave (1 is the
+// next one); the hook disarms after firing, 0 disarms it at once.
+void failWriteFile(unsigned callNumber, WriteFault fault = WriteFault::Fail);
+
+// Selects the active ANSI code page: 1252 or 65001 (UTF-8, standing in for a
+// multi-byte code page). Returns false when the code page is not supported
+// or, on Windows, cannot be changed (there only the real one is accepted).
+bool setActiveCodePage(unsigned codePage);
+unsigned activeCodePage();
+
+// Global blocks allocated and not yet freed, and locks taken and not yet
+// released. The emulation counts every block in the process; on Windows only
+// what went through this copy of the layer is counted.
+size_t liveGlobalBlocks();
+size_t outstandingLocks();
+
+// With false, the emulation stops moving block data on resize and on the
+// last unlock, so that benchmarks measure the filter and not the
+// emulation's checks. No effect on Windows.
+void setBlocksMove(bool blocksMove);
+
+// Disarms every fault, restores code page 1252 (the real one on Windows)
+// and moving blocks. The counters are not reset: they describe live blocks.
+void resetHooks();
+
+}  // namespace platform::hooks
