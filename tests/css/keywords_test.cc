@@ -374,8 +374,10 @@ TEST(KeywordsTest, PropertyIdOfFoldsAsciiCaseOnly) {
       {" margin", kNoProperty},
       {"margin ", kNoProperty},
       {std::string_view("color\0", 6), kNoProperty},
-      // Bytes above 0x7F are never folded: 0xC3 is not a capital of 0xE3.
-      {"m\xC1rgin", kNoProperty},
+      // Only A-Z are folded: a carriage return plus 0x20 would be a hyphen,
+      // and bytes above 0x7F stay as they are.
+      {"MARGIN\rLEFT", kNoProperty},
+      {"M\xC1RGIN", kNoProperty},
       // A view ends at its size, not at a terminator.
       {std::string_view("colorful", 5), prop::kColor},
   };

@@ -254,7 +254,7 @@ class LoggedSelector : public SimpleSelector {
   std::vector<std::string>& log;
 };
 
-TEST(StylesheetDestructionTest, DestroysLastToFirst) {
+TEST_F(StylesheetTest, DestroysRulesAndTheirPartsLastToFirst) {
   std::vector<std::string> log;
   {
     Stylesheet sheet;
@@ -279,7 +279,7 @@ TEST(StylesheetDestructionTest, DestroysLastToFirst) {
 
 // Builds random sheets and compares the indexed lookups with a walk over
 // every rule, the plain definition of which rules apply to a name.
-TEST(StylesheetIndexTest, AgreesWithAWalkOverEveryRule) {
+TEST_F(StylesheetTest, IndexedLookupsAgreeWithAWalkOverEveryRule) {
   const std::string_view names[] = {"h1", "H1", "p", "p.note", "*", "", "a b"};
   const PropertyId properties[] = {prop::kColor, prop::kMarginLeft,
                                    prop::kFontSize, prop::kDisplay};
