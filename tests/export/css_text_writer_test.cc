@@ -1,0 +1,223 @@
+// The CSS text: exact bytes, and delivery in chunks whose concatenation is
+// the whole text.
+#include "export/css_text_writer.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "css/keyword_ids.h"
+#include "export/css_exporter.h"
+#include "export_fixture.h"
+#include "model/model_factory.h"
+#include "model/stylesheet.h"
+#include "support/result_matchers.h"
+
+namespace {
+
+// A rule "selector {" with one declaration of property and value.
+void addRule(Stylesheet& stylesheet, std::string_view selector,
+             PropertyId property, std::string_view value) {
+  SelectorList selectors;
+  selectors.push_back(makeSimpleSelector(selector));
+  DeclarationList declarations;
+  declarations.push_back(makeDeclaration(property, value));
+  stylesheet.addRule(makeRule(std::move(selectors), std::move(declarations)));
+}
+
+std::vector<size_t> pieceSizes(const RecordingSink& sink) {
+  std::vector<size_t> sizes;
+  for (const std::string& piece : sink.pieces) sizes.push_back(piece.size());
+  return sizes;
+}
+
+TEST(CssTextWriterTest, TwoRuleTableExactBytes) {
+  TableBuilder builder;
+  StyleRecord heading = blankRecord(2);
+  heading.charMask = 0x3;
+  setFontName(heading, "Arial");
+  heading.fontSize = -320;
+  builder.add(heading, u"Heading 1");
+  StyleRecord paragraph = blankRecord(1);
+  setFontName(paragraph, "Times New Roman");
+  paragraph.fontSize = -240;
+  paragraph.paraFlags = 0xC000;
+  builder.add(paragraph, u"Body Text");
+  RecordingSink sink;
+  CssExporter exporter(builder.build(), sink);
+
+  exporter.run();
+
+  const std::string expected =
+      "Heading_1 {\r\n"
+      "\tfont-family: 'Arial';\r\n"
+      "\tfont-size: 16pt;\r\n"
+      "}\r\n"
+      "Body_Text {\r\n"
+      "\ttext-align: justify;\r\n"
+      "\tmargin: 0pt 0pt 0pt 0pt;\r\n"
+      "\ttext-indent: 0pt;\r\n"
+      "\tfont-family: 'Times New Roman';\r\n"
+      "\tfont-size: 12pt;\r\n"
+      "\tfont-style: normal;\r\n"
+      "}\r\n";
+  ASSERT_EQ(1u, sink.pieces.size());
+  EXPECT_EQ(expected, sink.pieces[0]);
+}
+
+TEST(CssTextWriterTest, ValuesAreWrittenAsTheyStand) {
+  Stylesheet stylesheet;
+  addRule(stylesheet, "p", prop::kTextDecoration, "underline ");
+  addRule(stylesheet, "q", prop::kFontFamily, "a'b\"c");
+  RecordingSink sink;
+  CssTextWriter writer(sink);
+
+  writer.writeRules(stylesheet);
+  writer.deliverPending();
+
+  EXPECT_EQ(
+      "p {\r\n\ttext-decoration: underline ;\r\n}\r\n"
+      "q {\r\n\tfont-family: 'a'b\"c';\r\n}\r\n",
+      sink.joined());
+}
+
+TEST(CssTextWriterTest, ManyRulesArriveInPiecesOfAtLeast6000Bytes) {
+  TableBuilder builder;
+  std::string expected;
+  for (int index = 0; index < 1500; ++index) {
+    StyleRecord record = blankRecord(2);
+    record.charMask = 0x2;
+    record.fontSize = static_cast<int16_t>(-20 * (1 + index % 50));
+    std::string name = "style" + std::to_string(index);
+    builder.add(record, std::u16string(name.begin(), name.end()));
+    expected += name + " {\r\n\tfont-size: " + std::to_string(1 + index % 50) +
+                "pt;\r\n}\r\n";
+  }
+  RecordingSink sink;
+  CssExporter exporter(builder.build(), sink);
+
+  exporter.run();
+
+  ASSERT_GT(sink.pieces.size(), 3u);
+  for (size_t index = 0; index + 1 < sink.pieces.size(); ++index) {
+    SCOPED_TRACE(index);
+    EXPECT_GE(sink.pieces[index].size(), CssTextWriter::kDeliveryThreshold);
+    EXPECT_LE(sink.pieces[index].size(), CssTextWriter::kTextBufferSize);
+    // Deliveries happen only between rules.
+    EXPECT_EQ("}\r\n",
+              sink.pieces[index].substr(sink.pieces[index].size() - 3));
+  }
+  EXPECT_EQ(expected, sink.joined());
+}
+
+TEST(CssTextWriterTest, RuleReachingTheThresholdIsDeliveredAtItsEnd) {
+  // "a {" + "\r\n\tcolor: " + value + ";" + "\r\n}\r\n" is 19 bytes more than
+  // the value.
+  struct ThresholdCase {
+    size_t valueBytes;
+    std::vector<size_t> pieces;
+  };
+  const ThresholdCase cases[] = {
+      {5980, {5999 + 19 + 1}},
+      {5981, {6000, 19 + 1}},
+  };
+  for (const ThresholdCase& row : cases) {
+    SCOPED_TRACE(row.valueBytes);
+    Stylesheet stylesheet;
+    addRule(stylesheet, "a", prop::kColor, std::string(row.valueBytes, 'v'));
+    addRule(stylesheet, "b", prop::kColor, "w");
+    RecordingSink sink;
+    CssTextWriter writer(sink);
+
+    writer.writeRules(stylesheet);
+    writer.deliverPending();
+
+    EXPECT_EQ(row.pieces, pieceSizes(sink));
+  }
+}
+
+TEST(CssTextWriterTest, LineThatDoesNotFitDeliversFirst) {
+  Stylesheet stylesheet;
+  addRule(stylesheet, "a", prop::kColor, std::string(5000, 'v'));
+  addRule(stylesheet, "b", prop::kColor, std::string(4000, 'w'));
+  RecordingSink sink;
+  CssTextWriter writer(sink);
+
+  writer.writeRules(stylesheet);
+  writer.deliverPending();
+
+  // The second rule's declaration line does not fit beside the first rule.
+  EXPECT_EQ((std::vector<size_t>{5019 + 3, 4000 + 11 + 5}), pieceSizes(sink));
+  EXPECT_EQ("a {\r\n\tcolor: " + std::string(5000, 'v') +
+                ";\r\n}\r\nb {\r\n\tcolor: " + std::string(4000, 'w') +
+                ";\r\n}\r\n",
+            sink.joined());
+}
+
+TEST(CssTextWriterTest, LongValueIsWrittenWholeInBufferSizedParts) {
+  Stylesheet stylesheet;
+  addRule(stylesheet, "a", prop::kFontFamily, std::string(20000, 'f'));
+  RecordingSink sink;
+  CssTextWriter writer(sink);
+
+  writer.writeRules(stylesheet);
+  writer.deliverPending();
+
+  std::string expected =
+      "a {\r\n\tfont-family: '" + std::string(20000, 'f') + "';\r\n}\r\n";
+  EXPECT_EQ(expected, sink.joined());
+  // The selector line is pending when the long line arrives.
+  EXPECT_EQ((std::vector<size_t>{3, 8000, 8000, expected.size() - 16003}),
+            pieceSizes(sink));
+}
+
+TEST(CssTextWriterTest, LongStyleNameIsWrittenWhole) {
+  TableBuilder builder;
+  StyleRecord first = blankRecord(2);
+  first.charMask = 0x8;
+  first.italic = 1;
+  builder.add(first, u"a");
+  StyleRecord longName = blankRecord(2);
+  longName.charMask = 0x8;
+  builder.add(longName, std::u16string(20000, u'x'));
+  RecordingSink sink;
+  CssExporter exporter(builder.build(), sink);
+
+  exporter.run();
+
+  const std::string firstRule = "a {\r\n\tfont-style: italic;\r\n}\r\n";
+  const std::string secondRule =
+      std::string(20000, 'x') + " {\r\n\tfont-style: normal;\r\n}\r\n";
+  EXPECT_EQ(firstRule + secondRule, sink.joined());
+  EXPECT_EQ((std::vector<size_t>{firstRule.size(), 8000, 8000,
+                                 secondRule.size() - 16000}),
+            pieceSizes(sink));
+}
+
+TEST(CssTextWriterTest, NoRulesDeliverNothing) {
+  TableBuilder builder;
+  builder.add(blankRecord(2), u"unmasked");
+  RecordingSink sink;
+  CssExporter exporter(builder.build(), sink);
+
+  exporter.run();
+
+  EXPECT_TRUE(sink.pieces.empty());
+}
+
+TEST(CssTextWriterTest, SinkFailureEndsTheRun) {
+  for (ResultCode code : {ResultNoMemory, ResultWriteFailed}) {
+    SCOPED_TRACE(resultName(code));
+    TableBuilder builder;
+    StyleRecord record = blankRecord(2);
+    record.charMask = 0x8;
+    builder.add(record, u"p");
+    FailingSink sink(code);
+    CssExporter exporter(builder.build(), sink);
+
+    EXPECT_RESULT(code, resultOf([&] { exporter.run(); }));
+  }
+}
+
+}  // namespace

@@ -1,0 +1,85 @@
+// Helpers of the export tests.
+#include "export_fixture.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "css/keywords.h"
+#include "export/css_exporter.h"
+#include "model/stylesheet.h"
+
+StyleRecord blankRecord(uint16_t styleKind) {
+  StyleRecord record;
+  std::memset(&record, 0, sizeof(record));
+  record.styleKind = styleKind;
+  record.textColor = 0x40000000;
+  record.backColor = 0x50000000;
+  record.borderFlags = 0x200;
+  record.shadingColor = 0x50000000;
+  record.listType = 1;
+  return record;
+}
+
+void setFontName(StyleRecord& record, std::string_view name) {
+  std::memset(record.fontName, 0, sizeof(record.fontName));
+  std::memset(record.fontNameW, 0, sizeof(record.fontNameW));
+  size_t length = std::min(name.size(), sizeof(record.fontName));
+  std::memcpy(record.fontName, name.data(), length);
+  for (size_t i = 0; i < length; ++i) {
+    record.fontNameW[i] = static_cast<unsigned char>(name[i]);
+  }
+}
+
+int TableBuilder::add(StyleRecord record, std::u16string name, bool skipped) {
+  record.nameSize = static_cast<uint16_t>(2 * (name.size() + 1));
+  record.entrySize = sizeof(StyleRecord) + record.nameSize;
+  if (!skipped) {
+    table.exportOrder.push_back(static_cast<uint32_t>(table.styles.size()));
+  }
+  table.styles.push_back({record, std::move(name)});
+  return static_cast<int>(table.styles.size());
+}
+
+void RecordingSink::deliver(const char* data, size_t sizeBytes) {
+  pieces.emplace_back(data, sizeBytes);
+}
+
+std::string RecordingSink::joined() const {
+  std::string text;
+  for (const std::string& piece : pieces) text += piece;
+  return text;
+}
+
+ResultCode resultOf(const std::function<void()>& job) {
+  try {
+    job();
+  } catch (ResultCode code) {
+    return code;
+  }
+  return ResultOk;
+}
+
+std::string dumpRules(const Stylesheet& stylesheet) {
+  std::string dump;
+  for (const auto& rule : stylesheet.rules()) {
+    for (const auto& selector : rule->selectors()) {
+      dump += selector->text();
+    }
+    dump += "{";
+    for (const auto& declaration : rule->declarations()) {
+      dump += propertyNameOf(declaration->property());
+      dump += ":";
+      dump += declaration->value();
+      dump += ";";
+    }
+    dump += "}";
+  }
+  return dump;
+}
+
+std::string exportText(HostStyleTable table) {
+  RecordingSink sink;
+  CssExporter exporter(std::move(table), sink);
+  exporter.run();
+  return sink.joined();
+}

@@ -1,0 +1,62 @@
+// Small host style tables, a recording sink and a rule dump for the export
+// tests.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "css_filter.h"
+#include "export/host_style.h"
+#include "export/text_sink.h"
+#include "filter/result_code.h"
+
+class Stylesheet;
+
+// A record as the host writes an unset style: all zero except the "none"
+// colours, the border colour bit and, so that paragraph fixtures stay
+// short, no list.
+StyleRecord blankRecord(uint16_t styleKind);
+
+// Sets fontName (and its wide copy) to name, cut at 32 bytes.
+void setFontName(StyleRecord& record, std::string_view name);
+
+// Builds tables in table order; every style added is exported unless
+// skipped is true.
+class TableBuilder {
+ public:
+  // Returns the style's 1-based position.
+  int add(StyleRecord record, std::u16string name, bool skipped = false);
+  HostStyleTable build() const { return table; }
+
+ private:
+  HostStyleTable table;
+};
+
+// Keeps every delivery as its own piece.
+class RecordingSink : public TextSink {
+ public:
+  void deliver(const char* data, size_t sizeBytes) override;
+  std::string joined() const;
+
+  std::vector<std::string> pieces;
+};
+
+// Delivers nothing: raises code on every call.
+class FailingSink : public TextSink {
+ public:
+  explicit FailingSink(ResultCode code) : code(code) {}
+  void deliver(const char*, size_t) override { raiseResult(code); }
+
+ private:
+  ResultCode code;
+};
+
+// Runs job and returns the code it raised, or ResultOk.
+ResultCode resultOf(const std::function<void()>& job);
+
+// The rules as "selector{property:value;...}" in rule order.
+std::string dumpRules(const Stylesheet& stylesheet);
+
+// The CSS text of a whole export run over table.
+std::string exportText(HostStyleTable table);

@@ -1,0 +1,340 @@
+// Character styles leave out what they share with their parent style.
+#include "export/parent_reduction.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "export/style_mapping.h"
+#include "export_fixture.h"
+#include "model/stylesheet.h"
+
+namespace {
+
+// A character style with every character field given.
+StyleRecord styledCharacter() {
+  StyleRecord record = blankRecord(2);
+  record.charMask = 0x1BF;
+  setFontName(record, "Arial");
+  record.fontSize = -240;
+  record.fontWeight = 700;
+  record.italic = 1;
+  record.underline = 1;
+  record.strikeout = 1;
+  record.textColor = 0x00112233;
+  record.backColor = 0x00445566;
+  return record;
+}
+
+bool sameBytes(const StyleRecord& left, const StyleRecord& right) {
+  return std::memcmp(&left, &right, sizeof(StyleRecord)) == 0;
+}
+
+TEST(ParentReductionTest, EqualCharacterFieldsAreResetAndUnmasked) {
+  TableBuilder builder;
+  builder.add(blankRecord(2), u"first", true);
+  int parent = builder.add(styledCharacter(), u"parent");
+  StyleRecord child = styledCharacter();
+  child.parentIndex = static_cast<int16_t>(parent);
+  builder.add(child, u"child");
+  HostStyleTable table = builder.build();
+  const StyleRecord parentBefore = table.styles[1].record;
+
+  reduceAgainstParent(table, 2);
+
+  const StyleRecord& reduced = table.styles[2].record;
+  EXPECT_EQ(0u, reduced.charMask);
+  EXPECT_EQ(0, reduced.fontSize);
+  EXPECT_EQ(0, reduced.fontWeight);
+  EXPECT_EQ(0, reduced.italic);
+  EXPECT_EQ(0, reduced.underline);
+  EXPECT_EQ(0, reduced.strikeout);
+  EXPECT_EQ(0u, reduced.textColor);
+  EXPECT_EQ(0x80000000u, reduced.backColor);
+  const StyleRecord zero{};
+  EXPECT_EQ(0, std::memcmp(zero.fontName, reduced.fontName, 32));
+  EXPECT_EQ(0, std::memcmp(zero.fontNameW, reduced.fontNameW, 64));
+  // The parent is only read.
+  EXPECT_TRUE(sameBytes(parentBefore, table.styles[1].record));
+}
+
+TEST(ParentReductionTest, EachCharacterFieldIsComparedOnItsOwn) {
+  struct FieldCase {
+    const char* label;
+    void (*change)(StyleRecord&);  // makes the child differ in one field
+    uint32_t keptBit;
+    const char* expected;  // the child's rule after the reduction
+  };
+  const FieldCase cases[] = {
+      {"font name", [](StyleRecord& r) { setFontName(r, "Arial Black"); }, 0x1,
+       "child{font-family:Arial Black;}"},
+      {"font name case", [](StyleRecord& r) { setFontName(r, "arial"); }, 0x1,
+       "child{font-family:arial;}"},
+      {"size", [](StyleRecord& r) { r.fontSize = -241; }, 0x2,
+       "child{font-size:12.05pt;}"},
+      {"weight", [](StyleRecord& r) { r.fontWeight = 400; }, 0x4,
+       "child{font-weight:normal;}"},
+      {"italic", [](StyleRecord& r) { r.italic = 2; }, 0x8,
+       "child{font-style:italic;}"},
+      {"underline", [](StyleRecord& r) { r.underline = 0; }, 0x10,
+       "child{text-decoration:none;}"},
+      {"strikeout", [](StyleRecord& r) { r.strikeout = 0; }, 0x20,
+       "child{text-decoration:none;}"},
+      {"text colour", [](StyleRecord& r) { r.textColor = 0x00112234; }, 0x80,
+       "child{color:#342211;}"},
+      {"high byte of back colour",
+       [](StyleRecord& r) { r.backColor = 0x01445566; }, 0x100,
+       "child{background-color:#665544;}"},
+  };
+  for (const FieldCase& row : cases) {
+    SCOPED_TRACE(row.label);
+    TableBuilder builder;
+    builder.add(blankRecord(2), u"first", true);
+    int parent = builder.add(styledCharacter(), u"parent");
+    StyleRecord child = styledCharacter();
+    child.parentIndex = static_cast<int16_t>(parent);
+    row.change(child);
+    builder.add(child, u"child");
+    HostStyleTable table = builder.build();
+
+    reduceAgainstParent(table, 2);
+
+    EXPECT_EQ(row.keptBit, table.styles[2].record.charMask);
+    Stylesheet stylesheet;
+    mapStyleRecord(table.styles[2], stylesheet);
+    EXPECT_EQ(row.expected, dumpRules(stylesheet));
+  }
+}
+
+TEST(ParentReductionTest, FontNamesCompareUpToNulOrThirtyTwoBytes) {
+  struct NameCase {
+    const char* label;
+    std::string parentName;  // raw 32 bytes
+    std::string childName;
+    bool reduced;
+  };
+  const std::string full = "ABCDEFGHIJKLMNOPQRSTUVWXYZ012345";
+  std::string padded = std::string("Arial") + std::string(27, '\0');
+  std::string junkAfterNul = padded;
+  junkAfterNul[10] = 'x';
+  const NameCase cases[] = {
+      {"32 bytes alike", full, full, true},
+      {"last byte differs", full, full.substr(0, 31) + "6", false},
+      {"one is a prefix", full, full.substr(0, 31) + std::string(1, '\0'),
+       false},
+      {"bytes after the NUL do not count", padded, junkAfterNul, true},
+      {"both empty", std::string(32, '\0'), std::string(32, '\0'), true},
+  };
+  for (const NameCase& row : cases) {
+    SCOPED_TRACE(row.label);
+    StyleRecord parent = blankRecord(2);
+    std::memcpy(parent.fontName, row.parentName.data(), 32);
+    StyleRecord child = blankRecord(2);
+    std::memcpy(child.fontName, row.childName.data(), 32);
+    child.fontNameW[0] = u'A';
+    child.charMask = 0x1;
+    child.parentIndex = 2;
+    TableBuilder builder;
+    builder.add(blankRecord(2), u"first", true);
+    builder.add(parent, u"parent");
+    builder.add(child, u"child");
+    HostStyleTable table = builder.build();
+
+    reduceAgainstParent(table, 2);
+
+    const StyleRecord& reduced = table.styles[2].record;
+    EXPECT_EQ(row.reduced ? 0u : 0x1u, reduced.charMask);
+    EXPECT_EQ(row.reduced ? 0 : u'A', reduced.fontNameW[0]);
+  }
+}
+
+TEST(ParentReductionTest, ParentOutsideTableOrNamedBodyLeavesRecordAlone) {
+  struct ParentCase {
+    int16_t parentIndex;
+    std::u16string parentName;
+    bool reduced;
+  };
+  // Positions 1 to 3; position 2 is the styled parent.
+  const ParentCase cases[] = {
+      {0, u"parent", false},  {1, u"parent", false},     {-3, u"parent", false},
+      {4, u"parent", false},  {32767, u"parent", false}, {2, u"parent", true},
+      {2, u"body", false},    {2, u"BODY", false},       {2, u"Body", false},
+      {2, u"bodytext", true}, {2, u"bod", true},         {2, u"", true},
+  };
+  for (const ParentCase& row : cases) {
+    SCOPED_TRACE(testing::Message()
+                 << "parentIndex " << row.parentIndex << " parent "
+                 << std::string(row.parentName.begin(), row.parentName.end()));
+    TableBuilder builder;
+    builder.add(styledCharacter(), u"first", true);
+    builder.add(styledCharacter(), row.parentName, true);
+    StyleRecord child = styledCharacter();
+    child.parentIndex = row.parentIndex;
+    child.lineSpacing = 100;
+    builder.add(child, u"child");
+    HostStyleTable table = builder.build();
+    // A parent that is not the first record shows the table is 1-based.
+    table.styles[0].record.fontSize = -100;
+
+    reduceAgainstParent(table, 2);
+
+    const StyleRecord& reduced = table.styles[2].record;
+    if (row.reduced) {
+      EXPECT_EQ(0u, reduced.charMask);
+      EXPECT_EQ(0, reduced.lineSpacing);
+    } else {
+      StyleRecord unchanged = child;
+      unchanged.nameSize = reduced.nameSize;
+      unchanged.entrySize = reduced.entrySize;
+      EXPECT_TRUE(sameBytes(unchanged, reduced));
+    }
+  }
+}
+
+TEST(ParentReductionTest, ParagraphStylesAreNotReduced) {
+  StyleRecord paragraph = styledCharacter();
+  paragraph.styleKind = 1;
+  paragraph.leftIndent = 200;
+  paragraph.lineSpacing = 100;
+  TableBuilder builder;
+  builder.add(paragraph, u"first", true);
+  int parent = builder.add(paragraph, u"parent");
+  StyleRecord child = paragraph;
+  child.parentIndex = static_cast<int16_t>(parent);
+  builder.add(child, u"child");
+  HostStyleTable table = builder.build();
+  const StyleRecord before = table.styles[2].record;
+
+  reduceAgainstParent(table, 2);
+
+  EXPECT_TRUE(sameBytes(before, table.styles[2].record));
+}
+
+TEST(ParentReductionTest, ParagraphFieldsOfCharacterStylesAreReset) {
+  StyleRecord parent = blankRecord(2);
+  parent.paraFlags = 0x8031;
+  parent.leftIndent = 1;
+  parent.rightIndent = 2;
+  parent.firstLineIndent = -3;
+  parent.spaceBefore = 4;
+  parent.spaceAfter = 5;
+  parent.lineSpacing = 0x8000 + 240;
+  parent.borderFlags = 0x24F;
+  parent.borderWidth = 6;
+  parent.borderDistance = 7;
+  parent.listType = 3;
+  parent.listParamA = 8;
+  parent.listParamB = 9;
+  parent.listParamC = 10;
+  parent.listParamD = 11;
+  parent.listParamE = 12;
+  parent.listParamF = 13;
+  parent.listParamG = -14;
+  parent.bulletChar = 0x25AA;
+  parent.borderColor = 0x00ABCDEF;
+  parent.shadingColor = 0x00FEDCBA;
+  parent.paraMask = 0x3FFFFF;
+  StyleRecord child = parent;
+  child.parentIndex = 2;
+
+  TableBuilder builder;
+  builder.add(blankRecord(2), u"first", true);
+  builder.add(parent, u"parent");
+  builder.add(child, u"child");
+  HostStyleTable table = builder.build();
+  reduceAgainstParent(table, 2);
+
+  StyleRecord expected = child;
+  expected.nameSize = table.styles[2].record.nameSize;
+  expected.entrySize = table.styles[2].record.entrySize;
+  expected.paraFlags = 0;
+  expected.leftIndent = 0;
+  expected.rightIndent = 0;
+  expected.firstLineIndent = 0;
+  expected.spaceBefore = 0;
+  expected.spaceAfter = 0;
+  expected.lineSpacing = 0;
+  expected.borderFlags = 0x200;
+  expected.borderWidth = 0;
+  expected.borderDistance = 0;
+  expected.listType = 1;
+  expected.listParamA = 0;
+  expected.listParamC = 0;
+  expected.listParamE = 0;
+  expected.listParamF = 0;
+  expected.listParamG = 0;
+  expected.bulletChar = 0;
+  // Not compared: listParamB, listParamD and both colours keep their values;
+  // paraMask is left alone. The character fields are all equal too.
+  expected.textColor = 0;
+  expected.backColor = 0x80000000;
+  EXPECT_TRUE(sameBytes(expected, table.styles[2].record));
+}
+
+TEST(ParentReductionTest, SelectedFieldsOnly) {
+  StyleRecord parent = styledCharacter();
+  StyleRecord record = styledCharacter();
+  reduceCharacterFields(parent, record, 0x2 | 0x80);
+  EXPECT_EQ(0x1BFu & ~0x82u, record.charMask);
+  EXPECT_EQ(0, record.fontSize);
+  EXPECT_EQ(0u, record.textColor);
+  EXPECT_EQ(700, record.fontWeight);
+
+  parent.leftIndent = 5;
+  parent.rightIndent = 6;
+  record.leftIndent = 5;
+  record.rightIndent = 6;
+  reduceParagraphFields(parent, record, 0x2);
+  EXPECT_EQ(0, record.leftIndent);
+  EXPECT_EQ(6, record.rightIndent);
+}
+
+TEST(ParentReductionTest, LineSpacingOfHundredIsDroppedUnderAParent) {
+  struct SpacingCase {
+    uint16_t parentSpacing;
+    uint16_t childSpacing;
+    int16_t parentIndex;
+    uint16_t expected;
+  };
+  const SpacingCase cases[] = {
+      {120, 100, 2, 0},         {100, 100, 2, 0},    {120, 120, 2, 0},
+      {120, 150, 2, 150},       {0x8064, 100, 2, 0}, {120, 100, 0, 100},
+      {120, 0x8064, 2, 0x8064},
+  };
+  for (const SpacingCase& row : cases) {
+    SCOPED_TRACE(testing::Message()
+                 << row.parentSpacing << " / " << row.childSpacing << " parent "
+                 << row.parentIndex);
+    StyleRecord parent = blankRecord(2);
+    parent.lineSpacing = row.parentSpacing;
+    StyleRecord child = blankRecord(2);
+    child.lineSpacing = row.childSpacing;
+    child.parentIndex = row.parentIndex;
+    TableBuilder builder;
+    builder.add(blankRecord(2), u"first", true);
+    builder.add(parent, u"parent");
+    builder.add(child, u"child");
+    HostStyleTable table = builder.build();
+
+    reduceAgainstParent(table, 2);
+
+    EXPECT_EQ(row.expected, table.styles[2].record.lineSpacing);
+  }
+}
+
+TEST(ParentReductionTest, StyleBasedOnItselfLosesEverything) {
+  TableBuilder builder;
+  builder.add(blankRecord(2), u"first", true);
+  StyleRecord self = styledCharacter();
+  self.parentIndex = 2;
+  builder.add(self, u"self");
+  HostStyleTable table = builder.build();
+
+  reduceAgainstParent(table, 1);
+
+  EXPECT_EQ(0u, table.styles[1].record.charMask);
+  EXPECT_EQ(0x80000000u, table.styles[1].record.backColor);
+}
+
+}  // namespace
