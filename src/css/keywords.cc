@@ -313,9 +313,17 @@ constexpr uint64_t hashText(std::string_view text) {
   return hash;
 }
 
+constexpr bool isPrime(size_t number) {
+  if (number < 2) return false;
+  for (size_t divisor = 2; divisor * divisor <= number; ++divisor) {
+    if (number % divisor == 0) return false;
+  }
+  return true;
+}
+
 // A hash-and-displace perfect hash over a fixed key set. A key's hash picks a
 // bucket and two slot offsets; the bucket's displacement, chosen at build
-// time, moves all keys of the bucket onto slots no other key uses. slotCount
+// time, moves all keys of the bucket onto slots no other key uses. SlotCount
 // is prime so that every step size visits every slot.
 template <size_t BucketCount, size_t SlotCount>
 struct PerfectHash {
@@ -347,6 +355,7 @@ template <size_t BucketCount, size_t SlotCount, typename Row, size_t RowCount>
 constexpr PerfectHash<BucketCount, SlotCount> buildPerfectHash(
     const Row (&rows)[RowCount]) {
   static_assert(RowCount < SlotCount && SlotCount < 32768);
+  static_assert(isPrime(SlotCount));
   constexpr size_t kMaxBucketSize = 16;
   PerfectHash<BucketCount, SlotCount> table;
   table.rowOfSlot.fill(-1);
@@ -365,8 +374,9 @@ constexpr PerfectHash<BucketCount, SlotCount> buildPerfectHash(
   }
 
   std::array<size_t, BucketCount> order{};
-  for (size_t bucket = 0; bucket < BucketCount; ++bucket)
+  for (size_t bucket = 0; bucket < BucketCount; ++bucket) {
     order[bucket] = bucket;
+  }
   for (size_t i = 1; i < BucketCount; ++i) {
     for (size_t j = i; j > 0 && bucketSize[order[j - 1]] < bucketSize[order[j]];
          --j) {
@@ -382,13 +392,13 @@ constexpr PerfectHash<BucketCount, SlotCount> buildPerfectHash(
     for (uint32_t displacement = 0;
          !placed && displacement < kDisplacementCount; ++displacement) {
       std::array<size_t, kMaxBucketSize> slots{};
-      bool free = true;
-      for (size_t i = 0; free && i < size; ++i) {
+      bool fits = true;
+      for (size_t i = 0; fits && i < size; ++i) {
         slots[i] = table.slotOf(hashes[members[bucket][i]], displacement);
-        free = table.rowOfSlot[slots[i]] < 0;
-        for (size_t j = 0; free && j < i; ++j) free = slots[j] != slots[i];
+        fits = table.rowOfSlot[slots[i]] < 0;
+        for (size_t j = 0; fits && j < i; ++j) fits = slots[j] != slots[i];
       }
-      if (!free) continue;
+      if (!fits) continue;
       for (size_t i = 0; i < size; ++i) {
         table.rowOfSlot[slots[i]] = members[bucket][i];
       }
@@ -416,6 +426,21 @@ constexpr bool idsFollowRows(const Row (&rows)[RowCount], int firstId) {
 }
 static_assert(idsFollowRows(kProperties, 0));
 static_assert(idsFollowRows(kValues, 1));
+
+// The length windows reject texts before hashing; they must admit every row.
+template <typename Row, size_t RowCount>
+constexpr bool namesFitWindow(const Row (&rows)[RowCount], size_t minLength,
+                              size_t maxLength) {
+  for (const Row& row : rows) {
+    if (row.name.size() < minLength || row.name.size() > maxLength) {
+      return false;
+    }
+  }
+  return true;
+}
+static_assert(namesFitWindow(kProperties, kMinPropertyLength,
+                             kMaxPropertyLength));
+static_assert(namesFitWindow(kValues, kMinValueLength, kMaxValueLength));
 
 }  // namespace
 
