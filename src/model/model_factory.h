@@ -16,9 +16,12 @@ std::unique_ptr<HashSelector> makeHashSelector(std::string_view element,
 
 // Removes one pair of surrounding quotes (" or ', not necessarily matching)
 // and picks the class: ColorDecl for color and background-color, DisplayDecl
-// for display, Declaration otherwise.
+// for display, Declaration otherwise. Null for a view without data (a missing
+// text; an empty text gives an empty value) and for a property outside the
+// table.
 std::unique_ptr<Declaration> makeDeclaration(PropertyId property,
                                              std::string_view text);
 
+// A rule of both lists in their order; null entries are dropped.
 std::unique_ptr<Rule> makeRule(SelectorList selectors,
                                DeclarationList declarations);
