@@ -255,9 +255,13 @@ TEST(NumberTest, NumbersIgnoreTheProcessLocale) {
   for (const char* name : {"de_DE.UTF-8", "de_DE", "German_Germany.1252",
                            "German", "fr_FR.UTF-8", "French"}) {
     selected = std::setlocale(LC_ALL, name);
-    if (selected != nullptr) break;
+    if (selected != nullptr && *std::localeconv()->decimal_point == ',') break;
+    selected = nullptr;
   }
-  if (selected == nullptr) GTEST_SKIP() << "no locale with a decimal comma";
+  if (selected == nullptr) {
+    std::setlocale(LC_ALL, previous.c_str());
+    GTEST_SKIP() << "no locale with a decimal comma";
+  }
   std::string formatted = formatNumber(10.5);
   LengthValue length = parseLength("1.5pt");
   std::setlocale(LC_ALL, previous.c_str());
