@@ -19,33 +19,33 @@
 
 namespace {
 
-struct DeclarationSpec {
+struct DeclarationRow {
   PropertyId property;
   std::string_view value;
 };
 
-DeclarationList declarationsOf(std::initializer_list<DeclarationSpec> specs) {
+DeclarationList declarationsOf(std::initializer_list<DeclarationRow> rows) {
   DeclarationList declarations;
-  for (const DeclarationSpec& spec : specs) {
-    declarations.push_back(makeDeclaration(spec.property, spec.value));
+  for (const DeclarationRow& row : rows) {
+    declarations.push_back(makeDeclaration(row.property, row.value));
   }
   return declarations;
 }
 
 std::unique_ptr<Rule> ruleOf(std::initializer_list<std::string_view> names,
-                             std::initializer_list<DeclarationSpec> specs) {
+                             std::initializer_list<DeclarationRow> rows) {
   SelectorList selectors;
   for (std::string_view name : names) {
     selectors.push_back(makeSimpleSelector(name));
   }
-  return makeRule(std::move(selectors), declarationsOf(specs));
+  return makeRule(std::move(selectors), declarationsOf(rows));
 }
 
 std::unique_ptr<Rule> ruleOf(std::unique_ptr<Selector> selector,
-                             std::initializer_list<DeclarationSpec> specs) {
+                             std::initializer_list<DeclarationRow> rows) {
   SelectorList selectors;
   selectors.push_back(std::move(selector));
-  return makeRule(std::move(selectors), declarationsOf(specs));
+  return makeRule(std::move(selectors), declarationsOf(rows));
 }
 
 std::string dump(const DeclarationRefs& declarations) {
