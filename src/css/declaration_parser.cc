@@ -1,0 +1,143 @@
+// Declaration blocks: the character filter, the routing of shorthands and
+// the validated append of longhands.
+#include "css/declaration_parser.h"
+
+#include "css/char_table.h"
+#include "css/keyword_ids.h"
+#include "css/keywords.h"
+#include "css/value_tests.h"
+#include "model/model_factory.h"
+#include "values/text.h"
+
+namespace {
+
+constexpr CharTable kNameChar = makeCharTable(
+    [](unsigned char c) { return isAlnumByte(c) || c == '-' || c == '*'; });
+
+// Bytes from 0x80 up are text in the code page (a font name, say) and are
+// kept like letters.
+constexpr CharTable kValueChar = makeCharTable([](unsigned char c) {
+  switch (c) {
+    case '#':
+    case '.':
+    case '-':
+    case '(':
+    case ')':
+    case ',':
+    case '"':
+    case '\'':
+    case '%':
+    case '/':
+      return true;
+    default:
+      return isAlnumByte(c) || c >= 0x80;
+  }
+});
+
+constexpr size_t kInitialValueCapacity = 128;
+
+// Length of the run of table members that starts at position.
+size_t runLength(const CharTable& table, std::string_view text,
+                 size_t position) {
+  size_t end = position;
+  while (end < text.size() && inTable(table, text[end])) ++end;
+  return end - position;
+}
+
+}  // namespace
+
+DeclarationParser::DeclarationParser() : shorthands(*this) {
+  pendingName.reserve(kInitialValueCapacity);
+  pendingValue.reserve(kInitialValueCapacity);
+  loweredValue.reserve(kInitialValueCapacity);
+}
+
+// A ';' ends a declaration wherever it stands, inside quotes too, and the
+// last byte of the block ends the last one.
+std::optional<DeclarationList> DeclarationParser::parseDeclarationBlock(
+    std::string_view block) {
+  if (block.empty()) return std::nullopt;
+  DeclarationList list;
+  pendingName.clear();
+  pendingValue.clear();
+  bool inValue = false;
+  const size_t last = block.size() - 1;
+  for (size_t i = 0; i < block.size(); ++i) {
+    char c = block[i];
+    if (c == ':') inValue = true;
+    if (!inValue) {
+      // Name bytes are taken a run at a time; no run holds ':' or ';'.
+      if (size_t run = runLength(kNameChar, block, i)) {
+        pendingName.append(block.data() + i, run);
+        i += run - 1;
+      }
+    } else if (size_t run = runLength(kValueChar, block, i)) {
+      pendingValue.append(block.data() + i, run);
+      i += run - 1;
+    } else if (isSpaceChar(c) && !pendingValue.empty()) {
+      pendingValue.push_back(' ');
+    }
+    if (c == ';' || i == last) {
+      inValue = false;
+      if (!pendingName.empty() && !pendingValue.empty()) {
+        addDeclaration(list, pendingName, pendingValue);
+      }
+      pendingName.clear();
+      pendingValue.clear();
+    }
+  }
+  return list;
+}
+
+void DeclarationParser::addDeclaration(DeclarationList& list,
+                                       std::string_view name,
+                                       std::string_view value) {
+  const PropertyId property = propertyIdOf(name);
+  switch (property) {
+    case kNoProperty:
+      return;
+    case prop::kBackground:
+      return shorthands.expandBackground(list, value);
+    case prop::kBorder:
+      return shorthands.expandBorder(list, value);
+    case prop::kBorderTop:
+      return shorthands.expandBorderSide(list, BorderSide::Top, value);
+    case prop::kBorderRight:
+      return shorthands.expandBorderSide(list, BorderSide::Right, value);
+    case prop::kBorderBottom:
+      return shorthands.expandBorderSide(list, BorderSide::Bottom, value);
+    case prop::kBorderLeft:
+      return shorthands.expandBorderSide(list, BorderSide::Left, value);
+    case prop::kBorderColor:
+      return shorthands.expandBoxSides(list, kBorderColorSides, value);
+    case prop::kBorderStyle:
+      return shorthands.expandBoxSides(list, kBorderStyleSides, value);
+    case prop::kBorderWidth:
+      return shorthands.expandBoxSides(list, kBorderWidthSides, value);
+    case prop::kFont:
+      return shorthands.expandFont(list, value);
+    case prop::kFontFamily:
+      return shorthands.addFontFamily(list, value);
+    case prop::kListStyle:
+      return shorthands.expandListStyle(list, value);
+    case prop::kMargin:
+      return shorthands.expandBoxSides(list, kMarginSides, value);
+    case prop::kPadding:
+      return shorthands.expandBoxSides(list, kPaddingSides, value);
+    case prop::kTextDecoration:
+      return shorthands.expandTextDecoration(list, value);
+    default:
+      return addLonghand(list, property, value);
+  }
+}
+
+void DeclarationParser::addLonghand(DeclarationList& list, PropertyId property,
+                                    std::string_view value) {
+  value = trimRightView(value);
+  loweredValue.assign(value);
+  toLower(loweredValue);
+  if (!isValidValue(property, loweredValue)) return;
+  if (auto declaration = makeDeclaration(property, value)) {
+    list.push_back(std::move(declaration));
+  }
+}

@@ -1,0 +1,214 @@
+// The scanner: one pass over the text, a byte table per kind of token.
+#include "css/scanner.h"
+
+#include <cassert>
+#include <cstring>
+
+#include "css/char_table.h"
+#include "values/text.h"
+
+namespace {
+
+// The comment and delimiter skip can only act at these bytes: "/*", "<!--"
+// and "-->".
+constexpr bool mayStartComment(unsigned char c) {
+  return c == '/' || c == '<' || c == '-';
+}
+
+// Bytes a prelude cannot take in bulk: its ends, the at-rule mark, comment
+// starts and control characters (which are dropped).
+constexpr CharTable kPreludeSpecial = makeCharTable([](unsigned char c) {
+  return c == '{' || c == ';' || c == '@' || mayStartComment(c) || c < 0x20 ||
+         c == 0x7F;
+});
+
+// Bytes a block cannot take in bulk: its end, comment starts and control
+// characters.
+constexpr CharTable kBlockSpecial = makeCharTable([](unsigned char c) {
+  return c == '}' || mayStartComment(c) || c < 0x20 || c == 0x7F;
+});
+
+// Bytes that matter while an at-rule block is skipped: its braces and
+// comment starts.
+constexpr CharTable kAtRuleSpecial = makeCharTable(
+    [](unsigned char c) { return c == '{' || c == '}' || mayStartComment(c); });
+
+constexpr size_t kInitialTokenCapacity = 256;
+
+bool startsWithLowered(std::string_view text, std::string_view lowerPrefix) {
+  if (text.size() < lowerPrefix.size()) return false;
+  for (size_t i = 0; i < lowerPrefix.size(); ++i) {
+    if (toLowerChar(text[i]) != lowerPrefix[i]) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+Scanner::Scanner() { tokenText.reserve(kInitialTokenCapacity); }
+
+bool Scanner::loadText(std::string_view newText) {
+  text = newText;
+  cursor = 0;
+  readerState = ReaderState::Prelude;
+  tokenText.clear();
+  return !text.empty();
+}
+
+bool Scanner::isHtmlDocument() const {
+  return startsWithLowered(text, "<html") ||
+         startsWithLowered(text, "<!doctype");
+}
+
+void Scanner::skipComments() {
+  const size_t size = text.size();
+  while (size - cursor >= 2 && text[cursor] == '/' && text[cursor + 1] == '*') {
+    // The search starts on the opening '*', so "/*/" is a whole comment.
+    size_t position = cursor + 1;
+    for (;;) {
+      const void* star =
+          std::memchr(text.data() + position, '*', size - position);
+      if (star == nullptr) {
+        position = size;
+        break;
+      }
+      position = static_cast<const char*>(star) - text.data();
+      if (position + 1 < size && text[position + 1] == '/') {
+        position += 2;
+        break;
+      }
+      ++position;
+    }
+    cursor = position;
+  }
+  // Both delimiter tests depend on five bytes being left before either moves.
+  if (size - cursor < 5) return;
+  if (text.compare(cursor, 4, "<!--") == 0) cursor += 4;
+  if (size - cursor >= 3 && text.compare(cursor, 3, "-->") == 0) cursor += 3;
+}
+
+void Scanner::skipSpaces() {
+  while (cursor < text.size() && isSpaceChar(text[cursor])) ++cursor;
+}
+
+void Scanner::nextToken() {
+  assert(readerState != ReaderState::BlockDone &&
+         "the caller resets the state after each block");
+  tokenText.clear();
+  skipSpaces();
+  bool done = false;
+  while (!done && !atEnd()) {
+    skipComments();
+    switch (readerState) {
+      case ReaderState::Prelude:
+        done = readPrelude();
+        break;
+      case ReaderState::RulePrelude:
+        readBlock();
+        done = true;
+        break;
+      case ReaderState::AtRulePrelude:
+        skipAtRuleBlock();
+        done = true;
+        break;
+      case ReaderState::BlockDone:
+        done = true;
+        break;
+    }
+  }
+}
+
+// Every position gets the comment skip before its byte is taken, but the
+// byte the skip lands on is taken without a second skip: so a comment right
+// after "<!--" is read as text, as the per-byte walk does.
+bool Scanner::readPrelude() {
+  tokenText.clear();
+  const size_t size = text.size();
+  while (cursor < size) {
+    size_t runStart = cursor;
+    while (cursor < size && !inTable(kPreludeSpecial, text[cursor])) ++cursor;
+    tokenText.append(text.data() + runStart, cursor - runStart);
+    if (cursor == size) break;
+    char c = text[cursor];
+    if (c == '{' || c == ';') break;
+    if (mayStartComment(c)) {
+      skipComments();
+      if (cursor == size) break;
+      c = text[cursor];
+      if (c == '{' || c == ';') break;
+    }
+    if (c == '@') readerState = ReaderState::AtRulePrelude;
+    if (!isControlChar(c)) tokenText.push_back(c);
+    ++cursor;
+  }
+  if (cursor == size) return false;
+
+  if (text[cursor] == ';') {
+    ++cursor;
+    if (readerState != ReaderState::AtRulePrelude) {
+      // A stray ';' between rules: read a fresh prelude.
+      return false;
+    }
+    // An at-rule without a block, such as an import line; a '}' right
+    // after its ';' goes with it.
+    readerState = ReaderState::Prelude;
+    if (cursor < size && text[cursor] == '}') ++cursor;
+    return true;
+  }
+  // '{': the state is AtRulePrelude exactly when the prelude holds an '@'.
+  ++cursor;
+  if (readerState == ReaderState::Prelude) {
+    readerState = ReaderState::RulePrelude;
+  }
+  return true;
+}
+
+// An ordinary block ends at the first '}' outside a comment.
+void Scanner::readBlock() {
+  tokenText.clear();
+  const size_t size = text.size();
+  while (cursor < size) {
+    size_t runStart = cursor;
+    while (cursor < size && !inTable(kBlockSpecial, text[cursor])) ++cursor;
+    tokenText.append(text.data() + runStart, cursor - runStart);
+    if (cursor == size) break;
+    char c = text[cursor];
+    if (c == '}') break;
+    if (mayStartComment(c)) {
+      skipComments();
+      if (cursor == size) break;
+      c = text[cursor];
+      if (c == '}') break;
+    }
+    if (!isControlChar(c)) tokenText.push_back(c);
+    ++cursor;
+  }
+  readerState = ReaderState::BlockDone;
+  if (cursor < size) ++cursor;
+}
+
+// An at-rule block runs to its matching '}', so the rules nested in it go
+// with it. Nothing of it is kept: no rule can come of an at-rule.
+void Scanner::skipAtRuleBlock() {
+  tokenText.clear();
+  const size_t size = text.size();
+  size_t depth = 1;
+  while (cursor < size) {
+    while (cursor < size && !inTable(kAtRuleSpecial, text[cursor])) ++cursor;
+    if (cursor == size) break;
+    char c = text[cursor];
+    if (mayStartComment(c)) {
+      skipComments();
+      if (cursor == size) break;
+      c = text[cursor];
+    }
+    if (c == '}') {
+      if (--depth == 0) break;
+    } else if (c == '{') {
+      ++depth;
+    }
+    ++cursor;
+  }
+  readerState = ReaderState::BlockDone;
+  if (cursor < size) ++cursor;
+}

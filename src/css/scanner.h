@@ -1,0 +1,64 @@
+// The scanner of the CSS reader: cuts the text into preludes and blocks,
+// dropping comments, SGML comment delimiters and control characters.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+enum class ReaderState : int32_t {
+  // Between rules: the next step reads a prelude.
+  Prelude = 1,
+  // The prelude of an ordinary rule is in token(); its block is next.
+  RulePrelude = 2,
+  // The content of a block is in token().
+  BlockDone = 4,
+  // An @ was seen in the prelude being read, or an at-rule prelude ending in
+  // { was read; its block (if any) is next.
+  AtRulePrelude = 6,
+};
+
+// One scanner serves one parse. It borrows the text given to loadText, which
+// must stay alive while the scanner is used.
+class Scanner {
+ public:
+  Scanner();
+  Scanner(const Scanner&) = delete;
+  Scanner& operator=(const Scanner&) = delete;
+
+  // Starts reading text from its beginning in state Prelude; false when the
+  // text is empty.
+  bool loadText(std::string_view text);
+  bool atEnd() const { return cursor == text.size(); }
+  // True when the text begins with "<html" or "<!doctype" in any letter case.
+  // Nothing is skipped first, so a leading space defeats the test.
+  bool isHtmlDocument() const;
+  // Moves over the comments (back to back ones included) and then over one
+  // "<!--" and one "-->" that start at the cursor. An unterminated comment
+  // runs to the end. Spaces are not skipped.
+  void skipComments();
+  // One scanning step: fills token() and advances the state. Must not be
+  // called in state BlockDone. The block of an at-rule runs to its matching
+  // brace and is skipped without being collected, so it leaves token()
+  // empty.
+  void nextToken();
+
+  ReaderState state() const { return readerState; }
+  void setState(ReaderState state) { readerState = state; }
+  // The latest prelude or block content, without control characters and
+  // comments. Valid until the next call of nextToken.
+  std::string_view token() const { return tokenText; }
+
+ private:
+  // Return true when the scanning step is done.
+  bool readPrelude();
+  void readBlock();
+  void skipAtRuleBlock();
+  void skipSpaces();
+
+  std::string_view text;
+  size_t cursor = 0;
+  ReaderState readerState = ReaderState::Prelude;
+  std::string tokenText;
+};

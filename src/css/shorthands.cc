@@ -1,0 +1,340 @@
+// Shorthand expansion. Words are classified by simple tests rather than by a
+// grammar; a word that fits no class, or a longhand that fails validation,
+// simply yields nothing.
+#include "css/shorthands.h"
+
+#include "css/declaration_parser.h"
+#include "css/keyword_ids.h"
+#include "css/keywords.h"
+#include "css/value_tests.h"
+#include "values/color.h"
+#include "values/text.h"
+
+namespace {
+
+bool isQuote(char c) { return c == '"' || c == '\''; }
+
+// Calls emit for each word of text followed by one space: text is cut at
+// each space (0x20) and the spaces after a cut are skipped. A leading space
+// gives an empty first word; no other word is empty.
+template <typename Emit>
+void forEachWord(std::string_view text, Emit emit) {
+  size_t position = 0;
+  for (;;) {
+    size_t space = text.find(' ', position);
+    if (space == std::string_view::npos) {
+      emit(text.substr(position));
+      return;
+    }
+    emit(text.substr(position, space - position));
+    position = space;
+    while (position < text.size() && isSpaceChar(text[position])) ++position;
+    if (position == text.size()) return;
+  }
+}
+
+struct BorderSideNames {
+  PropertyId width;
+  PropertyId style;
+  PropertyId color;
+};
+
+constexpr BorderSideNames kBorderSideNames[] = {
+    {prop::kBorderTopWidth, prop::kBorderTopStyle, prop::kBorderTopColor},
+    {prop::kBorderRightWidth, prop::kBorderRightStyle, prop::kBorderRightColor},
+    {prop::kBorderBottomWidth, prop::kBorderBottomStyle,
+     prop::kBorderBottomColor},
+    {prop::kBorderLeftWidth, prop::kBorderLeftStyle, prop::kBorderLeftColor},
+};
+
+enum class BorderWordKind { Width, Style, Color, Other };
+
+// The first class that fits word: a length as written, a width keyword (then
+// pixels holds its pixel text), a style keyword, a colour as written.
+BorderWordKind classifyBorderWord(std::string_view word,
+                                  std::string_view& pixels) {
+  if (isLength(word)) return BorderWordKind::Width;
+  switch (widthKeywordPixels(word)) {
+    case 2:
+      pixels = "2px";
+      return BorderWordKind::Width;
+    case 4:
+      pixels = "4px";
+      return BorderWordKind::Width;
+    case 6:
+      pixels = "6px";
+      return BorderWordKind::Width;
+    default:
+      break;
+  }
+  if (isBorderStyle(word)) return BorderWordKind::Style;
+  if (isColor(word)) return BorderWordKind::Color;
+  return BorderWordKind::Other;
+}
+
+// Longer than any value keyword, so a longer word is never one.
+constexpr size_t kKeywordLimit = 32;
+
+// valueIdOf of word with A-Z lowered.
+ValueId loweredValueId(std::string_view word) {
+  if (word.size() > kKeywordLimit) return kNoValue;
+  char lowered[kKeywordLimit];
+  for (size_t i = 0; i < word.size(); ++i) lowered[i] = toLowerChar(word[i]);
+  return valueIdOf(std::string_view(lowered, word.size()));
+}
+
+bool isListStyleType(ValueId id) {
+  switch (id) {
+    case val::kDisc:
+    case val::kCircle:
+    case val::kSquare:
+    case val::kDecimal:
+    case val::kDecimalLeadingZero:
+    case val::kLowerRoman:
+    case val::kUpperRoman:
+    case val::kLowerGreek:
+    case val::kLowerAlpha:
+    case val::kLowerLatin:
+    case val::kUpperAlpha:
+    case val::kUpperLatin:
+    case val::kArmenian:
+    case val::kGeorgian:
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool isFontWeight(ValueId id) {
+  return id == val::kBold || id == val::kBolder || id == val::kLighter ||
+         id == val::kLight || (id >= val::kWeight100 && id <= val::kWeight900);
+}
+
+}  // namespace
+
+void splitWords(std::string_view value, std::string& wordText,
+                std::vector<std::string_view>& words) {
+  wordText.assign(value);
+  if (!wordText.empty() && isQuote(wordText.front()) &&
+      isQuote(wordText.back())) {
+    // A lone quote is both the first and the last byte: nothing is left.
+    wordText.erase(0, 1);
+    if (!wordText.empty()) wordText.pop_back();
+  }
+  compactColorFunctions(wordText);
+  words.clear();
+  forEachWord(wordText, [&](std::string_view word) { words.push_back(word); });
+}
+
+int widthKeywordPixels(std::string_view word) {
+  switch (loweredValueId(word)) {
+    case val::kThin:
+      return 2;
+    case val::kMedium:
+      return 4;
+    case val::kThick:
+      return 6;
+    default:
+      return 0;
+  }
+}
+
+bool isBorderStyle(std::string_view word) {
+  ValueId id = loweredValueId(word);
+  return id >= val::kNone && id <= val::kOutset;
+}
+
+ShorthandExpander::ShorthandExpander(DeclarationParser& longhands)
+    : longhands(longhands) {}
+
+std::string_view ShorthandExpander::lowered(std::string_view word) {
+  loweredWord.assign(word);
+  toLower(loweredWord);
+  return loweredWord;
+}
+
+void ShorthandExpander::addSides(DeclarationList& list, const BoxSides& sides,
+                                 const std::vector<std::string_view>& values) {
+  enum { kTop, kRight, kBottom, kLeft };
+  switch (values.size()) {
+    case 1:
+      longhands.addLonghand(list, sides[kTop], values[0]);
+      longhands.addLonghand(list, sides[kBottom], values[0]);
+      longhands.addLonghand(list, sides[kRight], values[0]);
+      longhands.addLonghand(list, sides[kLeft], values[0]);
+      return;
+    case 2:
+      longhands.addLonghand(list, sides[kTop], values[0]);
+      longhands.addLonghand(list, sides[kBottom], values[0]);
+      longhands.addLonghand(list, sides[kRight], values[1]);
+      longhands.addLonghand(list, sides[kLeft], values[1]);
+      return;
+    case 3:
+      longhands.addLonghand(list, sides[kTop], values[0]);
+      longhands.addLonghand(list, sides[kRight], values[1]);
+      longhands.addLonghand(list, sides[kLeft], values[1]);
+      longhands.addLonghand(list, sides[kBottom], values[2]);
+      return;
+    case 4:
+      longhands.addLonghand(list, sides[kTop], values[0]);
+      longhands.addLonghand(list, sides[kRight], values[1]);
+      longhands.addLonghand(list, sides[kBottom], values[2]);
+      longhands.addLonghand(list, sides[kLeft], values[3]);
+      return;
+    default:
+      return;
+  }
+}
+
+void ShorthandExpander::expandBoxSides(DeclarationList& list,
+                                       const BoxSides& sides,
+                                       std::string_view value) {
+  splitWords(value, wordText, words);
+  addSides(list, sides, words);
+}
+
+void ShorthandExpander::expandBorder(DeclarationList& list,
+                                     std::string_view value) {
+  splitWords(value, wordText, words);
+  widths.clear();
+  styles.clear();
+  colors.clear();
+  for (std::string_view word : words) {
+    std::string_view pixels = word;
+    switch (classifyBorderWord(word, pixels)) {
+      case BorderWordKind::Width:
+        widths.push_back(pixels);
+        break;
+      case BorderWordKind::Style:
+        styles.push_back(word);
+        break;
+      case BorderWordKind::Color:
+        colors.push_back(word);
+        break;
+      case BorderWordKind::Other:
+        break;
+    }
+  }
+  addSides(list, kBorderWidthSides, widths);
+  addSides(list, kBorderStyleSides, styles);
+  addSides(list, kBorderColorSides, colors);
+}
+
+void ShorthandExpander::expandBorderSide(DeclarationList& list, BorderSide side,
+                                         std::string_view value) {
+  const BorderSideNames& names = kBorderSideNames[static_cast<int>(side)];
+  splitWords(value, wordText, words);
+  for (std::string_view word : words) {
+    std::string_view pixels = word;
+    switch (classifyBorderWord(word, pixels)) {
+      case BorderWordKind::Width:
+        longhands.addLonghand(list, names.width, pixels);
+        break;
+      case BorderWordKind::Style:
+        longhands.addLonghand(list, names.style, word);
+        break;
+      case BorderWordKind::Color:
+        longhands.addLonghand(list, names.color, word);
+        break;
+      case BorderWordKind::Other:
+        break;
+    }
+  }
+}
+
+void ShorthandExpander::expandBackground(DeclarationList& list,
+                                         std::string_view value) {
+  splitWords(value, wordText, words);
+  for (std::string_view word : words) {
+    if (isColor(word)) {
+      longhands.addLonghand(list, prop::kBackgroundColor, word);
+      return;
+    }
+  }
+}
+
+// Keywords are matched as written, so upper-case ones are not recognised.
+void ShorthandExpander::expandListStyle(DeclarationList& list,
+                                        std::string_view value) {
+  splitWords(value, wordText, words);
+  for (std::string_view word : words) {
+    ValueId id = valueIdOf(word);
+    if (id == val::kInside || id == val::kOutside) {
+      longhands.addLonghand(list, prop::kListStylePosition, word);
+    } else if (isListStyleType(id)) {
+      longhands.addLonghand(list, prop::kListStyleType, word);
+    } else if (word.size() >= 4 && word.starts_with("url(")) {
+      longhands.addLonghand(list, prop::kListStyleImage, word);
+    }
+  }
+}
+
+void ShorthandExpander::expandTextDecoration(DeclarationList& list,
+                                             std::string_view value) {
+  splitWords(value, wordText, words);
+  decoration.clear();
+  for (std::string_view word : words) {
+    if (word == "line-through" || word == "underline" || word == "none") {
+      decoration.append(word);
+      decoration.push_back(' ');
+    }
+  }
+  if (!decoration.empty()) {
+    longhands.addLonghand(list, prop::kTextDecoration, decoration);
+  }
+}
+
+// The value is cut at spaces without removing quotes or squeezing colour
+// functions; a quoted family may span several words.
+void ShorthandExpander::expandFont(DeclarationList& list,
+                                   std::string_view value) {
+  bool familyTaken = false;
+  forEachWord(value, [&](std::string_view word) {
+    std::string_view family = word;
+    if (!word.empty() && isQuote(word.front())) {
+      size_t start = static_cast<size_t>(word.data() - value.data()) + 1;
+      size_t end = value.find(word.front(), start);
+      family = value.substr(start, end == std::string_view::npos
+                                       ? std::string_view::npos
+                                       : end - start);
+    }
+    std::string_view lowerWord = lowered(word);
+    ValueId id = valueIdOf(lowerWord);
+    if (id == val::kNormal || id == val::kItalic || id == val::kOblique) {
+      longhands.addLonghand(list, prop::kFontStyle, lowerWord);
+    } else if (id == val::kSmallCaps) {
+      longhands.addLonghand(list, prop::kFontVariant, lowerWord);
+    } else if (isFontWeight(id)) {
+      longhands.addLonghand(list, prop::kFontWeight, lowerWord);
+    } else if (isDigits(lowerWord) || isLength(lowerWord)) {
+      size_t slash = lowerWord.find('/');
+      if (slash == std::string_view::npos) {
+        longhands.addLonghand(list, prop::kFontSize, lowerWord);
+      } else {
+        longhands.addLonghand(list, prop::kFontSize,
+                              lowerWord.substr(0, slash));
+        longhands.addLonghand(list, prop::kLineHeight,
+                              lowerWord.substr(slash + 1));
+      }
+    } else if (!familyTaken) {
+      addFontFamily(list, family);
+      familyTaken = true;
+    }
+  });
+}
+
+void ShorthandExpander::addFontFamily(DeclarationList& list,
+                                      std::string_view value) {
+  size_t start = 0;
+  while (start < value.size() && isSpaceChar(value[start])) ++start;
+  if (start == value.size()) return;
+  char terminator = isQuote(value.front()) ? value.front() : ',';
+  if (terminator != ',') {
+    ++start;
+    while (start < value.size() && isSpaceChar(value[start])) ++start;
+  }
+  size_t end = value.find(terminator, start);
+  if (end == std::string_view::npos) end = value.size();
+  std::string_view family = trimRightView(value.substr(start, end - start));
+  if (!family.empty()) longhands.addLonghand(list, prop::kFontFamily, family);
+}

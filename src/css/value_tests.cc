@@ -1,0 +1,257 @@
+// The value tests and the per-property validation table: the one gate every
+// declaration passes on its way into a rule.
+#include "css/value_tests.h"
+
+#include <algorithm>
+#include <initializer_list>
+
+#include "css/keyword_ids.h"
+#include "css/keywords.h"
+#include "values/color.h"
+#include "values/text.h"
+
+namespace {
+
+bool isAnyOf(ValueId id, std::initializer_list<ValueId> accepted) {
+  return id != kNoValue &&
+         std::find(accepted.begin(), accepted.end(), id) != accepted.end();
+}
+
+bool isBorderStyleValue(ValueId id) {
+  return isAnyOf(
+      id, {val::kNone, val::kHidden, val::kDotted, val::kDashed, val::kSolid,
+           val::kDouble, val::kGroove, val::kRidge, val::kInset, val::kOutset});
+}
+
+bool isLengthUnit(char first, char second) {
+  static constexpr char kUnits[][2] = {{'c', 'm'}, {'e', 'm'}, {'i', 'n'},
+                                       {'m', 'm'}, {'p', 'c'}, {'p', 't'},
+                                       {'p', 'x'}};
+  for (const auto& unit : kUnits) {
+    if (unit[0] == first && unit[1] == second) return true;
+  }
+  return false;
+}
+
+// Longer than any colour keyword, so a longer text is never one.
+constexpr size_t kColorKeywordLimit = 64;
+
+bool isColorKeyword(std::string_view text) {
+  if (text.size() > kColorKeywordLimit) return false;
+  char lowered[kColorKeywordLimit];
+  for (size_t i = 0; i < text.size(); ++i) lowered[i] = toLowerChar(text[i]);
+  return !findColorKeyword(std::string_view(lowered, text.size())).empty();
+}
+
+bool isRgbFunctionChar(char c) {
+  return isDigitChar(c) || c == ',' || c == ' ' || c == ')' || c == '.' ||
+         c == '%';
+}
+
+}  // namespace
+
+bool isLength(std::string_view text) {
+  if (text.empty()) return false;
+  char lead = text[0];
+  if (!isDigitChar(lead) && lead != '-' && lead != '.') return false;
+  size_t position = lead == '-' ? 1 : 0;
+  while (position < text.size() &&
+         (isDigitChar(text[position]) || text[position] == '.')) {
+    ++position;
+  }
+  if (position == text.size()) return false;
+  char unit = text[position];
+  if (position + 1 == text.size()) return unit == '%';
+  return unit == '%' || isLengthUnit(unit, text[position + 1]);
+}
+
+bool isInteger(std::string_view text) {
+  if (!text.empty() && text[0] == '-') text.remove_prefix(1);
+  return isDigits(text);
+}
+
+bool isNumber(std::string_view text) {
+  if (text.empty()) return false;
+  size_t position = text[0] == '-' ? 1 : 0;
+  while (position < text.size() && text[position] == ' ') ++position;
+  if (position == text.size()) return false;
+  bool seenDot = false;
+  for (; position < text.size(); ++position) {
+    char c = text[position];
+    if (c == '.') {
+      if (seenDot) return false;
+      seenDot = true;
+    } else if (!isDigitChar(c)) {
+      return false;
+    }
+  }
+  return true;
+}
+
+bool isDigits(std::string_view text) {
+  return !text.empty() && std::all_of(text.begin(), text.end(),
+                                      [](char c) { return isDigitChar(c); });
+}
+
+bool isColor(std::string_view text) {
+  text = trimRightView(text);
+  if (text.size() < 3) return false;
+  if (text.starts_with("rgb")) {
+    size_t position = 3;
+    if (position == text.size()) return false;
+    if (text[position] == 'a') ++position;
+    // rgba alone passes; nothing is read past the end.
+    if (position == text.size()) return true;
+    if (text[position] != '(') return false;
+    return std::all_of(text.begin() + position + 1, text.end(),
+                       isRgbFunctionChar);
+  }
+  if (text[0] != '#') return isColorKeyword(text);
+  if (text.size() != 4 && text.size() != 7) return false;
+  return std::all_of(text.begin() + 1, text.end(),
+                     [](char c) { return isHexDigitChar(c); });
+}
+
+bool isValidValue(PropertyId property, std::string_view loweredValue) {
+  const std::string_view value = loweredValue;
+  const ValueId keyword = valueIdOf(value);
+  switch (property) {
+    case prop::kColor:
+    case prop::kBackgroundColor:
+    case prop::kBorderTopColor:
+    case prop::kBorderRightColor:
+    case prop::kBorderBottomColor:
+    case prop::kBorderLeftColor:
+    case prop::kTextDecorationColor:
+      return isColor(value);
+    case prop::kOutlineColor:
+      return isColor(value) || keyword == val::kInvert;
+    case prop::kBorderTopStyle:
+    case prop::kBorderRightStyle:
+    case prop::kBorderBottomStyle:
+    case prop::kBorderLeftStyle:
+    case prop::kOutlineStyle:
+      return isBorderStyleValue(keyword);
+    case prop::kBorderTopWidth:
+    case prop::kBorderRightWidth:
+    case prop::kBorderBottomWidth:
+    case prop::kBorderLeftWidth:
+    case prop::kOutlineWidth:
+      return isAnyOf(keyword, {val::kThin, val::kMedium, val::kThick}) ||
+             isLength(value);
+    case prop::kMarginTop:
+    case prop::kMarginRight:
+    case prop::kMarginBottom:
+    case prop::kMarginLeft:
+    case prop::kPaddingTop:
+    case prop::kPaddingRight:
+    case prop::kPaddingBottom:
+    case prop::kPaddingLeft:
+    case prop::kMinWidth:
+    case prop::kMinHeight:
+    case prop::kMaxWidth:
+    case prop::kMaxHeight:
+    case prop::kWidth:
+    case prop::kTextIndent:
+    case prop::kBorderSpacing:
+      return isLength(value);
+    case prop::kTop:
+    case prop::kRight:
+    case prop::kBottom:
+    case prop::kLeft:
+    case prop::kHeight:
+      return keyword == val::kAuto || isLength(value);
+    case prop::kLetterSpacing:
+    case prop::kLineHeight:
+    case prop::kWordSpacing:
+      return keyword == val::kNormal || isLength(value);
+    case prop::kZIndex:
+      return keyword == val::kAuto || isInteger(value);
+    case prop::kOpacity:
+      return isNumber(value);
+    case prop::kFontFamily:
+    case prop::kFontSize:
+    case prop::kTextDecoration:
+      return true;
+    case prop::kOrphans:
+    case prop::kWidows:
+      return isDigits(value);
+    case prop::kQuotes:
+      return !value.empty();
+    case prop::kBackgroundAttachment:
+      return isAnyOf(keyword, {val::kFixed, val::kScroll});
+    case prop::kBorderCollapse:
+      return isAnyOf(keyword, {val::kCollapse, val::kSeparate});
+    case prop::kCaptionSide:
+      return isAnyOf(keyword, {val::kTop, val::kBottom});
+    case prop::kClear:
+      return isAnyOf(keyword,
+                     {val::kNone, val::kLeft, val::kRight, val::kBoth});
+    case prop::kDirection:
+      return isAnyOf(keyword, {val::kLtr, val::kRtl});
+    case prop::kDisplay:
+      return isAnyOf(
+          keyword,
+          {val::kNone, val::kInline, val::kBlock, val::kListItem, val::kRunIn,
+           val::kTable, val::kInlineTable, val::kTableRowGroup,
+           val::kTableHeaderGroup, val::kTableFooterGroup, val::kTableRow,
+           val::kTableColumnGroup, val::kTableColumn, val::kTableCell,
+           val::kTableCaption});
+    case prop::kEmptyCells:
+      return isAnyOf(keyword, {val::kShow, val::kHide});
+    case prop::kFloat:
+      return isAnyOf(keyword, {val::kNone, val::kLeft, val::kRight});
+    case prop::kFontStyle:
+      return isAnyOf(keyword, {val::kNormal, val::kItalic, val::kOblique});
+    case prop::kFontVariant:
+      return isAnyOf(keyword, {val::kNormal, val::kSmallCaps});
+    case prop::kFontWeight:
+      return isAnyOf(
+          keyword,
+          {val::kNormal, val::kBold, val::kBolder, val::kLighter, val::kLight,
+           val::kWeight100, val::kWeight200, val::kWeight300, val::kWeight400,
+           val::kWeight500, val::kWeight600, val::kWeight700, val::kWeight800,
+           val::kWeight900});
+    case prop::kListStylePosition:
+      return isAnyOf(keyword, {val::kInside, val::kOutside});
+    case prop::kListStyleType:
+      return isAnyOf(
+          keyword,
+          {val::kNone, val::kDisc, val::kCircle, val::kSquare, val::kDecimal,
+           val::kDecimalLeadingZero, val::kLowerRoman, val::kUpperRoman,
+           val::kLowerGreek, val::kLowerAlpha, val::kLowerLatin,
+           val::kUpperAlpha, val::kUpperLatin, val::kArmenian, val::kGeorgian});
+    case prop::kOverflow:
+      return isAnyOf(keyword,
+                     {val::kVisible, val::kHidden, val::kScroll, val::kAuto});
+    case prop::kPageBreakBefore:
+    case prop::kPageBreakAfter:
+      return isAnyOf(keyword, {val::kAuto, val::kAlways, val::kAvoid,
+                               val::kLeft, val::kRight});
+    case prop::kPageBreakInside:
+      return isAnyOf(keyword, {val::kAuto, val::kAvoid});
+    case prop::kPosition:
+      return isAnyOf(
+          keyword, {val::kStatic, val::kRelative, val::kAbsolute, val::kFixed});
+    case prop::kTableLayout:
+      return isAnyOf(keyword, {val::kAuto, val::kFixed});
+    case prop::kTextAlign:
+      return isAnyOf(keyword,
+                     {val::kLeft, val::kRight, val::kCenter, val::kJustify});
+    case prop::kTextTransform:
+      return isAnyOf(keyword, {val::kNone, val::kCapitalize, val::kUppercase,
+                               val::kLowercase});
+    case prop::kUnicodeBidi:
+      return isAnyOf(keyword, {val::kNormal, val::kEmbed, val::kBidiOverride});
+    case prop::kVerticalAlign:
+      return isAnyOf(keyword, {val::kBaseline, val::kSub, val::kSuper,
+                               val::kTop, val::kTextTop, val::kMiddle,
+                               val::kBottom, val::kTextBottom});
+    case prop::kVisibility:
+      return isAnyOf(keyword, {val::kVisible, val::kHidden, val::kCollapse});
+    case prop::kWhiteSpace:
+      return isAnyOf(keyword, {val::kNormal, val::kPre, val::kNowrap});
+    default:
+      return false;
+  }
+}

@@ -1,0 +1,26 @@
+// The value tests of the reader's per-property validation.
+#pragma once
+
+#include <string_view>
+
+#include "css/keyword_types.h"
+
+// A number part (one optional '-', then digits and dots, possibly none)
+// followed by a unit: cm, em, in, mm, pc, pt, px or '%'. Units are matched
+// in lower case only; bytes after the unit's two characters are not looked
+// at, and a bare number is no length.
+bool isLength(std::string_view text);
+// One optional '-' and then one or more digits.
+bool isInteger(std::string_view text);
+// One optional '-', any spaces, then digits and at most one '.'.
+bool isNumber(std::string_view text);
+// One or more digits and nothing else.
+bool isDigits(std::string_view text);
+// rgb( or rgba( followed only by digits, ',', ' ', '.', '%' and ')'; a
+// colour keyword in any letter case; or '#' and three or six hex digits.
+// Trailing spaces are ignored. The rgb test is case-sensitive.
+bool isColor(std::string_view text);
+
+// True when loweredValue (A-Z already lowered) is acceptable for property.
+// Properties this system cannot use, shorthands included, accept nothing.
+bool isValidValue(PropertyId property, std::string_view loweredValue);
