@@ -217,7 +217,7 @@ constexpr char kUpperHexDigits[] = "0123456789ABCDEF";
 ColorText makeColorText(uint32_t color) {
   ColorText text;
   text[0] = '#';
-  for (int byteIndex = 0; byteIndex < 3; ++byteIndex) {
+  for (size_t byteIndex = 0; byteIndex < 3; ++byteIndex) {
     uint32_t byte = (color >> (8 * byteIndex)) & 0xFF;
     text[1 + 2 * byteIndex] = kLowerHexDigits[byte >> 4];
     text[2 + 2 * byteIndex] = kLowerHexDigits[byte & 0xF];
@@ -320,7 +320,7 @@ int32_t readComponent(std::string_view word) {
   if (!percentage) return std::clamp(value, 0, 255);
   int32_t percent = std::clamp(value, 0, 100);
   // 2.55 is not exact in binary: 50% gives 127, 90% gives 229.
-  return static_cast<int32_t>(percent * 2.55 + 0.5);
+  return roundHalfAway(percent * 2.55);
 }
 
 // The longest colour keyword has 20 letters; longer text is no keyword.
@@ -407,7 +407,7 @@ std::string systemColorText(int colorIndex) {
 
 std::string formatColorHex(uint32_t color) {
   std::string hex(6, '0');
-  for (int byteIndex = 0; byteIndex < 3; ++byteIndex) {
+  for (size_t byteIndex = 0; byteIndex < 3; ++byteIndex) {
     uint32_t byte = (color >> (8 * byteIndex)) & 0xFF;
     hex[2 * byteIndex] = kUpperHexDigits[byte >> 4];
     hex[2 * byteIndex + 1] = kUpperHexDigits[byte & 0xF];
