@@ -22,21 +22,28 @@ constexpr uint64_t kMaxBlockSize = 0xFFFFFFFF;
 
 }  // namespace
 
-CssImporter::CssImporter(std::string_view cssText)
-    : cssText(cssText), blockSize(kResultHeaderSize) {}
+CssImporter::CssImporter(std::string_view cssText) : cssText(cssText) {}
+
+CssImporter::CssImporter(std::unique_ptr<Stylesheet> sheet)
+    : stylesheet(std::move(sheet)), sheetGiven(true) {}
 
 CssImporter::~CssImporter() = default;
 
 OwnedGlobalBlock CssImporter::run() {
-  assert(!stylesheet && "an importer runs once");
+  assert(!hasRun && "an importer runs once");
+  hasRun = true;
   staging = std::make_unique_for_overwrite<uint8_t[]>(kStagingSize);
   stagingCapacity = kStagingSize;
   stagingUsed = 0;
   currentRecord = 0;
 
-  stylesheet = std::make_unique<Stylesheet>();
-  if (readStyleSheet(cssText, *stylesheet) != 0) raiseResult(ResultUnexpected);
-  if (stylesheet->isEmpty()) raiseResult(ResultUnexpected);
+  if (!sheetGiven) {
+    stylesheet = std::make_unique<Stylesheet>();
+    if (readStyleSheet(cssText, *stylesheet) != 0) {
+      raiseResult(ResultUnexpected);
+    }
+  }
+  if (!stylesheet || stylesheet->isEmpty()) raiseResult(ResultUnexpected);
 
   for (const std::unique_ptr<Rule>& rule : stylesheet->rules()) {
     if (!rule) continue;

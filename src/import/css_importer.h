@@ -18,6 +18,8 @@ class CssImporter {
   // cssText is 8-bit text in the active ANSI code page; it must outlive the
   // importer.
   explicit CssImporter(std::string_view cssText);
+  // Converts a style sheet that is already read instead of reading text.
+  explicit CssImporter(std::unique_ptr<Stylesheet> sheet);
   ~CssImporter();
   CssImporter(const CssImporter&) = delete;
   CssImporter& operator=(const CssImporter&) = delete;
@@ -80,10 +82,12 @@ class CssImporter {
 
   std::string_view cssText;
   std::unique_ptr<Stylesheet> stylesheet;
+  bool sheetGiven = false;
+  bool hasRun = false;
 
   OwnedGlobalBlock resultBlock;
   // Bytes of resultBlock in use, the 12-byte header included.
-  uint32_t blockSize;
+  uint32_t blockSize = sizeof(ImportResultHeader);
   uint32_t recordCount = 0;
 
   // Working copy of the fixed part of the record being built.
