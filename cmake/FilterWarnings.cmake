@@ -1,4 +1,8 @@
 # Warning and sanitizer settings, applied per target.
+if(FILTER_SANITIZE AND WIN32)
+  message(FATAL_ERROR "FILTER_SANITIZE is for native builds only")
+endif()
+
 function(filter_set_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic)
   if(FILTER_WERROR)

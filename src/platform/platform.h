@@ -69,7 +69,16 @@ CursorHandle currentCursor();
 // The system colour with a Windows colour index (0 to 30), as 0x00BBGGRR.
 uint32_t systemColor(int colorIndex);
 
-// Loading the filter as a host does, for the tools and the tests.
+// Host side, for the tools and the tests: files and loading the filter as a
+// host does.
+// Creates (or empties) a file for reading and writing; kInvalidFileHandle on
+// failure.
+FileHandle createFile(const char* path);
+// Moves the file position to offsetBytes from the start.
+bool setFilePosition(FileHandle file, uint64_t offsetBytes);
+// kInvalidFileHandle is ignored.
+void closeFile(FileHandle file);
+
 using LibraryHandle = void*;
 using ExportedFunction = void (*)();
 // Returns null when the library cannot be loaded.

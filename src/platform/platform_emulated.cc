@@ -4,6 +4,7 @@
 // sanitizers run only here and misuse must show up before it reaches Windows.
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/uio.h>
 #include <unistd.h>
 
@@ -716,6 +717,25 @@ uint32_t systemColor(int colorIndex) {
   return kSystemColors[colorIndex];
 }
 
+FileHandle createFile(const char* path) {
+  if (path == nullptr) return kInvalidFileHandle;
+  int fd = open(path, O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0) return kInvalidFileHandle;
+  return reinterpret_cast<FileHandle>(static_cast<intptr_t>(fd));
+}
+
+bool setFilePosition(FileHandle file, uint64_t offsetBytes) {
+  int fd = static_cast<int>(reinterpret_cast<intptr_t>(file));
+  if (file == kInvalidFileHandle || fd < 0 || offsetBytes > INT64_MAX)
+    return false;
+  return lseek(fd, static_cast<off_t>(offsetBytes), SEEK_SET) >= 0;
+}
+
+void closeFile(FileHandle file) {
+  int fd = static_cast<int>(reinterpret_cast<intptr_t>(file));
+  if (file != kInvalidFileHandle && fd >= 0) close(fd);
+}
+
 LibraryHandle loadLibrary(const char* path) {
   if (path == nullptr) return nullptr;
   return dlopen(path, RTLD_NOW | RTLD_LOCAL);
@@ -761,6 +781,26 @@ size_t liveGlobalBlocks() { return state().liveBlocks; }
 size_t outstandingLocks() { return state().outstandingLocks; }
 
 void setBlocksMove(bool blocksMove) { state().blocksMove = blocksMove; }
+
+size_t testPageSize() { return pageSize(); }
+
+void* allocateTestPages(size_t pageCount) {
+  if (pageCount == 0 || pageCount > SIZE_MAX / pageSize()) return nullptr;
+  void* pages = mmap(nullptr, pageCount * pageSize(), PROT_READ | PROT_WRITE,
+                     MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  return pages == MAP_FAILED ? nullptr : pages;
+}
+
+bool protectTestPages(void* firstPage, size_t pageCount, PageAccess access) {
+  int protection = PROT_NONE;
+  if (access == PageAccess::ReadWrite) protection = PROT_READ | PROT_WRITE;
+  if (access == PageAccess::ReadOnly) protection = PROT_READ;
+  return mprotect(firstPage, pageCount * pageSize(), protection) == 0;
+}
+
+void freeTestPages(void* firstPage, size_t pageCount) {
+  if (firstPage != nullptr) munmap(firstPage, pageCount * pageSize());
+}
 
 void resetHooks() {
   SharedState& shared = state();

@@ -49,6 +49,15 @@ size_t outstandingLocks();
 // emulation's checks. No effect on Windows.
 void setBlocksMove(bool blocksMove);
 
+// Pages with chosen protections, for tests of the pointer probes. Guard pages
+// are real guard pages on Windows and inaccessible pages elsewhere.
+enum class PageAccess { ReadWrite, ReadOnly, NoAccess, Guard };
+size_t testPageSize();
+// Returns pageCount read-write pages, or null.
+void* allocateTestPages(size_t pageCount);
+bool protectTestPages(void* firstPage, size_t pageCount, PageAccess access);
+void freeTestPages(void* firstPage, size_t pageCount);
+
 // Disarms every fault, restores code page 1252 (the real one on Windows)
 // and moving blocks. The counters are not reset: they describe live blocks.
 void resetHooks();

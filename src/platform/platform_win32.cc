@@ -1,0 +1,331 @@
+// The platform layer on Windows: thin calls into the real Win32 services,
+// plus the test hooks, which count and fail what passes through this layer.
+#define WIN32_LEAN_AND_MEAN
+#define NOMINMAX
+#include <windows.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "platform/platform.h"
+#include "platform/platform_test_hooks.h"
+
+namespace platform {
+namespace {
+
+constexpr UINT kUtf8CodePage = CP_UTF8;
+
+// Hook state of this copy of the layer; the code is single-threaded.
+struct HookState {
+  unsigned globalFailCountdown = 0;
+  unsigned globalFailCalls = hooks::kAnyGlobalCall;
+  unsigned writeFailCountdown = 0;
+  hooks::WriteFault writeFault = hooks::WriteFault::Fail;
+  size_t liveBlocks = 0;
+  size_t outstandingLocks = 0;
+};
+constinit HookState hookState{};
+
+bool injectGlobalFailure(unsigned call) {
+  if (hookState.globalFailCountdown == 0 ||
+      (hookState.globalFailCalls & call) == 0)
+    return false;
+  return --hookState.globalFailCountdown == 0;
+}
+
+HANDLE toHandle(FileHandle file) { return static_cast<HANDLE>(file); }
+
+// Range end, or 0 when the range wraps around the address space.
+uintptr_t rangeEnd(const void* address, size_t sizeBytes) {
+  uintptr_t start = reinterpret_cast<uintptr_t>(address);
+  uintptr_t end = start + sizeBytes;
+  return end < start ? 0 : end;
+}
+
+constexpr DWORD kReadableAccess =
+    PAGE_READONLY | PAGE_READWRITE | PAGE_WRITECOPY | PAGE_EXECUTE_READ |
+    PAGE_EXECUTE_READWRITE | PAGE_EXECUTE_WRITECOPY;
+constexpr DWORD kWritableAccess = PAGE_READWRITE | PAGE_WRITECOPY |
+                                  PAGE_EXECUTE_READWRITE |
+                                  PAGE_EXECUTE_WRITECOPY;
+
+// The end of the region of pages around address that grant the access, or 0
+// when the page holding address does not: uncommitted, guard and
+// inaccessible pages grant nothing.
+uintptr_t accessibleUntil(uintptr_t address, DWORD access) {
+  MEMORY_BASIC_INFORMATION info;
+  if (VirtualQuery(reinterpret_cast<LPCVOID>(address), &info, sizeof info) == 0)
+    return 0;
+  if (info.State != MEM_COMMIT) return 0;
+  if ((info.Protect & (PAGE_GUARD | PAGE_NOACCESS)) != 0) return 0;
+  if ((info.Protect & access) == 0) return 0;
+  uintptr_t end =
+      reinterpret_cast<uintptr_t>(info.BaseAddress) + info.RegionSize;
+  return end > address ? end : 0;
+}
+
+bool grantsAccess(const void* address, size_t sizeBytes, DWORD access) {
+  if (sizeBytes == 0) return true;
+  uintptr_t end = rangeEnd(address, sizeBytes);
+  if (address == nullptr || end == 0) return false;
+  for (uintptr_t at = reinterpret_cast<uintptr_t>(address); at < end;) {
+    at = accessibleUntil(at, access);
+    if (at == 0) return false;
+  }
+  return true;
+}
+
+// Calls scan on consecutive readable pieces of memory starting at text, each
+// checked before it is read, until scan returns true (then the result is
+// true) or the next piece is not readable (false).
+template <typename Scan>
+bool scanReadable(const void* text, Scan scan) {
+  if (text == nullptr) return false;
+  for (uintptr_t at = reinterpret_cast<uintptr_t>(text);;) {
+    uintptr_t end = accessibleUntil(at, kReadableAccess);
+    if (end == 0) return false;
+    if (scan(reinterpret_cast<const unsigned char*>(at), end - at)) return true;
+    at = end;
+  }
+}
+
+}  // namespace
+
+GlobalHandle globalAlloc(size_t sizeBytes) {
+  if (injectGlobalFailure(hooks::kGlobalAlloc)) return nullptr;
+  HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, sizeBytes);
+  if (block != nullptr) ++hookState.liveBlocks;
+  return block;
+}
+
+GlobalHandle globalReAlloc(GlobalHandle block, size_t sizeBytes) {
+  if (block == nullptr || injectGlobalFailure(hooks::kGlobalReAlloc))
+    return nullptr;
+  return GlobalReAlloc(static_cast<HGLOBAL>(block), sizeBytes,
+                       GMEM_MOVEABLE | GMEM_ZEROINIT);
+}
+
+void* globalLock(GlobalHandle block) {
+  if (block == nullptr || injectGlobalFailure(hooks::kGlobalLock))
+    return nullptr;
+  void* address = GlobalLock(static_cast<HGLOBAL>(block));
+  if (address != nullptr) ++hookState.outstandingLocks;
+  return address;
+}
+
+bool globalUnlock(GlobalHandle block) {
+  if (block == nullptr) return false;
+  // A zero result means either "now unlocked" or a failure; only the last
+  // error tells them apart.
+  SetLastError(NO_ERROR);
+  BOOL stillLocked = GlobalUnlock(static_cast<HGLOBAL>(block));
+  if ((stillLocked || GetLastError() == NO_ERROR) &&
+      hookState.outstandingLocks > 0)
+    --hookState.outstandingLocks;
+  return stillLocked != FALSE;
+}
+
+size_t globalSize(GlobalHandle block) {
+  if (block == nullptr) return 0;
+  return GlobalSize(static_cast<HGLOBAL>(block));
+}
+
+void globalFree(GlobalHandle block) {
+  if (block == nullptr) return;
+  if (GlobalFree(static_cast<HGLOBAL>(block)) == nullptr &&
+      hookState.liveBlocks > 0)
+    --hookState.liveBlocks;
+}
+
+bool writeFile(FileHandle file, const void* data, uint32_t sizeBytes,
+               uint32_t* bytesWritten) {
+  if (bytesWritten != nullptr) *bytesWritten = 0;
+  DWORD toWrite = sizeBytes;
+  if (hookState.writeFailCountdown != 0 &&
+      --hookState.writeFailCountdown == 0) {
+    if (hookState.writeFault == hooks::WriteFault::Fail) return false;
+    if (toWrite > 0) --toWrite;
+  }
+  DWORD written = 0;
+  BOOL succeeded = WriteFile(toHandle(file), data, toWrite, &written, nullptr);
+  if (bytesWritten != nullptr) *bytesWritten = written;
+  return succeeded != FALSE;
+}
+
+bool truncateFileAtPosition(FileHandle file) {
+  return SetEndOfFile(toHandle(file)) != FALSE;
+}
+
+int multiByteToWide(CodePage codePage, bool failOnInvalid, const char* source,
+                    int sourceBytes, char16_t* destination,
+                    int destinationUnits) {
+  UINT windowsCodePage = codePage == CodePage::Utf8 ? kUtf8CodePage : CP_ACP;
+  DWORD flags = failOnInvalid ? MB_ERR_INVALID_CHARS : 0;
+  if (destination == nullptr) destinationUnits = 0;
+  return MultiByteToWideChar(windowsCodePage, flags, source, sourceBytes,
+                             reinterpret_cast<LPWSTR>(destination),
+                             destinationUnits);
+}
+
+int wideToAnsi(const char16_t* source, int sourceUnits, char* destination,
+               int destinationBytes) {
+  if (destination == nullptr) destinationBytes = 0;
+  return WideCharToMultiByte(CP_ACP, 0, reinterpret_cast<LPCWSTR>(source),
+                             sourceUnits, destination, destinationBytes,
+                             nullptr, nullptr);
+}
+
+bool isReadable(const void* address, size_t sizeBytes) {
+  return grantsAccess(address, sizeBytes, kReadableAccess);
+}
+
+bool isWritable(void* address, size_t sizeBytes) {
+  return grantsAccess(address, sizeBytes, kWritableAccess);
+}
+
+bool isReadableString(const char* text, size_t* lengthUnits) {
+  size_t length = 0;
+  bool found = scanReadable(text, [&](const unsigned char* piece, size_t size) {
+    const void* nul = std::memchr(piece, 0, size);
+    if (nul == nullptr) {
+      length += size;
+      return false;
+    }
+    length +=
+        static_cast<size_t>(static_cast<const unsigned char*>(nul) - piece);
+    return true;
+  });
+  if (found && lengthUnits != nullptr) *lengthUnits = length;
+  return found;
+}
+
+bool isReadableWideString(const char16_t* text, size_t* lengthUnits) {
+  size_t length = 0;
+  int pendingLowByte = -1;  // a unit may straddle two regions
+  bool found = scanReadable(text, [&](const unsigned char* piece, size_t size) {
+    for (size_t at = 0; at < size; ++at) {
+      if (pendingLowByte < 0) {
+        pendingLowByte = piece[at];
+        continue;
+      }
+      bool isNul = pendingLowByte == 0 && piece[at] == 0;
+      pendingLowByte = -1;
+      if (isNul) return true;
+      ++length;
+    }
+    return false;
+  });
+  if (found && lengthUnits != nullptr) *lengthUnits = length;
+  return found;
+}
+
+CursorHandle showWaitCursor() {
+  return SetCursor(LoadCursorA(nullptr, IDC_WAIT));
+}
+
+void restoreCursor(CursorHandle previous) {
+  SetCursor(static_cast<HCURSOR>(previous));
+}
+
+CursorHandle currentCursor() { return GetCursor(); }
+
+uint32_t systemColor(int colorIndex) { return GetSysColor(colorIndex); }
+
+FileHandle createFile(const char* path) {
+  if (path == nullptr) return kInvalidFileHandle;
+  HANDLE file =
+      CreateFileA(path, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                  CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  return file == INVALID_HANDLE_VALUE ? kInvalidFileHandle : file;
+}
+
+bool setFilePosition(FileHandle file, uint64_t offsetBytes) {
+  if (file == kInvalidFileHandle || offsetBytes > INT64_MAX) return false;
+  LARGE_INTEGER distance;
+  distance.QuadPart = static_cast<LONGLONG>(offsetBytes);
+  return SetFilePointerEx(toHandle(file), distance, nullptr, FILE_BEGIN) !=
+         FALSE;
+}
+
+void closeFile(FileHandle file) {
+  if (file != kInvalidFileHandle) CloseHandle(toHandle(file));
+}
+
+LibraryHandle loadLibrary(const char* path) {
+  if (path == nullptr) return nullptr;
+  return LoadLibraryA(path);
+}
+
+ExportedFunction findExport(LibraryHandle library, const char* name) {
+  if (library == nullptr || name == nullptr) return nullptr;
+  return reinterpret_cast<ExportedFunction>(
+      GetProcAddress(static_cast<HMODULE>(library), name));
+}
+
+ExportedFunction findExportByOrdinal(LibraryHandle library, uint16_t ordinal) {
+  if (library == nullptr) return nullptr;
+  return reinterpret_cast<ExportedFunction>(
+      GetProcAddress(static_cast<HMODULE>(library), MAKEINTRESOURCEA(ordinal)));
+}
+
+void freeLibrary(LibraryHandle library) {
+  if (library != nullptr) FreeLibrary(static_cast<HMODULE>(library));
+}
+
+namespace hooks {
+
+void failGlobalCall(unsigned callNumber, unsigned countedCalls) {
+  hookState.globalFailCountdown = callNumber;
+  hookState.globalFailCalls = countedCalls;
+}
+
+void failWriteFile(unsigned callNumber, WriteFault fault) {
+  hookState.writeFailCountdown = callNumber;
+  hookState.writeFault = fault;
+}
+
+bool setActiveCodePage(unsigned codePage) { return codePage == GetACP(); }
+
+unsigned activeCodePage() { return GetACP(); }
+
+size_t liveGlobalBlocks() { return hookState.liveBlocks; }
+
+size_t outstandingLocks() { return hookState.outstandingLocks; }
+
+void setBlocksMove(bool) {}
+
+size_t testPageSize() {
+  SYSTEM_INFO info;
+  GetSystemInfo(&info);
+  return info.dwPageSize;
+}
+
+void* allocateTestPages(size_t pageCount) {
+  if (pageCount == 0 || pageCount > SIZE_MAX / testPageSize()) return nullptr;
+  return VirtualAlloc(nullptr, pageCount * testPageSize(),
+                      MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE);
+}
+
+bool protectTestPages(void* firstPage, size_t pageCount, PageAccess access) {
+  DWORD protection = PAGE_NOACCESS;
+  if (access == PageAccess::ReadWrite) protection = PAGE_READWRITE;
+  if (access == PageAccess::ReadOnly) protection = PAGE_READONLY;
+  if (access == PageAccess::Guard) protection = PAGE_READWRITE | PAGE_GUARD;
+  DWORD previous = 0;
+  return VirtualProtect(firstPage, pageCount * testPageSize(), protection,
+                        &previous) != FALSE;
+}
+
+void freeTestPages(void* firstPage, size_t) {
+  if (firstPage != nullptr) VirtualFree(firstPage, 0, MEM_RELEASE);
+}
+
+void resetHooks() {
+  hookState.globalFailCountdown = 0;
+  hookState.globalFailCalls = kAnyGlobalCall;
+  hookState.writeFailCountdown = 0;
+  hookState.writeFault = WriteFault::Fail;
+}
+
+}  // namespace hooks
+}  // namespace platform

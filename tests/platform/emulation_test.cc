@@ -1,0 +1,175 @@
+// Checks of the Linux emulation beyond the shared contract: the strictness
+// that makes misuse visible, and the state that every copy of the layer in a
+// process shares.
+#include <gtest/gtest.h>
+
+#include <cstddef>
+
+#include "platform/global_block.h"
+#include "platform/platform.h"
+#include "platform/platform_test_hooks.h"
+
+namespace {
+
+class EmulationTest : public ::testing::Test {
+ protected:
+  void SetUp() override { GTEST_FLAG_SET(death_test_style, "threadsafe"); }
+  void TearDown() override { platform::hooks::resetHooks(); }
+};
+
+TEST_F(EmulationTest, MisuseAbortsWithAMessage) {
+  struct Case {
+    const char* name;
+    void (*misuse)();
+    const char* message;
+  };
+  const Case cases[] = {
+      {"double free",
+       [] {
+         platform::GlobalHandle block = platform::globalAlloc(4);
+         platform::globalFree(block);
+         platform::globalFree(block);
+       },
+       "globalFree: block already freed"},
+      {"free while locked",
+       [] {
+         platform::GlobalHandle block = platform::globalAlloc(4);
+         platform::globalLock(block);
+         platform::globalFree(block);
+       },
+       "globalFree: block is still locked"},
+      {"unbalanced unlock",
+       [] {
+         platform::GlobalHandle block = platform::globalAlloc(4);
+         platform::globalUnlock(block);
+       },
+       "globalUnlock: block is not locked"},
+      {"handle kept after a resize",
+       [] {
+         platform::GlobalHandle block = platform::globalAlloc(4);
+         platform::GlobalHandle resized = platform::globalReAlloc(block, 8);
+         (void)resized;
+         platform::globalLock(block);
+       },
+       "globalLock: block already freed"},
+      {"free of a foreign pointer",
+       [] {
+         static char notABlock[64] = {};
+         platform::globalFree(notABlock);
+       },
+       "globalFree: not a global block handle"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_DEATH(c.misuse(), c.message);
+  }
+}
+
+TEST_F(EmulationTest, ForeignPointerIsNoBlock) {
+  static char notABlock[64] = {};
+  EXPECT_EQ(platform::globalSize(notABlock), 0u);
+  EXPECT_EQ(platform::globalLock(notABlock), nullptr);
+  EXPECT_EQ(platform::globalSize(reinterpret_cast<void*>(16)), 0u);
+}
+
+TEST_F(EmulationTest, DataMovesOnTheLastUnlockOnly) {
+  OwnedGlobalBlock block(platform::globalAlloc(32));
+  void* first = platform::globalLock(block.get());
+  ASSERT_NE(first, nullptr);
+  static_cast<char*>(first)[0] = 'x';
+  EXPECT_EQ(platform::globalLock(block.get()), first);
+  platform::globalUnlock(block.get());
+  platform::globalUnlock(block.get());
+  LockedBlock relocked(block.get());
+  EXPECT_NE(relocked.data(), first);
+  EXPECT_EQ(static_cast<char*>(relocked.data())[0], 'x');
+  relocked.unlock();
+
+  platform::hooks::setBlocksMove(false);
+  void* still = platform::globalLock(block.get());
+  platform::globalUnlock(block.get());
+  EXPECT_EQ(platform::globalLock(block.get()), still);
+  platform::globalUnlock(block.get());
+}
+
+TEST_F(EmulationTest, UnlockedResizeGivesANewHandle) {
+  platform::GlobalHandle block = platform::globalAlloc(4);
+  platform::GlobalHandle resized = platform::globalReAlloc(block, 4000);
+  ASSERT_NE(resized, nullptr);
+  EXPECT_NE(resized, block);
+  platform::globalFree(resized);
+}
+
+TEST_F(EmulationTest, OnlyWindows1252AndUtf8AreActiveCodePages) {
+  EXPECT_FALSE(platform::hooks::setActiveCodePage(932));
+  EXPECT_EQ(platform::hooks::activeCodePage(), 1252u);
+  EXPECT_TRUE(platform::hooks::setActiveCodePage(65001));
+  EXPECT_EQ(platform::hooks::activeCodePage(), 65001u);
+}
+
+TEST_F(EmulationTest, UnsupportedOrdinalLookUpFindsNothing) {
+  platform::LibraryHandle library = platform::loadLibrary("libc.so.6");
+  ASSERT_NE(library, nullptr);
+  EXPECT_EQ(platform::findExportByOrdinal(library, 1), nullptr);
+  platform::freeLibrary(library);
+}
+
+// A module with its own copy of the layer, as the filter library has.
+class EmulationModuleTest : public EmulationTest {
+ protected:
+  void SetUp() override {
+    EmulationTest::SetUp();
+    module = platform::loadLibrary(FILTER_TEST_EMULATION_MODULE);
+    ASSERT_NE(module, nullptr);
+    alloc = find<void* (*)(size_t)>("moduleGlobalAlloc");
+    free = find<void (*)(void*)>("moduleGlobalFree");
+    liveBlocks = find<size_t (*)()>("moduleLiveGlobalBlocks");
+    showWaitCursor = find<void* (*)()>("moduleShowWaitCursor");
+  }
+  void TearDown() override {
+    platform::freeLibrary(module);
+    EmulationTest::TearDown();
+  }
+  template <typename Function>
+  Function find(const char* name) {
+    auto function =
+        reinterpret_cast<Function>(platform::findExport(module, name));
+    EXPECT_NE(function, nullptr) << name;
+    return function;
+  }
+
+  platform::LibraryHandle module = nullptr;
+  void* (*alloc)(size_t) = nullptr;
+  void (*free)(void*) = nullptr;
+  size_t (*liveBlocks)() = nullptr;
+  void* (*showWaitCursor)() = nullptr;
+};
+
+TEST_F(EmulationModuleTest, BlocksPassBetweenCopies) {
+  ASSERT_TRUE(alloc && free && liveBlocks);
+  const size_t before = platform::hooks::liveGlobalBlocks();
+  EXPECT_EQ(liveBlocks(), before);
+
+  OwnedGlobalBlock fromModule(alloc(12));
+  ASSERT_TRUE(fromModule);
+  EXPECT_EQ(platform::globalSize(fromModule.get()), 12u);
+  EXPECT_EQ(platform::hooks::liveGlobalBlocks(), before + 1);
+  fromModule = OwnedGlobalBlock();
+  EXPECT_EQ(liveBlocks(), before);
+
+  free(platform::globalAlloc(5));
+  EXPECT_EQ(platform::hooks::liveGlobalBlocks(), before);
+}
+
+TEST_F(EmulationModuleTest, HooksAndCursorReachTheOtherCopy) {
+  ASSERT_TRUE(alloc && showWaitCursor);
+  platform::hooks::failGlobalCall(1, platform::hooks::kGlobalAlloc);
+  EXPECT_EQ(alloc(12), nullptr);
+
+  platform::CursorHandle before = platform::currentCursor();
+  EXPECT_EQ(showWaitCursor(), before);
+  EXPECT_NE(platform::currentCursor(), before);
+  platform::restoreCursor(before);
+}
+
+}  // namespace

@@ -1,0 +1,495 @@
+// The contract of the platform layer. It runs natively against the Linux
+// emulation and under Wine against Win32, so both backends must agree.
+#include "platform/platform.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "platform/global_block.h"
+#include "platform/platform_test_hooks.h"
+
+namespace {
+
+using platform::CodePage;
+using platform::hooks::PageAccess;
+
+// A library of the system with one known export, named by the build.
+constexpr const char* kSystemLibrary = FILTER_TEST_SYSTEM_LIBRARY;
+constexpr const char* kSystemExport = FILTER_TEST_SYSTEM_EXPORT;
+
+class PlatformTest : public ::testing::Test {
+ protected:
+  void TearDown() override { platform::hooks::resetHooks(); }
+};
+
+std::vector<unsigned char> blockBytes(platform::GlobalHandle block) {
+  LockedBlock locked(block);
+  if (!locked.isLocked()) return {};
+  const auto* bytes = static_cast<const unsigned char*>(locked.data());
+  return std::vector<unsigned char>(bytes, bytes + platform::globalSize(block));
+}
+
+TEST_F(PlatformTest, AllocatedBlockIsZeroedAndHasTheRequestedSize) {
+  OwnedGlobalBlock block(platform::globalAlloc(300));
+  ASSERT_TRUE(block);
+  EXPECT_EQ(platform::globalSize(block.get()), 300u);
+  EXPECT_EQ(blockBytes(block.get()), std::vector<unsigned char>(300, 0));
+}
+
+TEST_F(PlatformTest, NestedLocksShareTheAddressUntilTheLastUnlock) {
+  const size_t locksBefore = platform::hooks::outstandingLocks();
+  OwnedGlobalBlock block(platform::globalAlloc(16));
+  void* outer = platform::globalLock(block.get());
+  void* inner = platform::globalLock(block.get());
+  ASSERT_NE(outer, nullptr);
+  EXPECT_EQ(inner, outer);
+  EXPECT_EQ(platform::hooks::outstandingLocks(), locksBefore + 2);
+  EXPECT_TRUE(platform::globalUnlock(block.get()));
+  EXPECT_FALSE(platform::globalUnlock(block.get()));
+  EXPECT_EQ(platform::hooks::outstandingLocks(), locksBefore);
+}
+
+TEST_F(PlatformTest, WrittenBytesSurviveUnlockAndRelock) {
+  OwnedGlobalBlock block(platform::globalAlloc(6));
+  {
+    LockedBlock locked(block.get());
+    ASSERT_TRUE(locked.isLocked());
+    std::memcpy(locked.data(), "style", 6);
+  }
+  LockedBlock locked(block.get());
+  EXPECT_STREQ(static_cast<const char*>(locked.data()), "style");
+}
+
+TEST_F(PlatformTest, ResizeKeepsOldBytesAndZeroesNewOnes) {
+  struct Case {
+    size_t fromBytes;
+    size_t toBytes;
+  };
+  const Case cases[] = {{3, 5}, {10, 5000}, {7000, 9000}, {40, 12}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.fromBytes) + " -> " +
+                 std::to_string(c.toBytes));
+    OwnedGlobalBlock block(platform::globalAlloc(c.fromBytes));
+    {
+      LockedBlock locked(block.get());
+      ASSERT_TRUE(locked.isLocked());
+      std::memset(locked.data(), 0xA5, c.fromBytes);
+    }
+    platform::GlobalHandle resized =
+        platform::globalReAlloc(block.get(), c.toBytes);
+    ASSERT_NE(resized, nullptr);
+    block.release();
+    block.reset(resized);
+    std::vector<unsigned char> expected(c.toBytes, 0);
+    std::fill_n(expected.begin(), std::min(c.fromBytes, c.toBytes), 0xA5);
+    EXPECT_EQ(platform::globalSize(block.get()), c.toBytes);
+    EXPECT_EQ(blockBytes(block.get()), expected);
+  }
+}
+
+TEST_F(PlatformTest, LiveBlockCountFollowsAllocAndFree) {
+  const size_t before = platform::hooks::liveGlobalBlocks();
+  platform::GlobalHandle block = platform::globalAlloc(8);
+  ASSERT_NE(block, nullptr);
+  EXPECT_EQ(platform::hooks::liveGlobalBlocks(), before + 1);
+  block = platform::globalReAlloc(block, 800);
+  ASSERT_NE(block, nullptr);
+  EXPECT_EQ(platform::hooks::liveGlobalBlocks(), before + 1);
+  platform::globalFree(block);
+  EXPECT_EQ(platform::hooks::liveGlobalBlocks(), before);
+}
+
+TEST_F(PlatformTest, NullHandleHasNoSizeAndCannotBeLocked) {
+  EXPECT_EQ(platform::globalSize(nullptr), 0u);
+  EXPECT_EQ(platform::globalLock(nullptr), nullptr);
+  EXPECT_EQ(platform::globalReAlloc(nullptr, 10), nullptr);
+  platform::globalFree(nullptr);
+}
+
+TEST_F(PlatformTest, InjectedGlobalFailureHitsTheCountedCallOnce) {
+  namespace hooks = platform::hooks;
+  OwnedGlobalBlock first(platform::globalAlloc(4));
+  ASSERT_TRUE(first);
+
+  // Third counted call from now: a lock, a resize, then the allocation.
+  hooks::failGlobalCall(3);
+  void* address = platform::globalLock(first.get());
+  ASSERT_NE(address, nullptr);
+  platform::globalUnlock(first.get());
+  platform::GlobalHandle resized = platform::globalReAlloc(first.get(), 64);
+  ASSERT_NE(resized, nullptr);
+  first.release();
+  first.reset(resized);
+  const size_t liveBefore = hooks::liveGlobalBlocks();
+  EXPECT_EQ(platform::globalAlloc(4), nullptr);
+  EXPECT_EQ(hooks::liveGlobalBlocks(), liveBefore);
+  OwnedGlobalBlock second(platform::globalAlloc(4));
+  EXPECT_TRUE(second) << "the hook disarms after firing";
+
+  // Only locks counted: the allocation passes, the lock fails.
+  hooks::failGlobalCall(1, hooks::kGlobalLock);
+  OwnedGlobalBlock third(platform::globalAlloc(4));
+  ASSERT_TRUE(third);
+  const size_t locksBefore = hooks::outstandingLocks();
+  EXPECT_EQ(platform::globalLock(third.get()), nullptr);
+  EXPECT_EQ(hooks::outstandingLocks(), locksBefore);
+
+  // A failed resize leaves the old block valid.
+  hooks::failGlobalCall(1, hooks::kGlobalReAlloc);
+  EXPECT_EQ(platform::globalReAlloc(first.get(), 128), nullptr);
+  EXPECT_EQ(platform::globalSize(first.get()), 64u);
+}
+
+// A file in the working directory, removed again by the fixture.
+class PlatformFileTest : public PlatformTest {
+ protected:
+  void SetUp() override {
+    path = std::string("platform_test_") +
+           ::testing::UnitTest::GetInstance()->current_test_info()->name() +
+           ".tmp";
+    file = platform::createFile(path.c_str());
+    ASSERT_NE(file, platform::kInvalidFileHandle);
+  }
+  void TearDown() override {
+    platform::closeFile(file);
+    std::remove(path.c_str());
+    PlatformTest::TearDown();
+  }
+  bool write(const std::string& text, uint32_t* written = nullptr) {
+    uint32_t count = 0;
+    bool succeeded = platform::writeFile(
+        file, text.data(), static_cast<uint32_t>(text.size()), &count);
+    if (written != nullptr) *written = count;
+    return succeeded;
+  }
+  std::string contents() {
+    platform::closeFile(file);
+    file = platform::kInvalidFileHandle;
+    std::ifstream stream(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(stream), {});
+  }
+
+  std::string path;
+  platform::FileHandle file = platform::kInvalidFileHandle;
+};
+
+TEST_F(PlatformFileTest, WritesGoToTheCurrentPosition) {
+  uint32_t written = 0;
+  ASSERT_TRUE(write("abcdef", &written));
+  EXPECT_EQ(written, 6u);
+  ASSERT_TRUE(platform::setFilePosition(file, 2));
+  ASSERT_TRUE(write("XY"));
+  EXPECT_EQ(contents(), "abXYef");
+}
+
+TEST_F(PlatformFileTest, TruncateCutsAtTheCurrentPosition) {
+  ASSERT_TRUE(write("abcdef"));
+  ASSERT_TRUE(platform::setFilePosition(file, 2));
+  ASSERT_TRUE(platform::truncateFileAtPosition(file));
+  ASSERT_TRUE(write("Z"));
+  EXPECT_EQ(contents(), "abZ");
+}
+
+TEST_F(PlatformFileTest, InjectedWriteFaults) {
+  namespace hooks = platform::hooks;
+  uint32_t written = 99;
+  hooks::failWriteFile(2, hooks::WriteFault::Fail);
+  EXPECT_TRUE(write("one,", &written));
+  EXPECT_FALSE(write("two,", &written));
+  EXPECT_EQ(written, 0u);
+  hooks::failWriteFile(1, hooks::WriteFault::Short);
+  EXPECT_TRUE(write("three,", &written));
+  EXPECT_EQ(written, 5u);
+  EXPECT_TRUE(write("four"));
+  EXPECT_EQ(contents(), "one,threefour");
+}
+
+TEST_F(PlatformTest, WriteToTheInvalidHandleFails) {
+  uint32_t written = 99;
+  EXPECT_FALSE(
+      platform::writeFile(platform::kInvalidFileHandle, "x", 1, &written));
+  EXPECT_EQ(written, 0u);
+  EXPECT_FALSE(platform::truncateFileAtPosition(platform::kInvalidFileHandle));
+}
+
+std::u16string toWide(CodePage codePage, bool failOnInvalid,
+                      const std::string& text, int* result) {
+  int sourceBytes = static_cast<int>(text.size());
+  int needed = platform::multiByteToWide(codePage, failOnInvalid, text.data(),
+                                         sourceBytes, nullptr, 0);
+  std::u16string wide(needed > 0 ? static_cast<size_t>(needed) : 0, u'\0');
+  *result = platform::multiByteToWide(codePage, failOnInvalid, text.data(),
+                                      sourceBytes, wide.data(), needed);
+  if (*result != needed) return u"<sizes differ>";
+  return wide;
+}
+
+TEST_F(PlatformTest, AnsiToWideUsesWindows1252) {
+  const std::string ansi = "A\x80\x81\x8D\x9F\xA0\xE9\xFF";
+  int result = 0;
+  EXPECT_EQ(toWide(CodePage::ActiveAnsi, false, ansi, &result),
+            u"A\u20AC\u0081\u008D\u0178\u00A0\u00E9\u00FF");
+  EXPECT_EQ(result, 8);
+}
+
+TEST_F(PlatformTest, Utf8ToWide) {
+  struct Case {
+    const char* name;
+    std::string utf8;
+    std::u16string wide;
+  };
+  const Case cases[] = {
+      {"ascii", "p{}", u"p{}"},
+      {"two and three bytes", "\xC3\xA9\xE2\x82\xAC", u"\u00E9\u20AC"},
+      {"four bytes", "\xF0\x9F\x98\x80", u"\U0001F600"},
+      {"embedded NUL", std::string("a\0b", 3), std::u16string(u"a\0b", 3)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    int result = 0;
+    EXPECT_EQ(toWide(CodePage::Utf8, true, c.utf8, &result), c.wide);
+  }
+}
+
+TEST_F(PlatformTest, InvalidUtf8FailsWhenAskedAndIsReplacedOtherwise) {
+  struct Case {
+    const char* name;
+    std::string utf8;
+    std::u16string replaced;
+  };
+  const Case cases[] = {
+      {"lone continuation", "a\x80z", u"a\uFFFDz"},
+      {"truncated sequence", "a\xE2\x82z", u"a\uFFFDz"},
+      {"truncated at end", "a\xE2\x82", u"a\uFFFD"},
+      {"overlong", "a\xC0\xAFz", u"a\uFFFD\uFFFDz"},
+      {"encoded surrogate", "a\xED\xA0\x80z", u"a\uFFFD\uFFFD\uFFFDz"},
+      {"beyond U+10FFFF", "a\xF5\x80z", u"a\uFFFD\uFFFDz"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    int sourceBytes = static_cast<int>(c.utf8.size());
+    char16_t wide[16];
+    EXPECT_EQ(platform::multiByteToWide(CodePage::Utf8, true, c.utf8.data(),
+                                        sourceBytes, nullptr, 0),
+              0);
+    EXPECT_EQ(platform::multiByteToWide(CodePage::Utf8, true, c.utf8.data(),
+                                        sourceBytes, wide, 16),
+              0);
+    int result = 0;
+    EXPECT_EQ(toWide(CodePage::Utf8, false, c.utf8, &result), c.replaced);
+  }
+}
+
+TEST_F(PlatformTest, ConversionLengthsAndSizing) {
+  char16_t wide[8] = {};
+  // -1 converts up to and including the NUL.
+  EXPECT_EQ(platform::multiByteToWide(CodePage::ActiveAnsi, false, "abc", -1,
+                                      nullptr, 0),
+            4);
+  EXPECT_EQ(platform::multiByteToWide(CodePage::ActiveAnsi, false, "abc", -1,
+                                      wide, 8),
+            4);
+  EXPECT_EQ(std::u16string(wide, 4), std::u16string(u"abc\0", 4));
+  // A destination one unit short fails as a whole.
+  EXPECT_EQ(platform::multiByteToWide(CodePage::ActiveAnsi, false, "abc", -1,
+                                      wide, 3),
+            0);
+  EXPECT_EQ(
+      platform::multiByteToWide(CodePage::ActiveAnsi, false, "abc", 0, wide, 8),
+      0);
+
+  char ansi[8] = {};
+  EXPECT_EQ(platform::wideToAnsi(u"xyz", -1, nullptr, 0), 4);
+  EXPECT_EQ(platform::wideToAnsi(u"xyz", -1, ansi, 8), 4);
+  EXPECT_STREQ(ansi, "xyz");
+  EXPECT_EQ(platform::wideToAnsi(u"xyz", 3, ansi, 2), 0);
+  EXPECT_EQ(platform::wideToAnsi(u"xyz", 0, ansi, 8), 0);
+}
+
+TEST_F(PlatformTest, WideToAnsiMapsUnmappableCharactersToQuestionMarks) {
+  struct Case {
+    const char* name;
+    std::u16string wide;
+    std::string ansi;
+  };
+  const Case cases[] = {
+      {"Latin-1", u"\u00E9\u00FF", "\xE9\xFF"},
+      {"high range", u"\u20AC\u2122\u0178", "\x80\x99\x9F"},
+      {"undefined bytes", u"\u0081\u009D", "\x81\x9D"},
+      {"ideograph", u"a\u4E2Dz", "a?z"},
+      {"lone surrogate", std::u16string(u"a") + char16_t{0xD800} + u"z", "a?z"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    int units = static_cast<int>(c.wide.size());
+    char ansi[16] = {};
+    int written = platform::wideToAnsi(c.wide.data(), units, ansi, 16);
+    EXPECT_EQ(std::string(ansi, written > 0 ? written : 0), c.ansi);
+  }
+}
+
+TEST_F(PlatformTest, Utf8AsActiveCodePageActsAsMultiByteCodePage) {
+  if (!platform::hooks::setActiveCodePage(65001)) {
+    GTEST_SKIP() << "the active code page cannot be changed here";
+  }
+  EXPECT_EQ(platform::hooks::activeCodePage(), 65001u);
+  char ansi[8] = {};
+  EXPECT_EQ(platform::wideToAnsi(u"\u00E9", 1, nullptr, 0), 2);
+  EXPECT_EQ(platform::wideToAnsi(u"\u00E9", 1, ansi, 8), 2);
+  EXPECT_EQ(std::string(ansi), "\xC3\xA9");
+  int result = 0;
+  EXPECT_EQ(toWide(CodePage::ActiveAnsi, false, "\xC3\xA9", &result),
+            u"\u00E9");
+  platform::hooks::resetHooks();
+  EXPECT_EQ(platform::hooks::activeCodePage(), 1252u);
+}
+
+TEST_F(PlatformTest, ProbesOnOrdinaryMemory) {
+  int local = 0;
+  std::vector<char> heap(10000);
+  static const char kConstant[] = "read only";
+  EXPECT_TRUE(platform::isReadable(&local, sizeof local));
+  EXPECT_TRUE(platform::isWritable(&local, sizeof local));
+  EXPECT_TRUE(platform::isReadable(heap.data(), heap.size()));
+  EXPECT_TRUE(platform::isWritable(heap.data(), heap.size()));
+  EXPECT_TRUE(platform::isReadable(kConstant, sizeof kConstant));
+  EXPECT_FALSE(platform::isWritable(const_cast<char*>(kConstant), 1));
+  // Empty ranges are always fine; null and wrapping ranges never are.
+  EXPECT_TRUE(platform::isReadable(nullptr, 0));
+  EXPECT_FALSE(platform::isReadable(nullptr, 1));
+  EXPECT_FALSE(platform::isWritable(nullptr, 1));
+  EXPECT_FALSE(platform::isReadable(&local, SIZE_MAX));
+  size_t length = 99;
+  EXPECT_FALSE(platform::isReadableString(nullptr, &length));
+  EXPECT_EQ(length, 99u);
+}
+
+// Two pages: the first read-write, the second with the access under test.
+class PlatformPageTest : public PlatformTest {
+ protected:
+  void SetUp() override {
+    pageBytes = platform::hooks::testPageSize();
+    pages = static_cast<char*>(platform::hooks::allocateTestPages(2));
+    ASSERT_NE(pages, nullptr);
+  }
+  void TearDown() override {
+    platform::hooks::freeTestPages(pages, 2);
+    PlatformTest::TearDown();
+  }
+  char* secondPage() const { return pages + pageBytes; }
+  void protectSecondPage(PageAccess access) {
+    ASSERT_TRUE(platform::hooks::protectTestPages(secondPage(), 1, access));
+  }
+
+  size_t pageBytes = 0;
+  char* pages = nullptr;
+};
+
+TEST_F(PlatformPageTest, ProbesStopAtInaccessiblePages) {
+  const PageAccess accesses[] = {PageAccess::NoAccess, PageAccess::Guard};
+  for (PageAccess access : accesses) {
+    SCOPED_TRACE(access == PageAccess::Guard ? "guard page" : "no access");
+    protectSecondPage(access);
+    // Twice: a probe must not consume a guard page's one-time fault.
+    for (int round = 0; round < 2; ++round) {
+      EXPECT_FALSE(platform::isReadable(secondPage(), 1));
+      EXPECT_FALSE(platform::isWritable(secondPage(), 1));
+    }
+    EXPECT_TRUE(platform::isReadable(pages, pageBytes));
+    EXPECT_TRUE(platform::isWritable(pages, pageBytes));
+    EXPECT_FALSE(platform::isReadable(pages, pageBytes + 1));
+    EXPECT_FALSE(platform::isWritable(pages + pageBytes - 4, 8));
+    protectSecondPage(PageAccess::ReadWrite);
+    EXPECT_TRUE(platform::isReadable(pages, 2 * pageBytes));
+  }
+}
+
+TEST_F(PlatformPageTest, ReadOnlyPageIsReadableButNotWritable) {
+  protectSecondPage(PageAccess::ReadOnly);
+  EXPECT_TRUE(platform::isReadable(pages, 2 * pageBytes));
+  EXPECT_FALSE(platform::isWritable(pages, 2 * pageBytes));
+  EXPECT_FALSE(platform::isWritable(secondPage() + 10, 1));
+  EXPECT_TRUE(platform::isWritable(pages, pageBytes));
+}
+
+TEST_F(PlatformPageTest, StringEndingAtTheLastReadableByte) {
+  std::memset(pages, 'a', pageBytes);
+  const char* text = pages + 100;
+  protectSecondPage(PageAccess::NoAccess);
+  size_t length = 99;
+  EXPECT_FALSE(platform::isReadableString(text, &length));
+  EXPECT_EQ(length, 99u) << "untouched on failure";
+
+  pages[pageBytes - 1] = '\0';
+  EXPECT_TRUE(platform::isReadableString(text, &length));
+  EXPECT_EQ(length, pageBytes - 101);
+
+  // A string running over into a readable page is found in full.
+  pages[pageBytes - 1] = 'a';
+  protectSecondPage(PageAccess::ReadWrite);
+  std::memset(secondPage(), 'b', 30);
+  secondPage()[30] = '\0';
+  EXPECT_TRUE(platform::isReadableString(text, &length));
+  EXPECT_EQ(length, pageBytes - 100 + 30);
+}
+
+TEST_F(PlatformPageTest, WideStringEndingAtTheLastReadableUnit) {
+  std::memset(pages, 'a', pageBytes);
+  protectSecondPage(PageAccess::NoAccess);
+  const auto* aligned = reinterpret_cast<const char16_t*>(pages + 100);
+  size_t length = 99;
+  EXPECT_FALSE(platform::isReadableWideString(aligned, &length));
+
+  pages[pageBytes - 2] = '\0';
+  pages[pageBytes - 1] = '\0';
+  EXPECT_TRUE(platform::isReadableWideString(aligned, &length));
+  EXPECT_EQ(length, (pageBytes - 102) / 2);
+
+  // At an odd address the last unit would straddle into the closed page.
+  const auto* odd = reinterpret_cast<const char16_t*>(pages + 101);
+  pages[pageBytes - 2] = 'a';
+  pages[pageBytes - 1] = '\0';
+  EXPECT_FALSE(platform::isReadableWideString(odd, &length));
+}
+
+TEST_F(PlatformTest, WaitCursorIsShownAndTheOldOneRestored) {
+  platform::CursorHandle previous = platform::showWaitCursor();
+  platform::CursorHandle wait = platform::currentCursor();
+  EXPECT_NE(wait, previous);
+  EXPECT_EQ(platform::showWaitCursor(), wait) << "the wait cursor stays";
+  platform::restoreCursor(previous);
+  EXPECT_EQ(platform::currentCursor(), previous);
+}
+
+TEST_F(PlatformTest, SystemColors) {
+  for (int index = 0; index <= 30; ++index) {
+    SCOPED_TRACE(index);
+    EXPECT_EQ(platform::systemColor(index) & 0xFF000000u, 0u);
+  }
+  EXPECT_EQ(platform::systemColor(5), 0xFFFFFFu);  // window background
+  EXPECT_EQ(platform::systemColor(8), 0u);         // window text
+  EXPECT_EQ(platform::systemColor(-1), 0u);
+  EXPECT_EQ(platform::systemColor(1000), 0u);
+}
+
+TEST_F(PlatformTest, LibrariesAndExports) {
+  EXPECT_EQ(platform::loadLibrary("no-such-library-here"), nullptr);
+  EXPECT_EQ(platform::findExport(nullptr, "anything"), nullptr);
+  platform::freeLibrary(nullptr);
+
+  platform::LibraryHandle library = platform::loadLibrary(kSystemLibrary);
+  ASSERT_NE(library, nullptr) << kSystemLibrary;
+  EXPECT_NE(platform::findExport(library, kSystemExport), nullptr);
+  EXPECT_EQ(platform::findExport(library, "noSuchExportAnywhere"), nullptr);
+  platform::freeLibrary(library);
+}
+
+}  // namespace
