@@ -1,0 +1,171 @@
+// Opens the host block, checks every structure against its size and copies
+// the style table for the export.
+#include "filter/host_block.h"
+
+#include <cstring>
+#include <utility>
+
+#include "filter/block_reader.h"
+#include "filter/result_code.h"
+
+namespace {
+
+// Header: formatVersion (2 bytes), sectionCount (2), firstSectionOffset (4),
+// itemCount (2), firstItemOffset (4).
+constexpr uint64_t kHeaderSize = sizeof(HostBlockHeader);
+// Section: sectionNameLength (2), sectionTag (2), the name and its NUL in
+// UTF-16, sectionDataSize (4), the data.
+constexpr uint64_t kSectionHeadSize = sizeof(SectionHead);
+constexpr uint16_t kSectionTag = 2;
+// Item: a 36-byte head whose uint32 at 22 counts the bytes after it.
+constexpr uint64_t kItemHeadSize = sizeof(ItemHead);
+constexpr uint64_t kItemFollowingSizeOffset = 22;
+// Table: 4 bytes, tableSize (4), tableHeadSize (2) at 8, tableBlobASize (2)
+// at 36, tableBlobBSize (2) at 38, styleCount (2) at 40.
+constexpr uint64_t kTableStartSize = 8;
+constexpr uint64_t kTableSizeOffset = 4;
+constexpr uint64_t kTableHeadSizeOffset = 8;
+constexpr uint64_t kTableBlobAOffset = 36;
+constexpr uint64_t kTableBlobBOffset = 38;
+constexpr uint64_t kStyleCountOffset = 40;
+constexpr uint64_t kTableFieldsSize = sizeof(StyleTableHead);
+constexpr uint32_t kMinUsedTableSize = 49;
+// Record: entrySize (4) at 0, nameSize (2) at 246, the name at 274.
+constexpr uint64_t kRecordFixedSize = sizeof(StyleRecord);
+constexpr uint64_t kNameSizeOffset = 246;
+
+// Steps over the sections and returns the offset of the style table.
+uint64_t skipSections(const BlockReader& reader,
+                      const HostBlockHeader& header) {
+  uint64_t offset = header.firstSectionOffset;
+  for (uint32_t section = 0; section < header.sectionCount; ++section) {
+    reader.require(offset, kSectionHeadSize);
+    const uint64_t nameUnits = uint64_t{reader.readU16(offset)} + 1;
+    if (reader.readU16(offset + 2) != kSectionTag) raiseResult(ResultBadData);
+    const uint64_t dataSizeOffset = offset + kSectionHeadSize + 2 * nameUnits;
+    const uint64_t end = dataSizeOffset + 4 + reader.readU32(dataSizeOffset);
+    reader.require(offset, end - offset);
+    offset = end;
+  }
+  return offset;
+}
+
+// Steps over the items and returns the offset of the style table.
+uint64_t skipItems(const BlockReader& reader, const HostBlockHeader& header) {
+  uint64_t offset = header.firstItemOffset;
+  for (uint32_t item = 0; item < header.itemCount; ++item) {
+    reader.require(offset, kItemHeadSize);
+    const uint64_t length =
+        kItemHeadSize + reader.readU32(offset + kItemFollowingSizeOffset);
+    reader.require(offset, length);
+    offset += length;
+  }
+  return offset;
+}
+
+// The UTF-16 units before the first NUL within nameSize bytes.
+std::u16string readName(const BlockReader& reader, uint64_t nameOffset,
+                        uint16_t nameSize) {
+  std::u16string name;
+  const uint64_t units = nameSize / 2;
+  for (uint64_t unit = 0; unit < units; ++unit) {
+    const char16_t value = reader.readU16(nameOffset + 2 * unit);
+    if (value == 0) break;
+    name.push_back(value);
+  }
+  return name;
+}
+
+}  // namespace
+
+HostBlock openHostBlock(platform::GlobalHandle hostBlock) {
+  if (hostBlock == nullptr) raiseResult(ResultBadData);
+  HostBlock block;
+  block.blockSize = platform::globalSize(hostBlock);
+  if (block.blockSize <= kHeaderSize) raiseResult(ResultBadData);
+  block.lock = LockedBlock(hostBlock);
+  if (!block.lock.isLocked()) raiseResult(ResultBadData);
+  block.blockBase = static_cast<const uint8_t*>(block.lock.data());
+  std::memcpy(&block.blockHeader, block.blockBase, kHeaderSize);
+
+  const HostBlockHeader& header = block.blockHeader;
+  if (header.formatVersion > kLastFormatVersion) {
+    raiseResult(ResultVersionTooNew);
+  }
+  if (header.formatVersion < kFirstFormatVersion || header.sectionCount == 0 ||
+      header.firstSectionOffset < kHeaderSize) {
+    raiseResult(ResultBadData);
+  }
+
+  // The walk that follows trusts nothing: every structure is checked here,
+  // before the output is touched, so a bad block never cuts a file.
+  const BlockReader reader(block.blockBase, block.blockSize);
+  const uint64_t tableOffset = header.itemCount != 0
+                                   ? skipItems(reader, header)
+                                   : skipSections(reader, header);
+  reader.require(tableOffset, kTableStartSize);
+  if (reader.readU32(tableOffset + kTableSizeOffset) < kMinUsedTableSize) {
+    return block;
+  }
+  reader.require(tableOffset, kTableFieldsSize);
+  const uint16_t styleCount = reader.readU16(tableOffset + kStyleCountOffset);
+  if (styleCount == 0) return block;
+
+  const uint64_t firstRecord =
+      tableOffset + kTableStartSize +
+      reader.readU16(tableOffset + kTableHeadSizeOffset) +
+      reader.readU16(tableOffset + kTableBlobAOffset) +
+      reader.readU16(tableOffset + kTableBlobBOffset);
+  uint64_t offset = firstRecord;
+  for (uint32_t record = 0; record < styleCount; ++record) {
+    reader.require(offset, kRecordFixedSize);
+    const uint64_t entrySize = reader.readU32(offset);
+    if (entrySize <
+        kRecordFixedSize + reader.readU16(offset + kNameSizeOffset)) {
+      raiseResult(ResultBadData);
+    }
+    reader.require(offset, entrySize);
+    offset += entrySize;
+  }
+  block.recordCount = styleCount;
+  block.recordOffset = firstRecord;
+  return block;
+}
+
+HostStyleTable readStyleTable(const HostBlock& block) {
+  HostStyleTable table;
+  const BlockReader reader(block.base(), block.size());
+  table.styles.reserve(block.styleCount());
+  uint64_t offset = block.firstRecordOffset();
+  for (uint32_t index = 0; index < block.styleCount(); ++index) {
+    HostStyle& style = table.styles.emplace_back();
+    reader.copy(offset, &style.record, kRecordFixedSize);
+    style.name =
+        readName(reader, offset + kRecordFixedSize, style.record.nameSize);
+    offset += style.record.entrySize;
+  }
+  forEachStyle(table.styles, [&table](uint32_t index) {
+    table.exportOrder.push_back(index);
+  });
+  return table;
+}
+
+const HostStyle* styleAt(const HostStyleTable& table, int64_t position) {
+  if (position < 1 || static_cast<uint64_t>(position) > table.styles.size()) {
+    return nullptr;
+  }
+  return &table.styles[static_cast<size_t>(position - 1)];
+}
+
+bool isNormalStyleName(const std::u16string& name) {
+  constexpr std::u16string_view kNormalName = u"[NORMAL]";
+  if (name.size() != kNormalName.size()) return false;
+  for (size_t unit = 0; unit < name.size(); ++unit) {
+    char16_t value = name[unit];
+    if (value >= u'a' && value <= u'z') {
+      value = static_cast<char16_t>(value - (u'a' - u'A'));
+    }
+    if (value != kNormalName[unit]) return false;
+  }
+  return true;
+}

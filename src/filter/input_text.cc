@@ -1,0 +1,150 @@
+// Checks the host's CSS text and converts UTF-16 and UTF-8 text to the
+// active ANSI code page.
+#include "filter/input_text.h"
+
+#include <climits>
+#include <cstdint>
+#include <string>
+
+#include "filter/result_code.h"
+#include "platform/platform.h"
+
+namespace {
+
+constexpr size_t kResultPointerSize = 8;
+constexpr uint16_t kLittleEndianMark = 0xFEFF;  // bytes FF FE
+constexpr uint16_t kBigEndianMark = 0xFFFE;     // bytes FE FF
+constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
+
+// True for @charset "utf-8"; or @charset 'utf-8'; at the very start, with
+// ASCII letters in any case and exactly one blank.
+bool startsWithUtf8Charset(std::string_view text) {
+  constexpr std::string_view kKeyword = "@charset ";
+  constexpr std::string_view kEncoding = "utf-8";
+  constexpr size_t kQuoteAt = kKeyword.size();
+  constexpr size_t kLength = kQuoteAt + 1 + kEncoding.size() + 2;
+  if (text.size() < kLength) return false;
+  const auto matchesFolded = [](std::string_view actual,
+                                std::string_view expected) {
+    for (size_t at = 0; at < expected.size(); ++at) {
+      char c = actual[at];
+      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+      if (c != expected[at]) return false;
+    }
+    return true;
+  };
+  const char quote = text[kQuoteAt];
+  if (quote != '"' && quote != '\'') return false;
+  const size_t closeAt = kQuoteAt + 1 + kEncoding.size();
+  return matchesFolded(text, kKeyword) &&
+         matchesFolded(text.substr(kQuoteAt + 1), kEncoding) &&
+         text[closeAt] == quote && text[closeAt + 1] == ';';
+}
+
+// Converts units (the last of which is the NUL) to the active ANSI code
+// page, asking for the size first so that multi-byte code pages fit. Returns
+// false when the converter fails.
+bool wideToAnsiText(const char16_t* units, int unitCount, std::string& ansi) {
+  const int needed = platform::wideToAnsi(units, unitCount, nullptr, 0);
+  if (needed <= 0) return false;
+  ansi.assign(static_cast<size_t>(needed), '\0');
+  if (platform::wideToAnsi(units, unitCount, ansi.data(), needed) <= 0) {
+    return false;
+  }
+  // The text ends at its NUL, the last byte converted.
+  ansi.resize(std::char_traits<char>::length(ansi.c_str()));
+  return true;
+}
+
+// UTF-16 text with a byte-order mark: n units before the 16-bit NUL, the
+// mark included. Raises ResultBadData when it is unreadable or cannot be
+// converted.
+std::string convertUtf16(const uint8_t* bytes, bool bigEndian) {
+  size_t unitsBeforeNul = 0;
+  if (!platform::isReadableWideString(reinterpret_cast<const char16_t*>(bytes),
+                                      &unitsBeforeNul)) {
+    raiseResult(ResultBadData);
+  }
+  // The units after the mark, the NUL included.
+  const size_t unitCount = unitsBeforeNul;
+  if (unitCount > INT_MAX) raiseResult(ResultBadData);
+  const uint8_t* first = bytes + 2;
+  std::u16string units;
+  const char16_t* source = reinterpret_cast<const char16_t*>(first);
+  // Big-endian and unaligned text is read through a copy in native order.
+  if (bigEndian || reinterpret_cast<uintptr_t>(first) % alignof(char16_t)) {
+    units.resize(unitCount);
+    for (size_t unit = 0; unit < unitCount; ++unit) {
+      const uint8_t low = first[2 * unit + (bigEndian ? 1 : 0)];
+      const uint8_t high = first[2 * unit + (bigEndian ? 0 : 1)];
+      units[unit] = static_cast<char16_t>(low | (high << 8));
+    }
+    source = units.data();
+  }
+  std::string ansi;
+  if (!wideToAnsiText(source, static_cast<int>(unitCount), ansi)) {
+    raiseResult(ResultBadData);
+  }
+  return ansi;
+}
+
+// Valid UTF-8 to the active ANSI code page through UTF-16; false when the
+// text is not valid UTF-8 or cannot be converted.
+bool convertUtf8(std::string_view utf8, std::string& ansi) {
+  if (utf8.empty()) {
+    ansi.clear();
+    return true;
+  }
+  if (utf8.size() > INT_MAX - 1) return false;
+  const int sourceBytes = static_cast<int>(utf8.size());
+  const int units = platform::multiByteToWide(
+      platform::CodePage::Utf8, true, utf8.data(), sourceBytes, nullptr, 0);
+  if (units <= 0) return false;
+  // One more unit for the NUL that ends the text for the second step.
+  std::u16string wide(static_cast<size_t>(units) + 1, u'\0');
+  if (platform::multiByteToWide(platform::CodePage::Utf8, true, utf8.data(),
+                                sourceBytes, wide.data(), units) != units) {
+    return false;
+  }
+  return wideToAnsiText(wide.data(), units + 1, ansi);
+}
+
+}  // namespace
+
+InputText prepareInput(const void* cssText, void** resultBlockPtr) {
+  if (!platform::isReadable(resultBlockPtr, kResultPointerSize) ||
+      !platform::isWritable(resultBlockPtr, kResultPointerSize)) {
+    raiseResult(ResultUnexpected);
+  }
+  // Each byte is probed before it is read.
+  if (cssText == nullptr || !platform::isReadable(cssText, 1)) {
+    raiseResult(ResultBadData);
+  }
+  const auto* bytes = static_cast<const uint8_t*>(cssText);
+  if (bytes[0] == 0 || !platform::isReadable(cssText, 2)) {
+    raiseResult(ResultBadData);
+  }
+
+  InputText input;
+  const uint16_t firstUnit = static_cast<uint16_t>(bytes[0] | (bytes[1] << 8));
+  if (firstUnit == kLittleEndianMark || firstUnit == kBigEndianMark) {
+    input.ansiText = convertUtf16(bytes, firstUnit == kBigEndianMark);
+    input.converted = true;
+    return input;
+  }
+
+  const char* text = static_cast<const char*>(cssText);
+  size_t length = 0;
+  if (!platform::isReadableString(text, &length)) raiseResult(ResultBadData);
+  std::string_view hostText(text, length);
+  const bool hasMark = hostText.starts_with(kUtf8Mark);
+  if (hasMark) hostText.remove_prefix(kUtf8Mark.size());
+  if ((hasMark || startsWithUtf8Charset(hostText)) &&
+      convertUtf8(hostText, input.ansiText)) {
+    input.converted = true;
+    return input;
+  }
+  // Anything else, invalid UTF-8 included, is 8-bit text as it stands.
+  input.hostText = hostText;
+  return input;
+}

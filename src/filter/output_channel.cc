@@ -1,0 +1,88 @@
+// File and memory output of the export's CSS text.
+#include "filter/output_channel.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "filter/result_code.h"
+
+namespace {
+
+constexpr size_t kOptionsSize = 514;
+constexpr size_t kHandlePointerSize = 8;
+constexpr size_t kByteCountSize = 4;
+// A global block's size must stay a 32-bit value for the host.
+constexpr uint64_t kMaxBlockSize = 0xFFFFFFFF;
+constexpr uint32_t kMaxWriteBytes = 0xFFFFFFFF;
+
+}  // namespace
+
+OutputChannel::OutputChannel(platform::FileHandle outputFile,
+                             void** outputBlockPtr, uint32_t* bytesWrittenPtr)
+    : outputFile(outputFile),
+      outputBlockPtr(outputBlockPtr),
+      bytesWrittenPtr(bytesWrittenPtr) {}
+
+void OutputChannel::openOutput(const void* hostOptions) {
+  options = hostOptions;
+  if (options != nullptr && !platform::isReadable(options, kOptionsSize)) {
+    options = nullptr;
+  }
+  if (!isMemoryOutput()) {
+    if (!platform::truncateFileAtPosition(outputFile)) {
+      raiseResult(ResultWriteFailed);
+    }
+    return;
+  }
+  if (outputBlockPtr == nullptr ||
+      !platform::isWritable(outputBlockPtr, kHandlePointerSize)) {
+    raiseResult(ResultWriteFailed);
+  }
+  outputBlock = OwnedGlobalBlock(platform::globalAlloc(1));
+  if (!outputBlock) raiseResult(ResultNoMemory);
+}
+
+void OutputChannel::deliver(const char* data, size_t sizeBytes) {
+  if (sizeBytes == 0) return;
+  if (isMemoryOutput()) {
+    // The text so far, the new bytes and the NUL that follows them.
+    if (sizeBytes >= kMaxBlockSize - writtenBytes) raiseResult(ResultNoMemory);
+    const uint64_t newSize = writtenBytes + sizeBytes + 1;
+    platform::GlobalHandle grown = platform::globalReAlloc(
+        outputBlock.get(), static_cast<size_t>(newSize));
+    if (grown == nullptr) raiseResult(ResultNoMemory);
+    outputBlock.reset(grown);
+    LockedBlock locked(grown);
+    if (!locked.isLocked()) raiseResult(ResultNoMemory);
+    std::memcpy(static_cast<char*>(locked.data()) + writtenBytes, data,
+                sizeBytes);
+  } else {
+    // One write per delivery; only a piece beyond 32 bits is split.
+    size_t offset = 0;
+    while (offset < sizeBytes) {
+      const uint32_t chunk = static_cast<uint32_t>(
+          std::min<size_t>(sizeBytes - offset, kMaxWriteBytes));
+      uint32_t written = 0;
+      if (!platform::writeFile(outputFile, data + offset, chunk, &written) ||
+          written != chunk) {
+        raiseResult(ResultWriteFailed);
+      }
+      offset += chunk;
+    }
+  }
+  writtenBytes += sizeBytes;
+}
+
+void OutputChannel::finishOutput() {
+  if (isMemoryOutput()) {
+    const platform::GlobalHandle handle = outputBlock.release();
+    std::memcpy(outputBlockPtr, &handle, sizeof handle);
+  }
+  if (bytesWrittenPtr != nullptr &&
+      platform::isWritable(bytesWrittenPtr, kByteCountSize)) {
+    // File output may pass 32 bits; the count then saturates.
+    const uint32_t count =
+        static_cast<uint32_t>(std::min<uint64_t>(writtenBytes, 0xFFFFFFFF));
+    std::memcpy(bytesWrittenPtr, &count, sizeof count);
+  }
+}

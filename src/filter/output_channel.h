@@ -1,0 +1,51 @@
+// Where the export's CSS text goes: the host's open file or a growing
+// movable global block that is handed to the host at the end.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "export/text_sink.h"
+#include "platform/global_block.h"
+#include "platform/platform.h"
+
+class OutputChannel final : public TextSink {
+ public:
+  // outputFile kInvalidFileHandle selects memory output into a block stored
+  // through outputBlockPtr. bytesWrittenPtr may be null or unwritable. The
+  // host keeps its file handle; nothing is written through the pointers
+  // before finishOutput.
+  OutputChannel(platform::FileHandle outputFile, void** outputBlockPtr,
+                uint32_t* bytesWrittenPtr);
+
+  // Prepares the target: cuts the file at its current position (failure:
+  // ResultWriteFailed), or checks outputBlockPtr (null or not writable for 8
+  // bytes: ResultWriteFailed) and creates the 1-byte block holding a NUL
+  // (failure: ResultNoMemory). An unreadable options block is ignored.
+  void openOutput(const void* options);
+
+  // Delivers the bytes: one write at the file's position (a failed or short
+  // write raises ResultWriteFailed), or the block grown to the text so far
+  // and its NUL (ResultNoMemory when it cannot be resized or locked, or
+  // would pass 0xFFFFFFFF bytes; the old block stays owned).
+  void deliver(const char* data, size_t sizeBytes) override;
+
+  // The last step of a good run: hands the memory block to the host and
+  // reports the byte count through bytesWrittenPtr when it is writable.
+  void finishOutput();
+
+  bool isMemoryOutput() const {
+    return outputFile == platform::kInvalidFileHandle;
+  }
+  uint64_t totalWritten() const { return writtenBytes; }
+
+ private:
+  platform::FileHandle outputFile;
+  void** outputBlockPtr;
+  uint32_t* bytesWrittenPtr;
+  // Probed for the host and not read further.
+  const void* options = nullptr;
+  // Owned until finishOutput hands it over; freed with the channel otherwise.
+  OwnedGlobalBlock outputBlock;
+  uint64_t writtenBytes = 0;
+};
