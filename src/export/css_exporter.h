@@ -2,13 +2,13 @@
 // rules to CSS text delivered to a sink in chunks.
 #pragma once
 
-#include <memory>
+#include <cstddef>
+#include <string>
+#include <vector>
 
 #include "export/css_text_writer.h"
 #include "export/host_style.h"
 #include "export/text_sink.h"
-
-class Stylesheet;
 
 class CssExporter {
  public:
@@ -25,12 +25,18 @@ class CssExporter {
   void run();
 
  private:
-  // The conversion pass: every style of the export order, reduced and
-  // mapped, in table order.
+  // Converts the name of every style to export into its selector text;
+  // raises before a byte is written.
+  void convertNames();
+  // Reduces, maps and writes each style in table order. Only one rule is
+  // held at a time, so the run needs little beyond the working copy.
   void exportStyles();
 
   HostStyleTable table;
   TextSink& sink;
-  std::unique_ptr<Stylesheet> stylesheet;
+  // Selector texts of the styles to export, back to back; selectorEnds[k]
+  // is where the k-th one ends.
+  std::string selectorTexts;
+  std::vector<size_t> selectorEnds;
   CssTextWriter writer;
 };

@@ -8,22 +8,18 @@
 #include "css/keywords.h"
 #include "model/stylesheet.h"
 
-void CssTextWriter::writeRules(const Stylesheet& stylesheet) {
-  for (const auto& rule : stylesheet.rules()) {
-    std::string_view selector;
-    if (!rule->selectors().empty())
-      selector = rule->selectors().front()->text();
-    appendLine({selector, " {"});
-    for (const auto& declaration : rule->declarations()) {
-      std::string_view name = propertyNameOf(declaration->property());
-      std::string_view quote =
-          declaration->property() == prop::kFontFamily ? "'" : "";
-      appendLine(
-          {"\r\n\t", name, ": ", quote, declaration->value(), quote, ";"});
-    }
-    appendLine({"\r\n}\r\n"});
-    if (pending >= kDeliveryThreshold) deliverPending();
+void CssTextWriter::writeRule(const Rule& rule) {
+  std::string_view selector;
+  if (!rule.selectors().empty()) selector = rule.selectors().front()->text();
+  appendLine({selector, " {"});
+  for (const auto& declaration : rule.declarations()) {
+    std::string_view name = propertyNameOf(declaration->property());
+    std::string_view quote =
+        declaration->property() == prop::kFontFamily ? "'" : "";
+    appendLine({"\r\n\t", name, ": ", quote, declaration->value(), quote, ";"});
   }
+  appendLine({"\r\n}\r\n"});
+  if (pending >= kDeliveryThreshold) deliverPending();
 }
 
 void CssTextWriter::deliverPending() {
@@ -37,7 +33,16 @@ void CssTextWriter::deliverPending() {
 void CssTextWriter::appendLine(std::initializer_list<std::string_view> parts) {
   size_t lineBytes = 0;
   for (std::string_view part : parts) lineBytes += part.size();
-  if (lineBytes > kTextBufferSize - pending) deliverPending();
+  if (lineBytes <= kTextBufferSize - pending) {
+    char* out = textBuffer.data() + pending;
+    for (std::string_view part : parts) {
+      std::memcpy(out, part.data(), part.size());
+      out += part.size();
+    }
+    pending += lineBytes;
+    return;
+  }
+  deliverPending();
   for (std::string_view part : parts) copyIntoBuffer(part);
 }
 

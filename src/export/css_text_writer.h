@@ -9,7 +9,7 @@
 
 #include "export/text_sink.h"
 
-class Stylesheet;
+class Rule;
 
 class CssTextWriter {
  public:
@@ -22,12 +22,12 @@ class CssTextWriter {
   CssTextWriter(const CssTextWriter&) = delete;
   CssTextWriter& operator=(const CssTextWriter&) = delete;
 
-  // Appends every rule of stylesheet in rule order: the first selector and
-  // " {", one "\r\n\t" property ": " value ";" line per declaration (the
-  // font-family value in single quotes), then "\r\n}\r\n". Delivers whenever
-  // a rule leaves kDeliveryThreshold bytes or more pending; the rest stays
-  // pending. Passes on the sink's result codes.
-  void writeRules(const Stylesheet& stylesheet);
+  // Appends the rule: its first selector and " {", one "\r\n\t" property
+  // ": " value ";" line per declaration (the font-family value in single
+  // quotes, no value escaped), then "\r\n}\r\n". Delivers when the rule
+  // leaves kDeliveryThreshold bytes or more pending; the rest stays pending.
+  // Passes on the sink's result codes.
+  void writeRule(const Rule& rule);
   // Hands the pending bytes to the sink, if there are any.
   void deliverPending();
 

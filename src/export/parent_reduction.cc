@@ -54,9 +54,10 @@ bool resetIfEqual(const StyleRecord& parent, StyleRecord& record,
                   const ReducedField& field) {
   const auto* parentBytes = reinterpret_cast<const unsigned char*>(&parent);
   auto* recordBytes = reinterpret_cast<unsigned char*>(&record);
-  if (std::memcmp(recordBytes + field.offset, parentBytes + field.offset,
-                  field.widthBytes) != 0) {
-    return false;
+  for (size_t byte = 0; byte < field.widthBytes; ++byte) {
+    if (recordBytes[field.offset + byte] != parentBytes[field.offset + byte]) {
+      return false;
+    }
   }
   // Record fields are little-endian.
   for (size_t byte = 0; byte < field.widthBytes; ++byte) {

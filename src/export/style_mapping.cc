@@ -33,7 +33,11 @@ constexpr std::string_view kForbiddenNameChars = "#{}/@\\";
 // Twips as points: at most six significant digits.
 std::string points(double twips) { return formatNumber(twips / 20.0); }
 
-std::string colorText(uint32_t color) { return "#" + formatColorHex(color); }
+std::string colorText(uint32_t color) {
+  std::string text = "#";
+  text += formatColorHex(color);
+  return text;
+}
 
 // True for a name of exactly the four letters of "body", in any case.
 bool isBodyName(const HostStyle& style) {
@@ -60,7 +64,8 @@ std::string_view fontNameOf(const StyleRecord& record) {
 class DeclarationBuilder {
  public:
   void add(PropertyId property, std::string_view text) {
-    declarations.push_back(makeDeclaration(property, text));
+    auto declaration = makeDeclaration(property, text);
+    if (declaration != nullptr) declarations.push_back(std::move(declaration));
   }
   DeclarationList take() { return std::move(declarations); }
   bool isEmpty() const { return declarations.empty(); }
@@ -185,20 +190,30 @@ void addCharacterDeclarations(const StyleRecord& record,
 
 }  // namespace
 
-std::string convertStyleName(std::u16string_view name) {
-  if (name.empty()) return std::string();
-  // The converter counts in int; no host name comes near that.
-  if (name.size() > static_cast<size_t>(std::numeric_limits<int>::max())) {
-    raiseResult(ResultUnexpected);
+std::string selectorNameOf(std::u16string_view name) {
+  std::string converted;
+  if (!name.empty()) {
+    // The converter counts in int; no host name comes near that.
+    if (name.size() > static_cast<size_t>(std::numeric_limits<int>::max())) {
+      raiseResult(ResultUnexpected);
+    }
+    int units = static_cast<int>(name.size());
+    // Sized by the converter, so that double-byte and UTF-8 code pages
+    // convert whole.
+    int sizeBytes = platform::wideToAnsi(name.data(), units, nullptr, 0);
+    if (sizeBytes <= 0) raiseResult(ResultUnexpected);
+    converted.resize(static_cast<size_t>(sizeBytes));
+    int written =
+        platform::wideToAnsi(name.data(), units, converted.data(), sizeBytes);
+    if (written <= 0) raiseResult(ResultUnexpected);
+    converted.resize(static_cast<size_t>(written));
   }
-  int units = static_cast<int>(name.size());
-  int sizeBytes = platform::wideToAnsi(name.data(), units, nullptr, 0);
-  if (sizeBytes <= 0) raiseResult(ResultUnexpected);
-  std::string converted(static_cast<size_t>(sizeBytes), '\0');
-  int written =
-      platform::wideToAnsi(name.data(), units, converted.data(), sizeBytes);
-  if (written <= 0) raiseResult(ResultUnexpected);
-  converted.resize(static_cast<size_t>(written));
+  if (converted.find_first_of(kForbiddenNameChars) != std::string::npos) {
+    raiseResult(ResultBadStyleName);
+  }
+  for (char& c : converted) {
+    if (c == ' ') c = '_';
+  }
   return converted;
 }
 
@@ -225,26 +240,20 @@ std::string boxText(uint16_t sideBits, std::string_view amount,
   return side(kTop) + " " + side(kLeft) + " " + side(kBottom);
 }
 
-void mapStyleRecord(const HostStyle& style, Stylesheet& stylesheet) {
+std::unique_ptr<Rule> mapStyleRecord(const HostStyle& style,
+                                     std::string_view selectorName) {
   const StyleRecord& record = style.record;
-  std::string name = convertStyleName(style.name);
-  if (name.find_first_of(kForbiddenNameChars) != std::string::npos) {
-    raiseResult(ResultBadStyleName);
-  }
-  for (char& c : name) {
-    if (c == ' ') c = '_';
-  }
-
   DeclarationBuilder declarations;
   bool paragraph = record.styleKind == kParagraphStyle;
-  if (paragraph)
+  if (paragraph) {
     addParagraphDeclarations(record, isBodyName(style), declarations);
+  }
   if (record.charMask != 0 || paragraph) {
     addCharacterDeclarations(record, declarations);
   }
-  if (declarations.isEmpty()) return;
+  if (declarations.isEmpty()) return nullptr;
 
   SelectorList selectors;
-  selectors.push_back(makeSimpleSelector(name));
-  stylesheet.addRule(makeRule(std::move(selectors), declarations.take()));
+  selectors.push_back(makeSimpleSelector(selectorName));
+  return makeRule(std::move(selectors), declarations.take());
 }

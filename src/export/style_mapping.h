@@ -3,22 +3,24 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
 #include "export/host_style.h"
 
-class Stylesheet;
+class Rule;
 
-// Adds the rule of style to stylesheet, or nothing when the style carries
-// no declaration. Raises ResultBadStyleName when the 8-bit name holds one of
-// # { } / @ \ and ResultUnexpected when the name cannot be converted; in
-// both cases stylesheet is unchanged.
-void mapStyleRecord(const HostStyle& style, Stylesheet& stylesheet);
+// The selector text of a style name: the name in the active ANSI code page
+// with every blank made "_". Raises ResultBadStyleName when the converted
+// name holds one of # { } / @ \ and ResultUnexpected when it cannot be
+// converted.
+std::string selectorNameOf(std::u16string_view name);
 
-// name in the active ANSI code page, every unit converted; raises
-// ResultUnexpected when the conversion fails.
-std::string convertStyleName(std::u16string_view name);
+// The rule of style under the selector text selectorName, or null when the
+// style carries no declaration.
+std::unique_ptr<Rule> mapStyleRecord(const HostStyle& style,
+                                     std::string_view selectorName);
 
 // The border-width or padding text of the four side bits of borderFlags
 // (left 0x1, right 0x2, top 0x4, bottom 0x8): a bordered side gives amount,

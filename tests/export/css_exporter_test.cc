@@ -35,6 +35,18 @@ TEST(CssExporterTest, BadNameAsLastStyleLeavesOutputEmpty) {
   EXPECT_TRUE(sink.pieces.empty());
 }
 
+TEST(CssExporterTest, BadNameStopsTheJobEvenWithoutARule) {
+  TableBuilder builder;
+  builder.add(characterStyle("Arial", 0), u"good");
+  // A character style with no mask bits would write nothing at all.
+  builder.add(blankRecord(2), u"x{y");
+  RecordingSink sink;
+  CssExporter exporter(builder.build(), sink);
+
+  EXPECT_RESULT(ResultBadStyleName, resultOf([&] { exporter.run(); }));
+  EXPECT_TRUE(sink.pieces.empty());
+}
+
 TEST(CssExporterTest, GrandparentChainComparesWithTheReducedParent) {
   TableBuilder builder;
   builder.add(blankRecord(2), u"first", true);

@@ -17,13 +17,13 @@
 namespace {
 
 // A rule "selector {" with one declaration of property and value.
-void addRule(Stylesheet& stylesheet, std::string_view selector,
-             PropertyId property, std::string_view value) {
+std::unique_ptr<Rule> ruleOf(std::string_view selector, PropertyId property,
+                             std::string_view value) {
   SelectorList selectors;
   selectors.push_back(makeSimpleSelector(selector));
   DeclarationList declarations;
   declarations.push_back(makeDeclaration(property, value));
-  stylesheet.addRule(makeRule(std::move(selectors), std::move(declarations)));
+  return makeRule(std::move(selectors), std::move(declarations));
 }
 
 std::vector<size_t> pieceSizes(const RecordingSink& sink) {
@@ -67,13 +67,14 @@ TEST(CssTextWriterTest, TwoRuleTableExactBytes) {
 }
 
 TEST(CssTextWriterTest, ValuesAreWrittenAsTheyStand) {
-  Stylesheet stylesheet;
-  addRule(stylesheet, "p", prop::kTextDecoration, "underline ");
-  addRule(stylesheet, "q", prop::kFontFamily, "a'b\"c");
+  std::unique_ptr<Rule> rules[] = {
+      ruleOf("p", prop::kTextDecoration, "underline "),
+      ruleOf("q", prop::kFontFamily, "a'b\"c"),
+  };
   RecordingSink sink;
   CssTextWriter writer(sink);
 
-  writer.writeRules(stylesheet);
+  for (const auto& rule : rules) writer.writeRule(*rule);
   writer.deliverPending();
 
   EXPECT_EQ(
@@ -124,13 +125,14 @@ TEST(CssTextWriterTest, RuleReachingTheThresholdIsDeliveredAtItsEnd) {
   };
   for (const ThresholdCase& row : cases) {
     SCOPED_TRACE(row.valueBytes);
-    Stylesheet stylesheet;
-    addRule(stylesheet, "a", prop::kColor, std::string(row.valueBytes, 'v'));
-    addRule(stylesheet, "b", prop::kColor, "w");
+    std::unique_ptr<Rule> rules[] = {
+        ruleOf("a", prop::kColor, std::string(row.valueBytes, 'v')),
+        ruleOf("b", prop::kColor, "w"),
+    };
     RecordingSink sink;
     CssTextWriter writer(sink);
 
-    writer.writeRules(stylesheet);
+    for (const auto& rule : rules) writer.writeRule(*rule);
     writer.deliverPending();
 
     EXPECT_EQ(row.pieces, pieceSizes(sink));
@@ -138,13 +140,14 @@ TEST(CssTextWriterTest, RuleReachingTheThresholdIsDeliveredAtItsEnd) {
 }
 
 TEST(CssTextWriterTest, LineThatDoesNotFitDeliversFirst) {
-  Stylesheet stylesheet;
-  addRule(stylesheet, "a", prop::kColor, std::string(5000, 'v'));
-  addRule(stylesheet, "b", prop::kColor, std::string(4000, 'w'));
+  std::unique_ptr<Rule> rules[] = {
+      ruleOf("a", prop::kColor, std::string(5000, 'v')),
+      ruleOf("b", prop::kColor, std::string(4000, 'w')),
+  };
   RecordingSink sink;
   CssTextWriter writer(sink);
 
-  writer.writeRules(stylesheet);
+  for (const auto& rule : rules) writer.writeRule(*rule);
   writer.deliverPending();
 
   // The second rule's declaration line does not fit beside the first rule.
@@ -156,12 +159,13 @@ TEST(CssTextWriterTest, LineThatDoesNotFitDeliversFirst) {
 }
 
 TEST(CssTextWriterTest, LongValueIsWrittenWholeInBufferSizedParts) {
-  Stylesheet stylesheet;
-  addRule(stylesheet, "a", prop::kFontFamily, std::string(20000, 'f'));
+  std::unique_ptr<Rule> rules[] = {
+      ruleOf("a", prop::kFontFamily, std::string(20000, 'f')),
+  };
   RecordingSink sink;
   CssTextWriter writer(sink);
 
-  writer.writeRules(stylesheet);
+  for (const auto& rule : rules) writer.writeRule(*rule);
   writer.deliverPending();
 
   std::string expected =

@@ -59,21 +59,18 @@ ResultCode resultOf(const std::function<void()>& job) {
   return ResultOk;
 }
 
-std::string dumpRules(const Stylesheet& stylesheet) {
+std::string dumpRule(const Rule* rule) {
+  if (rule == nullptr) return std::string();
   std::string dump;
-  for (const auto& rule : stylesheet.rules()) {
-    for (const auto& selector : rule->selectors()) {
-      dump += selector->text();
-    }
-    dump += "{";
-    for (const auto& declaration : rule->declarations()) {
-      dump += propertyNameOf(declaration->property());
-      dump += ":";
-      dump += declaration->value();
-      dump += ";";
-    }
-    dump += "}";
+  for (const auto& selector : rule->selectors()) dump += selector->text();
+  dump += "{";
+  for (const auto& declaration : rule->declarations()) {
+    dump += propertyNameOf(declaration->property());
+    dump += ":";
+    dump += declaration->value();
+    dump += ";";
   }
+  dump += "}";
   return dump;
 }
 

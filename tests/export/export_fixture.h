@@ -11,7 +11,7 @@
 #include "export/text_sink.h"
 #include "filter/result_code.h"
 
-class Stylesheet;
+class Rule;
 
 // A record as the host writes an unset style: all zero except the "none"
 // colours, the border colour bit and, so that paragraph fixtures stay
@@ -55,8 +55,8 @@ class FailingSink : public TextSink {
 // Runs job and returns the code it raised, or ResultOk.
 ResultCode resultOf(const std::function<void()>& job);
 
-// The rules as "selector{property:value;...}" in rule order.
-std::string dumpRules(const Stylesheet& stylesheet);
+// The rule as "selector{property:value;...}", or empty for null.
+std::string dumpRule(const Rule* rule);
 
 // The CSS text of a whole export run over table.
 std::string exportText(HostStyleTable table);

@@ -101,9 +101,8 @@ TEST(ParentReductionTest, EachCharacterFieldIsComparedOnItsOwn) {
     reduceAgainstParent(table, 2);
 
     EXPECT_EQ(row.keptBit, table.styles[2].record.charMask);
-    Stylesheet stylesheet;
-    mapStyleRecord(table.styles[2], stylesheet);
-    EXPECT_EQ(row.expected, dumpRules(stylesheet));
+    EXPECT_EQ(row.expected,
+              dumpRule(mapStyleRecord(table.styles[2], "child").get()));
   }
 }
 

@@ -9,6 +9,7 @@
 
 #include "export_fixture.h"
 #include "model/stylesheet.h"
+#include "platform/platform_test_hooks.h"
 #include "support/result_matchers.h"
 
 namespace {
@@ -19,12 +20,12 @@ struct MappingCase {
   const char* expected;  // dumpRules of the style named p
 };
 
+// The dump of the rule of a style named name (ASCII only).
 std::string mapOne(const StyleRecord& record, std::u16string name = u"p") {
-  Stylesheet stylesheet;
   HostStyle style{record, std::move(name)};
   style.record.nameSize = static_cast<uint16_t>(2 * (style.name.size() + 1));
-  mapStyleRecord(style, stylesheet);
-  return dumpRules(stylesheet);
+  std::string selector(style.name.begin(), style.name.end());
+  return dumpRule(mapStyleRecord(style, selector).get());
 }
 
 void expectMappings(uint16_t styleKind,
@@ -187,11 +188,10 @@ TEST(StyleMappingTest, BodyStyleLeavesOutMarginIndentAndShading) {
   record.listType = 1;
   EXPECT_EQ(std::string("Bodyx") + kOther, mapOne(record, u"Bodyx"));
   // The name is cut at its first NUL, but the stored size still counts.
-  Stylesheet stylesheet;
   HostStyle cut{record, u"body"};
   cut.record.nameSize = 14;
-  mapStyleRecord(cut, stylesheet);
-  EXPECT_EQ(std::string("body") + kOther, dumpRules(stylesheet));
+  EXPECT_EQ(std::string("body") + kOther,
+            dumpRule(mapStyleRecord(cut, "body").get()));
 }
 
 TEST(StyleMappingTest, BorderDeclarations) {
@@ -439,30 +439,37 @@ TEST(StyleMappingTest, NameBecomesSelector) {
       {u"p:first-line", "p:first-line"}, {u"td.Cell", "td.Cell"},
       {u"MixedCase", "MixedCase"},
   };
-  StyleRecord record = blankRecord(2);
-  record.charMask = 0x8;
   for (const NameCase& row : cases) {
     SCOPED_TRACE(row.selector);
-    EXPECT_EQ(std::string(row.selector) + "{font-style:normal;}",
-              mapOne(record, row.name));
+    EXPECT_EQ(row.selector, selectorNameOf(row.name));
   }
 }
 
+TEST(StyleMappingTest, NameIsConvertedToTheWesternCodePage) {
+  if (platform::hooks::activeCodePage() != 1252) {
+    GTEST_SKIP() << "the active code page is not 1252";
+  }
+  EXPECT_EQ("Caf\xE9_\x80", selectorNameOf(u"Caf\u00E9 \u20AC"));
+  // No mapping in the code page: its default character.
+  EXPECT_EQ("?_x", selectorNameOf(u"\u4E00 x"));
+}
+
+TEST(StyleMappingTest, MultiByteNamesConvertWhole) {
+  if (!platform::hooks::setActiveCodePage(65001)) {
+    GTEST_SKIP() << "the code page cannot be changed here";
+  }
+  // Every character needs two or three bytes here.
+  EXPECT_EQ("\xC3\x9C\xC3\x9F_\xE4\xB8\x80\xE4\xB8\x80",
+            selectorNameOf(u"\u00DC\u00DF \u4E00\u4E00"));
+  platform::hooks::resetHooks();
+}
+
 TEST(StyleMappingTest, ForbiddenCharacterInNameRaisesBadStyleName) {
-  StyleRecord styled = blankRecord(1);
-  // A style that would give no rule is refused all the same.
-  StyleRecord empty = blankRecord(2);
   for (const char16_t* name :
        {u"a#b", u"x{y", u"x}y", u"a/b", u"@page", u"c:\\d", u"#"}) {
     std::u16string text(name);
     SCOPED_TRACE(std::string(text.begin(), text.end()));
-    for (const StyleRecord& record : {styled, empty}) {
-      Stylesheet stylesheet;
-      HostStyle style{record, text};
-      EXPECT_RESULT(ResultBadStyleName,
-                    resultOf([&] { mapStyleRecord(style, stylesheet); }));
-      EXPECT_TRUE(stylesheet.isEmpty());
-    }
+    EXPECT_RESULT(ResultBadStyleName, resultOf([&] { selectorNameOf(text); }));
   }
 }
 
