@@ -1,0 +1,245 @@
+// The import driver: one record per distinct selector text in rule order,
+// the staging of records, the result block and its failures.
+#include "import/css_importer.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "css/keywords.h"
+#include "import/import_fixture.h"
+#include "model/model_factory.h"
+#include "platform/platform_test_hooks.h"
+
+namespace {
+
+StyleRecord coloured(uint32_t color) {
+  StyleRecord record = paragraphRecord();
+  record.textColor = color;
+  record.charMask = 0x80;
+  return record;
+}
+
+constexpr uint32_t kRed = 0x0000FF;
+constexpr uint32_t kLime = 0x00FF00;
+constexpr uint32_t kBlue = 0xFF0000;
+
+class CssImporterTest : public ImportTest {};
+
+TEST_F(CssImporterTest, SelectorGroupGivesOneRecordPerSelector) {
+  const ImportOutcome outcome =
+      importSheet(sheetOf({{{"h1", "h2"}, {{"color", "red"}}}}));
+  ASSERT_RESULT(ResultOk, outcome.code);
+  EXPECT_SAME_BYTES(blockBytes({recordBytes(coloured(kRed), u"h1"),
+                                recordBytes(coloured(kRed), u"h2")}),
+                    outcome.block);
+}
+
+TEST_F(CssImporterTest, NameRepeatedLaterMergesIntoItsFirstRecord) {
+  const ImportOutcome outcome = importSheet(sheetOf({
+      {{"h1"}, {{"color", "red"}}},
+      {{"h2", "h1"}, {{"color", "lime"}}},
+      {{"h1"}, {{"color", "blue"}}},
+  }));
+  ASSERT_RESULT(ResultOk, outcome.code);
+  EXPECT_SAME_BYTES(blockBytes({recordBytes(coloured(kBlue), u"h1"),
+                                recordBytes(coloured(kLime), u"h2")}),
+                    outcome.block);
+}
+
+TEST_F(CssImporterTest, NamesAreComparedByteForByte) {
+  const ImportOutcome outcome = importSheet(sheetOf({
+      {{"H1", "h1", "h1 "}, {{"color", "red"}}},
+      {{"h1"}, {{"color", "blue"}}},
+  }));
+  ASSERT_RESULT(ResultOk, outcome.code);
+  EXPECT_SAME_BYTES(blockBytes({recordBytes(coloured(kRed), u"H1"),
+                                recordBytes(coloured(kBlue), u"h1"),
+                                recordBytes(coloured(kRed), u"h1 ")}),
+                    outcome.block);
+}
+
+TEST_F(CssImporterTest, SelectorKindsKeepTheirTextAsName) {
+  auto sheet = std::make_unique<Stylesheet>();
+  SelectorList selectors;
+  selectors.push_back(makeDotSelector("p", "note"));
+  selectors.push_back(makeHashSelector("", "x1"));
+  selectors.push_back(makeWildcardSelector());
+  DeclarationList declarations;
+  declarations.push_back(makeDeclaration(propertyIdOf("color"), "red"));
+  sheet->addRule(makeRule(std::move(selectors), std::move(declarations)));
+  const ImportOutcome outcome = importSheet(std::move(sheet));
+  ASSERT_RESULT(ResultOk, outcome.code);
+  EXPECT_SAME_BYTES(blockBytes({recordBytes(coloured(kRed), u"p.note"),
+                                recordBytes(coloured(kRed), u"#x1"),
+                                recordBytes(coloured(kRed), u"*")}),
+                    outcome.block);
+}
+
+TEST_F(CssImporterTest, RulesWithoutSelectorsGiveAnEmptyBlock) {
+  const ImportOutcome outcome =
+      importSheet(sheetOf({{{}, {{"color", "red"}}}, {{}, {}}}));
+  ASSERT_RESULT(ResultOk, outcome.code);
+  EXPECT_SAME_BYTES(blockBytes({}), outcome.block);
+  EXPECT_EQ(outcome.block.size(), 12u);
+}
+
+TEST_F(CssImporterTest, SheetWithoutRulesFails) {
+  EXPECT_RESULT(ResultUnexpected, importSheet(sheetOf({})).code);
+  EXPECT_RESULT(ResultUnexpected, importSheet(nullptr).code);
+}
+
+TEST_F(CssImporterTest, NamesAreConvertedWithTheActiveCodePage) {
+  ASSERT_TRUE(platform::hooks::setActiveCodePage(1252));
+  ImportOutcome outcome =
+      importSheet(sheetOf({{{"caf\xE9"}, {{"color", "red"}}}}));
+  ASSERT_RESULT(ResultOk, outcome.code);
+  EXPECT_SAME_BYTES(blockBytes({recordBytes(coloured(kRed), u"caf\u00E9")}),
+                    outcome.block);
+
+  ASSERT_TRUE(platform::hooks::setActiveCodePage(65001));
+  outcome = importSheet(sheetOf({{{"caf\xC3\xA9"}, {{"color", "red"}}}}));
+  ASSERT_RESULT(ResultOk, outcome.code);
+  EXPECT_SAME_BYTES(blockBytes({recordBytes(coloured(kRed), u"caf\u00E9")}),
+                    outcome.block);
+}
+
+TEST_F(CssImporterTest, NameTooLongForNameSizeIsDropped) {
+  // 32766 characters and the NUL fill nameSize exactly; one more does not
+  // fit and that selector makes no record.
+  const std::string longest(32766, 'a');
+  const std::string tooLong(32767, 'b');
+  const ImportOutcome outcome = importSheet(sheetOf({
+      {{"h1", tooLong, longest, "h2"}, {{"color", "red"}}},
+      {{tooLong}, {{"color", "blue"}}},
+  }));
+  ASSERT_RESULT(ResultOk, outcome.code);
+  const std::u16string longestName(longest.begin(), longest.end());
+  EXPECT_SAME_BYTES(blockBytes({recordBytes(coloured(kRed), u"h1"),
+                                recordBytes(coloured(kRed), longestName),
+                                recordBytes(coloured(kRed), u"h2")}),
+                    outcome.block);
+}
+
+// Enough records to overflow the 64000-byte staging buffer several times,
+// with one record in the middle larger than the buffer on its own.
+struct LargeSheet {
+  std::vector<RuleSpec> rules;
+  std::vector<Bytes> records;
+  std::vector<std::string> names;
+};
+
+LargeSheet makeLargeSheet() {
+  constexpr std::string_view kZIndexTexts[] = {"0", "1", "2", "3", "4"};
+  constexpr int kCount = 600;
+  LargeSheet large;
+  for (int i = 0; i < kCount; ++i) {
+    large.names.push_back("style" + std::to_string(i));
+  }
+  large.names.push_back(std::string(32000, 'L'));
+  const auto wide = [](const std::string& name) {
+    return std::u16string(name.begin(), name.end());
+  };
+  for (int i = 0; i < kCount; ++i) {
+    // The big record comes after a third of the small ones.
+    if (i == kCount / 3) {
+      large.rules.push_back(
+          {{large.names[kCount]}, {{"width", "1pt"}, {"z-index", "1"}}});
+      large.records.push_back(
+          recordBytes(paragraphRecord(), wide(large.names[kCount]),
+                      {integerEntry(9, 4, 20), integerEntry(22, 0, 1)}));
+    }
+    large.rules.push_back(
+        {{large.names[i]}, {{"z-index", kZIndexTexts[i % 5]}}});
+    large.records.push_back(recordBytes(paragraphRecord(), wide(large.names[i]),
+                                        {integerEntry(22, 0, i % 5)}));
+  }
+  return large;
+}
+
+TEST_F(CssImporterTest, ResultLargerThanStagingMatchesRecordsBuiltAlone) {
+  const LargeSheet large = makeLargeSheet();
+  const ImportOutcome outcome = importSheet(sheetOf(large.rules));
+  ASSERT_RESULT(ResultOk, outcome.code);
+  const Bytes expected = blockBytes(large.records);
+  ASSERT_GT(expected.size(), 3u * 64000);
+  EXPECT_SAME_BYTES(expected, outcome.block);
+}
+
+TEST_F(CssImporterTest, DuplicatesAreFoundAmongFlushedRecords) {
+  LargeSheet large = makeLargeSheet();
+  // Repeat every name after all records exist; nothing new may appear.
+  std::vector<std::string_view> again(large.names.begin(), large.names.end());
+  large.rules.push_back({again, {{"color", "red"}}});
+  const ImportOutcome outcome = importSheet(sheetOf(large.rules));
+  ASSERT_RESULT(ResultOk, outcome.code);
+  uint32_t recordCount = 0;
+  std::memcpy(&recordCount, outcome.block.data() + 8, 4);
+  EXPECT_EQ(recordCount, large.records.size());
+}
+
+// Makes the callNumber-th global block call fail, for callNumber = 1, 2, ...
+// until the run succeeds; every failing run must give 3 and leave nothing.
+// Returns the number of failing runs, that is the run's global block calls.
+unsigned countFailingGlobalCalls(const std::vector<RuleSpec>& rules) {
+  for (unsigned call = 1; call < 1000; ++call) {
+    SCOPED_TRACE("failing global call " + std::to_string(call));
+    platform::hooks::failGlobalCall(call);
+    const ImportOutcome outcome = importSheet(sheetOf(rules));
+    platform::hooks::failGlobalCall(0);
+    if (outcome.code == ResultOk) return call - 1;
+    EXPECT_RESULT(ResultNoMemory, outcome.code);
+  }
+  ADD_FAILURE() << "the run never succeeded";
+  return 0;
+}
+
+TEST_F(CssImporterTest, GlobalBlockFailuresGiveCode3AndLeaveNothing) {
+  // 1000 records of 274 + 10 (name s000 and NUL) + 20 (z-index entry) = 304
+  // bytes. 210 fit in the staging buffer (63840 bytes), so the 211th, 421st,
+  // 631st and 841st records flush and the end flushes the last 160: five
+  // resizes with a lock each, then the lock that writes the header.
+  std::vector<std::string> names;
+  for (int i = 0; i < 1000; ++i) {
+    std::string name = std::to_string(i);
+    names.push_back("s" + std::string(3 - name.size(), '0') + name);
+  }
+  std::vector<RuleSpec> rules;
+  for (const std::string& name : names) {
+    rules.push_back({{name}, {{"z-index", "1"}}});
+  }
+  EXPECT_EQ(countFailingGlobalCalls(rules), 11u);
+
+  // Without records only the 12-byte header block is made and locked.
+  EXPECT_EQ(countFailingGlobalCalls({{{}, {}}}), 2u);
+}
+
+TEST_F(CssImporterTest, TextIsReadIntoRecords) {
+  const ImportOutcome outcome =
+      importText("p { color: red; margin: 1pt }\nh1, h2 { font-size: 12pt }");
+  ASSERT_RESULT(ResultOk, outcome.code);
+  StyleRecord p = coloured(kRed);
+  p.leftIndent = p.spaceBefore = p.rightIndent = p.spaceAfter = 20;
+  p.paraMask |= 0x2 | 0x10 | 0x4 | 0x20;
+  StyleRecord heading = paragraphRecord();
+  heading.fontSize = -240;
+  heading.charMask = 0x2;
+  EXPECT_SAME_BYTES(
+      blockBytes({recordBytes(p, u"p",
+                              {integerEntry(4, 4, 20), integerEntry(5, 4, 20),
+                               integerEntry(6, 4, 20), integerEntry(7, 4, 20)}),
+                  recordBytes(heading, u"h1"), recordBytes(heading, u"h2")}),
+      outcome.block);
+}
+
+TEST_F(CssImporterTest, DeclinedOrEmptyTextFails) {
+  const char* const texts[] = {"", "/* nothing but a comment */", "   \r\n"};
+  for (const char* text : texts) {
+    SCOPED_TRACE(text);
+    EXPECT_RESULT(ResultUnexpected, importText(text).code);
+  }
+}
+
+}  // namespace
