@@ -305,69 +305,73 @@ int cp1252Byte(char16_t unit) {
   return -1;
 }
 
+// Trailing bytes that a UTF-8 lead byte announces; 0 for bytes that cannot
+// lead (continuation bytes, the overlong leads C0 and C1, F5 to FF).
+constexpr int trailingBytesOf(unsigned char lead) {
+  if (lead >= 0xC2 && lead <= 0xDF) return 1;
+  if (lead >= 0xE0 && lead <= 0xEF) return 2;
+  if (lead >= 0xF0 && lead <= 0xF4) return 3;
+  return 0;
+}
+
+// Decodes one UTF-8 sequence at text[*at] (a byte of 0x80 or above) and
+// advances *at. Returns the code point, or -1 for an invalid sequence. What
+// one invalid sequence swallows follows Windows: a sequence cut short by the
+// end of the text takes the rest of the text; otherwise the bytes up to the
+// one that proves it invalid (an overlong form, a surrogate or a value above
+// U+10FFFF is proven by the first trailing byte).
+long decodeUtf8Sequence(const unsigned char* text, size_t sizeBytes,
+                        size_t* at) {
+  unsigned char lead = text[*at];
+  int trailing = trailingBytesOf(lead);
+  ++*at;
+  if (trailing == 0) return -1;
+  if (static_cast<size_t>(trailing) > sizeBytes - *at) {
+    *at = sizeBytes;
+    return -1;
+  }
+  constexpr unsigned char kLeadMasks[4] = {0x7F, 0x1F, 0x0F, 0x07};
+  long codePoint = lead & kLeadMasks[trailing];
+  for (int index = 0; index < trailing; ++index) {
+    unsigned char next = text[*at];
+    if ((next & 0xC0) != 0x80) return -1;
+    codePoint = (codePoint << 6) | (next & 0x3F);
+    ++*at;
+    if (index != 0) continue;
+    // The first trailing byte settles whether the sequence can be valid.
+    constexpr long kMinimumPrefix[4] = {0, 0, 0x20, 0x10};
+    if (codePoint < kMinimumPrefix[trailing]) return -1;
+    if (trailing == 2 && codePoint >= (0xD800 >> 6) &&
+        codePoint <= (0xDFFF >> 6))
+      return -1;
+    if (trailing == 3 && codePoint >= (0x110000 >> 12)) return -1;
+  }
+  return codePoint;
+}
+
 // Decodes UTF-8 into UTF-16 units passed to emit. An invalid sequence fails
-// when failOnInvalid is set and otherwise becomes one U+FFFD per maximal
-// invalid subpart.
+// when failOnInvalid is set and otherwise becomes one U+FFFD.
 template <typename Emit>
 bool decodeUtf8(const unsigned char* text, size_t sizeBytes, bool failOnInvalid,
                 Emit emit) {
   size_t at = 0;
   while (at < sizeBytes) {
-    unsigned char lead = text[at];
-    if (lead < 0x80) {
-      emit(static_cast<char16_t>(lead));
+    if (text[at] < 0x80) {
+      emit(static_cast<char16_t>(text[at]));
       ++at;
       continue;
     }
-    size_t trailing = 0;
-    char32_t codePoint = 0;
-    unsigned char low = 0x80;
-    unsigned char high = 0xBF;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-      trailing = 1;
-      codePoint = lead & 0x1F;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-      trailing = 2;
-      codePoint = lead & 0x0F;
-      if (lead == 0xE0) low = 0xA0;   // overlong
-      if (lead == 0xED) high = 0x9F;  // surrogates
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-      trailing = 3;
-      codePoint = lead & 0x07;
-      if (lead == 0xF0) low = 0x90;   // overlong
-      if (lead == 0xF4) high = 0x8F;  // above U+10FFFF
-    }
-    size_t consumed = 1;
-    bool valid = trailing > 0;
-    for (size_t index = 0; valid && index < trailing; ++index) {
-      if (at + consumed >= sizeBytes) {
-        valid = false;
-        break;
-      }
-      unsigned char next = text[at + consumed];
-      if (next < low || next > high) {
-        valid = false;
-        break;
-      }
-      low = 0x80;
-      high = 0xBF;
-      codePoint = (codePoint << 6) | (next & 0x3F);
-      ++consumed;
-    }
-    if (!valid) {
+    long codePoint = decodeUtf8Sequence(text, sizeBytes, &at);
+    if (codePoint < 0) {
       if (failOnInvalid) return false;
       emit(kReplacementCharacter);
-      at += consumed;
-      continue;
-    }
-    if (codePoint >= 0x10000) {
+    } else if (codePoint >= 0x10000) {
       codePoint -= 0x10000;
       emit(static_cast<char16_t>(0xD800 + (codePoint >> 10)));
       emit(static_cast<char16_t>(0xDC00 + (codePoint & 0x3FF)));
     } else {
       emit(static_cast<char16_t>(codePoint));
     }
-    at += consumed;
   }
   return true;
 }

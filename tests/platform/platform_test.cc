@@ -95,6 +95,13 @@ TEST_F(PlatformTest, ResizeKeepsOldBytesAndZeroesNewOnes) {
   }
 }
 
+TEST_F(PlatformTest, EmptyBlockHasNoAddress) {
+  OwnedGlobalBlock block(platform::globalAlloc(0));
+  ASSERT_TRUE(block);
+  EXPECT_EQ(platform::globalSize(block.get()), 0u);
+  EXPECT_EQ(platform::globalLock(block.get()), nullptr);
+}
+
 TEST_F(PlatformTest, LiveBlockCountFollowsAllocAndFree) {
   const size_t before = platform::hooks::liveGlobalBlocks();
   platform::GlobalHandle block = platform::globalAlloc(8);
@@ -266,12 +273,17 @@ TEST_F(PlatformTest, InvalidUtf8FailsWhenAskedAndIsReplacedOtherwise) {
     std::u16string replaced;
   };
   const Case cases[] = {
-      {"lone continuation", "a\x80z", u"a\uFFFDz"},
-      {"truncated sequence", "a\xE2\x82z", u"a\uFFFDz"},
-      {"truncated at end", "a\xE2\x82", u"a\uFFFD"},
-      {"overlong", "a\xC0\xAFz", u"a\uFFFD\uFFFDz"},
-      {"encoded surrogate", "a\xED\xA0\x80z", u"a\uFFFD\uFFFD\uFFFDz"},
-      {"beyond U+10FFFF", "a\xF5\x80z", u"a\uFFFD\uFFFDz"},
+      {"lone continuation", "a\x80\x80z", u"a\uFFFD\uFFFDz"},
+      {"broken sequence", "a\xE2\x82z", u"a\uFFFDz"},
+      {"sequence cut by the end takes the rest",
+       "a\xF0\x9F"
+       "z",
+       u"a\uFFFD"},
+      {"overlong lead", "a\xC0\xAFz", u"a\uFFFD\uFFFDz"},
+      {"overlong three bytes", "a\xE0\x80\x80z", u"a\uFFFD\uFFFDz"},
+      {"encoded surrogate", "a\xED\xA0\x80z", u"a\uFFFD\uFFFDz"},
+      {"beyond U+10FFFF", "a\xF4\x90\x80\x80z", u"a\uFFFD\uFFFD\uFFFDz"},
+      {"invalid lead", "a\xF5\x80z", u"a\uFFFD\uFFFDz"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -326,6 +338,7 @@ TEST_F(PlatformTest, WideToAnsiMapsUnmappableCharactersToQuestionMarks) {
       {"undefined bytes", u"\u0081\u009D", "\x81\x9D"},
       {"ideograph", u"a\u4E2Dz", "a?z"},
       {"lone surrogate", std::u16string(u"a") + char16_t{0xD800} + u"z", "a?z"},
+      {"surrogate pair", u"a\U0001F600z", "a??z"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
