@@ -122,15 +122,15 @@ size_t pageSize() {
   return size;
 }
 
-// process_vm_readv on the own process reads memory without faulting; where
-// it is not allowed, /proc/self/maps answers instead.
-bool vmReadUnavailable = false;
+// process_vm_readv and process_vm_writev on the own process touch memory
+// without faulting; where they are not allowed, /proc/self/maps answers.
+bool vmAccessUnavailable = false;
 
-bool isVmReadRefused(ssize_t result) {
+bool isVmAccessRefused(ssize_t result) {
   if (result < 0 && (errno == ENOSYS || errno == EPERM)) {
-    vmReadUnavailable = true;
+    vmAccessUnavailable = true;
   }
-  return vmReadUnavailable;
+  return vmAccessUnavailable;
 }
 
 bool parseHex(const char*& cursor, const char* end, uintptr_t* value) {
@@ -207,17 +207,45 @@ uintptr_t rangeEnd(const void* address, size_t sizeBytes) {
   return end < start ? 0 : end;
 }
 
+enum class PageProbe { Granted, Denied, Refused };
+
+// Reads one byte of every page of [start, end), and with writeBack writes
+// each byte back unchanged, as a write probe on Windows does; the kernel
+// refuses the access on a page without the permission. Refused means the
+// system does not allow these calls at all.
+PageProbe probePages(uintptr_t start, uintptr_t end, bool writeBack) {
+  constexpr size_t kPagesPerCall = 64;
+  unsigned char bytes[kPagesPerCall];
+  iovec remote[kPagesPerCall];
+  uintptr_t page = start - start % pageSize();
+  while (page < end) {
+    size_t pages = 0;
+    for (; pages < kPagesPerCall && page < end; ++pages, page += pageSize()) {
+      remote[pages].iov_base = reinterpret_cast<void*>(std::max(page, start));
+      remote[pages].iov_len = 1;
+    }
+    iovec local{bytes, pages};
+    ssize_t done = process_vm_readv(getpid(), &local, 1, remote, pages, 0);
+    if (done == static_cast<ssize_t>(pages) && writeBack) {
+      done = process_vm_writev(getpid(), &local, 1, remote, pages, 0);
+    }
+    if (done == static_cast<ssize_t>(pages)) continue;
+    return isVmAccessRefused(done) ? PageProbe::Refused : PageProbe::Denied;
+  }
+  return PageProbe::Granted;
+}
+
 // Copies sizeBytes at address into copy; false, without faulting, when any
 // of them is not readable.
 bool copyOwnMemory(const void* address, void* copy, size_t sizeBytes) {
   uintptr_t end = rangeEnd(address, sizeBytes);
   if (address == nullptr || end == 0) return false;
-  if (!vmReadUnavailable) {
+  if (!vmAccessUnavailable) {
     iovec local{copy, sizeBytes};
     iovec remote{const_cast<void*>(address), sizeBytes};
     ssize_t read = process_vm_readv(getpid(), &local, 1, &remote, 1, 0);
     if (read == static_cast<ssize_t>(sizeBytes)) return true;
-    if (!isVmReadRefused(read)) return false;
+    if (!isVmAccessRefused(read)) return false;
   }
   if (!mappingsGrant(reinterpret_cast<uintptr_t>(address), end, 0, 'r'))
     return false;
@@ -638,23 +666,10 @@ bool isReadable(const void* address, size_t sizeBytes) {
   uintptr_t end = rangeEnd(address, sizeBytes);
   if (address == nullptr || end == 0) return false;
   uintptr_t start = reinterpret_cast<uintptr_t>(address);
-  // One byte of every page tells whether the page is readable.
-  constexpr size_t kPagesPerCall = 64;
-  unsigned char probe[kPagesPerCall];
-  iovec remote[kPagesPerCall];
-  uintptr_t page = start - start % pageSize();
-  while (page < end && !vmReadUnavailable) {
-    size_t pages = 0;
-    for (; pages < kPagesPerCall && page < end; ++pages, page += pageSize()) {
-      remote[pages].iov_base = reinterpret_cast<void*>(std::max(page, start));
-      remote[pages].iov_len = 1;
-    }
-    iovec local{probe, pages};
-    ssize_t read = process_vm_readv(getpid(), &local, 1, remote, pages, 0);
-    if (read == static_cast<ssize_t>(pages)) continue;
-    if (!isVmReadRefused(read)) return false;
+  if (!vmAccessUnavailable) {
+    PageProbe probe = probePages(start, end, false);
+    if (probe != PageProbe::Refused) return probe == PageProbe::Granted;
   }
-  if (!vmReadUnavailable) return true;
   return mappingsGrant(start, end, 0, 'r');
 }
 
@@ -662,7 +677,12 @@ bool isWritable(void* address, size_t sizeBytes) {
   if (sizeBytes == 0) return true;
   uintptr_t end = rangeEnd(address, sizeBytes);
   if (address == nullptr || end == 0) return false;
-  return mappingsGrant(reinterpret_cast<uintptr_t>(address), end, 1, 'w');
+  uintptr_t start = reinterpret_cast<uintptr_t>(address);
+  if (!vmAccessUnavailable) {
+    PageProbe probe = probePages(start, end, true);
+    if (probe != PageProbe::Refused) return probe == PageProbe::Granted;
+  }
+  return mappingsGrant(start, end, 1, 'w');
 }
 
 bool isReadableString(const char* text, size_t* lengthUnits) {
