@@ -63,6 +63,8 @@ std::string_view fontNameOf(const StyleRecord& record) {
 
 class DeclarationBuilder {
  public:
+  // Most rules need fewer; one allocation instead of several regrowths.
+  DeclarationBuilder() { declarations.reserve(16); }
   void add(PropertyId property, std::string_view text) {
     auto declaration = makeDeclaration(property, text);
     if (declaration != nullptr) declarations.push_back(std::move(declaration));

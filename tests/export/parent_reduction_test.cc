@@ -27,6 +27,13 @@ StyleRecord styledCharacter() {
   return record;
 }
 
+// Record fields are packed: gtest takes its arguments by reference, so
+// fields are copied out first.
+template <typename T>
+T copyOf(T value) {
+  return value;
+}
+
 bool sameBytes(const StyleRecord& left, const StyleRecord& right) {
   return std::memcmp(&left, &right, sizeof(StyleRecord)) == 0;
 }
@@ -44,14 +51,14 @@ TEST(ParentReductionTest, EqualCharacterFieldsAreResetAndUnmasked) {
   reduceAgainstParent(table, 2);
 
   const StyleRecord& reduced = table.styles[2].record;
-  EXPECT_EQ(0u, reduced.charMask);
-  EXPECT_EQ(0, reduced.fontSize);
-  EXPECT_EQ(0, reduced.fontWeight);
-  EXPECT_EQ(0, reduced.italic);
-  EXPECT_EQ(0, reduced.underline);
-  EXPECT_EQ(0, reduced.strikeout);
-  EXPECT_EQ(0u, reduced.textColor);
-  EXPECT_EQ(0x80000000u, reduced.backColor);
+  EXPECT_EQ(0u, copyOf(reduced.charMask));
+  EXPECT_EQ(0, copyOf(reduced.fontSize));
+  EXPECT_EQ(0, copyOf(reduced.fontWeight));
+  EXPECT_EQ(0, copyOf(reduced.italic));
+  EXPECT_EQ(0, copyOf(reduced.underline));
+  EXPECT_EQ(0, copyOf(reduced.strikeout));
+  EXPECT_EQ(0u, copyOf(reduced.textColor));
+  EXPECT_EQ(0x80000000u, copyOf(reduced.backColor));
   const StyleRecord zero{};
   EXPECT_EQ(0, std::memcmp(zero.fontName, reduced.fontName, 32));
   EXPECT_EQ(0, std::memcmp(zero.fontNameW, reduced.fontNameW, 64));
@@ -100,7 +107,7 @@ TEST(ParentReductionTest, EachCharacterFieldIsComparedOnItsOwn) {
 
     reduceAgainstParent(table, 2);
 
-    EXPECT_EQ(row.keptBit, table.styles[2].record.charMask);
+    EXPECT_EQ(row.keptBit, copyOf(table.styles[2].record.charMask));
     EXPECT_EQ(row.expected,
               dumpRule(mapStyleRecord(table.styles[2], "child").get()));
   }
@@ -143,8 +150,8 @@ TEST(ParentReductionTest, FontNamesCompareUpToNulOrThirtyTwoBytes) {
     reduceAgainstParent(table, 2);
 
     const StyleRecord& reduced = table.styles[2].record;
-    EXPECT_EQ(row.reduced ? 0u : 0x1u, reduced.charMask);
-    EXPECT_EQ(row.reduced ? 0 : u'A', reduced.fontNameW[0]);
+    EXPECT_EQ(row.reduced ? 0u : 0x1u, copyOf(reduced.charMask));
+    EXPECT_EQ(row.reduced ? 0 : u'A', copyOf(reduced.fontNameW[0]));
   }
 }
 
@@ -180,8 +187,8 @@ TEST(ParentReductionTest, ParentOutsideTableOrNamedBodyLeavesRecordAlone) {
 
     const StyleRecord& reduced = table.styles[2].record;
     if (row.reduced) {
-      EXPECT_EQ(0u, reduced.charMask);
-      EXPECT_EQ(0, reduced.lineSpacing);
+      EXPECT_EQ(0u, copyOf(reduced.charMask));
+      EXPECT_EQ(0, copyOf(reduced.lineSpacing));
     } else {
       StyleRecord unchanged = child;
       unchanged.nameSize = reduced.nameSize;
@@ -275,18 +282,18 @@ TEST(ParentReductionTest, SelectedFieldsOnly) {
   StyleRecord parent = styledCharacter();
   StyleRecord record = styledCharacter();
   reduceCharacterFields(parent, record, 0x2 | 0x80);
-  EXPECT_EQ(0x1BFu & ~0x82u, record.charMask);
-  EXPECT_EQ(0, record.fontSize);
-  EXPECT_EQ(0u, record.textColor);
-  EXPECT_EQ(700, record.fontWeight);
+  EXPECT_EQ(0x1BFu & ~0x82u, copyOf(record.charMask));
+  EXPECT_EQ(0, copyOf(record.fontSize));
+  EXPECT_EQ(0u, copyOf(record.textColor));
+  EXPECT_EQ(700, copyOf(record.fontWeight));
 
   parent.leftIndent = 5;
   parent.rightIndent = 6;
   record.leftIndent = 5;
   record.rightIndent = 6;
   reduceParagraphFields(parent, record, 0x2);
-  EXPECT_EQ(0, record.leftIndent);
-  EXPECT_EQ(6, record.rightIndent);
+  EXPECT_EQ(0, copyOf(record.leftIndent));
+  EXPECT_EQ(6, copyOf(record.rightIndent));
 }
 
 TEST(ParentReductionTest, LineSpacingOfHundredIsDroppedUnderAParent) {
@@ -318,7 +325,7 @@ TEST(ParentReductionTest, LineSpacingOfHundredIsDroppedUnderAParent) {
 
     reduceAgainstParent(table, 2);
 
-    EXPECT_EQ(row.expected, table.styles[2].record.lineSpacing);
+    EXPECT_EQ(row.expected, copyOf(table.styles[2].record.lineSpacing));
   }
 }
 
@@ -332,8 +339,8 @@ TEST(ParentReductionTest, StyleBasedOnItselfLosesEverything) {
 
   reduceAgainstParent(table, 1);
 
-  EXPECT_EQ(0u, table.styles[1].record.charMask);
-  EXPECT_EQ(0x80000000u, table.styles[1].record.backColor);
+  EXPECT_EQ(0u, copyOf(table.styles[1].record.charMask));
+  EXPECT_EQ(0x80000000u, copyOf(table.styles[1].record.backColor));
 }
 
 }  // namespace
