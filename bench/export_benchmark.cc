@@ -1,0 +1,333 @@
+// Speed and memory of the export: host style tables of 1 000 and 100 000
+// styles with parents, through the exporter into memory, and through
+// QP_Export into a file and into a global memory block.
+#include <benchmark/benchmark.h>
+#include <malloc.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "css_filter.h"
+#include "export/css_exporter.h"
+#include "export/host_style.h"
+#include "export/text_sink.h"
+#include "platform/platform.h"
+#include "platform/platform_test_hooks.h"
+
+// Heap bytes in use and their high-water mark while counting is on, so that
+// one run can report its peak; the timed runs do not count. Sizes are the
+// allocator's usable sizes.
+namespace {
+std::atomic<bool> counting{false};
+std::atomic<int64_t> heapInUse{0};
+std::atomic<int64_t> heapPeak{0};
+
+void* countedAllocate(size_t sizeBytes) {
+  void* memory = std::malloc(sizeBytes == 0 ? 1 : sizeBytes);
+  if (memory == nullptr) throw std::bad_alloc();
+  if (!counting.load(std::memory_order_relaxed)) return memory;
+  int64_t inUse = heapInUse += static_cast<int64_t>(malloc_usable_size(memory));
+  int64_t peak = heapPeak.load();
+  while (inUse > peak && !heapPeak.compare_exchange_weak(peak, inUse)) {
+  }
+  return memory;
+}
+
+// Blocks freed while counting may have been allocated before it began, so
+// the count may dip below 0, its start.
+void countedFree(void* memory) {
+  if (memory == nullptr) return;
+  if (counting.load(std::memory_order_relaxed)) {
+    heapInUse -= static_cast<int64_t>(malloc_usable_size(memory));
+  }
+  std::free(memory);
+}
+
+// Counts the heap while job runs; returns the peak above the start.
+template <typename Job>
+size_t peakHeapOf(Job&& job) {
+  heapInUse.store(0);
+  heapPeak.store(0);
+  counting.store(true);
+  job();
+  counting.store(false);
+  return static_cast<size_t>(heapPeak.load());
+}
+}  // namespace
+
+void* operator new(size_t sizeBytes) { return countedAllocate(sizeBytes); }
+void* operator new[](size_t sizeBytes) { return countedAllocate(sizeBytes); }
+void operator delete(void* memory) noexcept { countedFree(memory); }
+void operator delete[](void* memory) noexcept { countedFree(memory); }
+void operator delete(void* memory, size_t) noexcept { countedFree(memory); }
+void operator delete[](void* memory, size_t) noexcept { countedFree(memory); }
+
+namespace {
+
+StyleRecord blankRecord(uint16_t styleKind) {
+  StyleRecord record;
+  std::memset(&record, 0, sizeof(record));
+  record.styleKind = styleKind;
+  record.textColor = 0x40000000;
+  record.backColor = 0x50000000;
+  record.borderFlags = 0x200;
+  record.shadingColor = 0x50000000;
+  record.listType = 1;
+  return record;
+}
+
+void setFontName(StyleRecord& record, const char* name) {
+  size_t length = std::min(std::strlen(name), sizeof(record.fontName));
+  std::memcpy(record.fontName, name, length);
+  for (size_t i = 0; i < length; ++i) {
+    record.fontNameW[i] = static_cast<unsigned char>(name[i]);
+  }
+}
+
+// A table as a word processor keeps it: every fourth style a paragraph
+// style based on the paragraph before, the others character styles based
+// on a nearby style, some fields shared with the parent and some not.
+HostStyleTable makeTable(int styleCount) {
+  constexpr const char* kFonts[] = {"Arial", "Times New Roman", "Verdana",
+                                    "Courier New"};
+  HostStyleTable table;
+  table.styles.reserve(styleCount);
+  int lastParagraph = 0;
+  for (int index = 0; index < styleCount; ++index) {
+    const int position = index + 1;
+    const bool paragraph = index % 4 == 0;
+    StyleRecord record = blankRecord(paragraph ? 1 : 2);
+    std::string name = (paragraph ? "Paragraph Style " : "Character Style ") +
+                       std::to_string(position);
+    setFontName(record, kFonts[(index / 3) % 4]);
+    record.fontSize = static_cast<int16_t>(-200 - 20 * (index % 7));
+    record.fontWeight = index % 5 == 0 ? 700 : 400;
+    record.italic = index % 3 == 0;
+    record.underline = index % 11 == 0;
+    record.textColor = static_cast<uint32_t>(index * 2654435761u) & 0xFFFFFF;
+    if (paragraph) {
+      // Beyond what a 16-bit index can name, an early paragraph.
+      record.parentIndex = static_cast<int16_t>(
+          lastParagraph <= 32767 ? lastParagraph : 1 + 4 * (index % 8000));
+      record.paraFlags = static_cast<uint16_t>((index % 4) << 14 | 0x20);
+      record.leftIndent = static_cast<int16_t>(360 * (index % 3));
+      record.firstLineIndent = -180;
+      record.spaceAfter = 120;
+      record.lineSpacing = index % 2 ? 100 : 0x8000 + 280;
+      if (index % 8 == 0) {
+        record.borderFlags = 0x22C;
+        record.borderWidth = 15;
+        record.borderDistance = 40;
+        record.borderColor = 0x00808080;
+      }
+      lastParagraph = position;
+    } else {
+      record.charMask = 0x1BF;
+      record.parentIndex = static_cast<int16_t>(
+          position - 1 <= 32767 ? position - 1 : 2 + index % 32000);
+    }
+    std::u16string wideName(name.begin(), name.end());
+    record.nameSize = static_cast<uint16_t>(2 * (wideName.size() + 1));
+    record.entrySize = sizeof(StyleRecord) + record.nameSize;
+    table.exportOrder.push_back(static_cast<uint32_t>(index));
+    table.styles.push_back({record, std::move(wideName)});
+  }
+  return table;
+}
+
+// The bytes of a host block holding table: header, one section with an
+// empty name and no data, a table head with no blobs, then the records.
+std::vector<uint8_t> makeHostBlock(const HostStyleTable& table) {
+  constexpr size_t kSectionBytes = sizeof(SectionHead) + 2 + 4;
+  size_t size =
+      sizeof(HostBlockHeader) + kSectionBytes + sizeof(StyleTableHead);
+  for (const HostStyle& style : table.styles) size += style.record.entrySize;
+  std::vector<uint8_t> block(size);
+  uint8_t* out = block.data();
+  auto put = [&](const void* data, size_t sizeBytes) {
+    std::memcpy(out, data, sizeBytes);
+    out += sizeBytes;
+  };
+  HostBlockHeader header{};
+  header.formatVersion = 1800;
+  header.sectionCount = 1;
+  header.firstSectionOffset = sizeof(HostBlockHeader);
+  put(&header, sizeof(header));
+  const SectionHead section{0, 2};
+  put(&section, sizeof(section));
+  out += 2 + 4;  // the name's NUL and a data size of 0
+  StyleTableHead head{};
+  head.tableSize = 0x7FFFFFFF;
+  head.tableHeadSize = sizeof(StyleTableHead) - 8;
+  head.styleCount = static_cast<uint16_t>(table.styles.size());
+  put(&head, sizeof(head));
+  for (const HostStyle& style : table.styles) {
+    put(&style.record, sizeof(StyleRecord));
+    for (char16_t unit : style.name) {
+      *out++ = static_cast<uint8_t>(unit);
+      *out++ = static_cast<uint8_t>(unit >> 8);
+    }
+    out += 2;
+  }
+  return block;
+}
+
+size_t recordBytes(const HostStyleTable& table) {
+  size_t total = 0;
+  for (const HostStyle& style : table.styles) total += style.record.entrySize;
+  return total;
+}
+
+class MemorySink : public TextSink {
+ public:
+  void deliver(const char* data, size_t sizeBytes) override {
+    text.append(data, sizeBytes);
+  }
+  std::string text;
+};
+
+// The heap high-water mark of one export of table, above what was in use
+// before it, and the CSS bytes it wrote.
+struct RunFigures {
+  size_t peakHeapBytes;
+  size_t cssBytes;
+};
+
+RunFigures measureOnce(const HostStyleTable& table) {
+  MemorySink sink;
+  // The sink's text is output, not the export's memory: room for it is
+  // made before counting.
+  sink.text.reserve(64 * 1024 * 1024);
+  size_t peak = peakHeapOf([&] {
+    CssExporter exporter(table, sink);
+    exporter.run();
+  });
+  return {peak, sink.text.size()};
+}
+
+void BM_CssExporterToMemory(benchmark::State& state) {
+  const int styleCount = static_cast<int>(state.range(0));
+  const HostStyleTable table = makeTable(styleCount);
+  const RunFigures figures = measureOnce(table);
+  // One sink for all runs, so that its pages are touched once.
+  MemorySink sink;
+  sink.text.reserve(figures.cssBytes);
+  for (auto _ : state) {
+    sink.text.clear();
+    // The working copy is part of every job.
+    CssExporter exporter(table, sink);
+    exporter.run();
+    benchmark::DoNotOptimize(sink.text.data());
+  }
+  state.SetBytesProcessed(state.iterations() * figures.cssBytes);
+  state.SetItemsProcessed(state.iterations() * styleCount);
+  state.counters["recordBytes"] = recordBytes(table);
+  state.counters["cssBytes"] = figures.cssBytes;
+  state.counters["peakHeapBytes"] = figures.peakHeapBytes;
+  // Target: below 2 x recordBytes + cssBytes.
+  state.counters["peakPerBudget"] =
+      static_cast<double>(figures.peakHeapBytes) /
+      (2.0 * recordBytes(table) + figures.cssBytes);
+}
+BENCHMARK(BM_CssExporterToMemory)
+    ->Arg(1000)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond);
+
+// A host block in a global block, freed with this object.
+class HostBlockHandle {
+ public:
+  explicit HostBlockHandle(const std::vector<uint8_t>& bytes)
+      : handle(platform::globalAlloc(bytes.size())) {
+    void* base = platform::globalLock(handle);
+    std::memcpy(base, bytes.data(), bytes.size());
+    platform::globalUnlock(handle);
+  }
+  ~HostBlockHandle() { platform::globalFree(handle); }
+  HostBlockHandle(const HostBlockHandle&) = delete;
+  HostBlockHandle& operator=(const HostBlockHandle&) = delete;
+
+  platform::GlobalHandle get() const { return handle; }
+
+ private:
+  platform::GlobalHandle handle;
+};
+
+// Figures common to the QP_Export runs; peakHeapBytes leaves out global
+// blocks (the host block and the output block), which the host owns.
+void reportExport(benchmark::State& state, const HostStyleTable& table,
+                  size_t blockBytes, uint32_t cssBytes, size_t peakHeapBytes) {
+  state.SetBytesProcessed(state.iterations() * cssBytes);
+  state.SetItemsProcessed(state.iterations() * table.styles.size());
+  state.counters["blockBytes"] = blockBytes;
+  state.counters["cssBytes"] = cssBytes;
+  state.counters["peakHeapBytes"] = peakHeapBytes;
+}
+
+void BM_QPExportToMemory(benchmark::State& state) {
+  platform::hooks::setBlocksMove(false);
+  const HostStyleTable table = makeTable(static_cast<int>(state.range(0)));
+  const std::vector<uint8_t> bytes = makeHostBlock(table);
+  const HostBlockHandle block(bytes);
+  uint32_t cssBytes = 0;
+  void* output = nullptr;
+  const size_t peakHeapBytes = peakHeapOf([&] {
+    QP_Export(block.get(), platform::kInvalidFileHandle, &output, nullptr,
+              &cssBytes);
+  });
+  platform::globalFree(output);
+  for (auto _ : state) {
+    output = nullptr;
+    uint16_t code = QP_Export(block.get(), platform::kInvalidFileHandle,
+                              &output, nullptr, &cssBytes);
+    if (code != ResultOk) state.SkipWithError("QP_Export failed");
+    platform::globalFree(output);
+  }
+  reportExport(state, table, bytes.size(), cssBytes, peakHeapBytes);
+  platform::hooks::resetHooks();
+}
+// A host block counts its styles in 16 bits.
+BENCHMARK(BM_QPExportToMemory)
+    ->Arg(1000)
+    ->Arg(65535)
+    ->Unit(benchmark::kMillisecond);
+
+void BM_QPExportToFile(benchmark::State& state) {
+  const HostStyleTable table = makeTable(static_cast<int>(state.range(0)));
+  const std::vector<uint8_t> bytes = makeHostBlock(table);
+  const HostBlockHandle block(bytes);
+  const std::string path =
+      (std::filesystem::temp_directory_path() / "export_benchmark.css")
+          .string();
+  platform::FileHandle file = platform::createFile(path.c_str());
+  if (file == platform::kInvalidFileHandle) {
+    state.SkipWithError("no temporary file");
+    return;
+  }
+  uint32_t cssBytes = 0;
+  const size_t peakHeapBytes = peakHeapOf(
+      [&] { QP_Export(block.get(), file, nullptr, nullptr, &cssBytes); });
+  for (auto _ : state) {
+    platform::setFilePosition(file, 0);
+    uint16_t code = QP_Export(block.get(), file, nullptr, nullptr, &cssBytes);
+    if (code != ResultOk) state.SkipWithError("QP_Export failed");
+  }
+  platform::closeFile(file);
+  std::filesystem::remove(path);
+  reportExport(state, table, bytes.size(), cssBytes, peakHeapBytes);
+}
+BENCHMARK(BM_QPExportToFile)
+    ->Arg(1000)
+    ->Arg(65535)
+    ->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
