@@ -10,7 +10,7 @@
 #include "model/stylesheet.h"
 
 CssExporter::CssExporter(HostStyleTable table, TextSink& sink)
-    : table(std::move(table)), sink(sink), writer(sink) {}
+    : table(std::move(table)), writer(sink) {}
 
 CssExporter::~CssExporter() = default;
 

@@ -33,7 +33,6 @@ class CssExporter {
   void exportStyles();
 
   HostStyleTable table;
-  TextSink& sink;
   // Selector texts of the styles to export, back to back; selectorEnds[k]
   // is where the k-th one ends.
   std::string selectorTexts;

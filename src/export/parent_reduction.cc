@@ -4,7 +4,18 @@
 #include <cstring>
 #include <string_view>
 
+#include "export/record_text.h"
+
 namespace {
+
+constexpr uint16_t kCharacterStyle = 2;
+// charMask bits of the font name and size; every other character field.
+constexpr uint32_t kFontNameBit = 0x1;
+constexpr uint32_t kFontSizeBit = 0x2;
+constexpr uint32_t kOtherCharacterBits = 0x4 | 0x8 | 0x10 | 0x20 | 0x80 | 0x100;
+constexpr uint32_t kAllParagraphBits = ~0u;
+// Single spacing; under a parent it is left to the parent.
+constexpr uint16_t kSingleLineSpacing = 100;
 
 // One compared field: where it lies in the record, how wide it is, the value
 // it is reset to, and the mask bit that selects it (and, for character
@@ -67,25 +78,6 @@ bool resetIfEqual(const StyleRecord& parent, StyleRecord& record,
   return true;
 }
 
-// The face name up to its first NUL; a 32-byte name has no terminator.
-std::string_view fontNameOf(const StyleRecord& record) {
-  const char* name = record.fontName;
-  size_t length = 0;
-  while (length < sizeof(record.fontName) && name[length] != '\0') ++length;
-  return std::string_view(name, length);
-}
-
-bool isNamedBody(std::u16string_view name) {
-  if (name.size() != 4) return false;
-  constexpr std::u16string_view kBody = u"body";
-  for (size_t i = 0; i < kBody.size(); ++i) {
-    char16_t unit = name[i];
-    if (unit >= u'A' && unit <= u'Z') unit = unit - u'A' + u'a';
-    if (unit != kBody[i]) return false;
-  }
-  return true;
-}
-
 }  // namespace
 
 void reduceCharacterFields(const StyleRecord& parent, StyleRecord& record,
@@ -108,24 +100,24 @@ void reduceAgainstParent(HostStyleTable& table, size_t index) {
   StyleRecord& record = table.styles[index].record;
   // Paragraph styles are written whole; only character styles leave out
   // what their parent already gives.
-  if (record.styleKind != 2) return;
+  if (record.styleKind != kCharacterStyle) return;
   if (record.parentIndex < 2 ||
       static_cast<size_t>(record.parentIndex) > table.styles.size()) {
     return;
   }
   const HostStyle& parentStyle = table.styles[record.parentIndex - 1];
-  if (isNamedBody(parentStyle.name)) return;
+  if (isBodyName(parentStyle.name)) return;
   // A copy, so that a record based on itself compares with its own values
   // as they were before this reduction.
   const StyleRecord parent = parentStyle.record;
 
-  reduceCharacterFields(parent, record, 0x2);
+  reduceCharacterFields(parent, record, kFontSizeBit);
   if (fontNameOf(record) == fontNameOf(parent)) {
     std::memset(record.fontName, 0, sizeof(record.fontName));
     std::memset(record.fontNameW, 0, sizeof(record.fontNameW));
-    record.charMask &= ~0x1u;
+    record.charMask &= ~kFontNameBit;
   }
-  reduceCharacterFields(parent, record, 0x4 | 0x8 | 0x10 | 0x20 | 0x80 | 0x100);
-  reduceParagraphFields(parent, record, ~0u);
-  if (record.lineSpacing == 100) record.lineSpacing = 0;
+  reduceCharacterFields(parent, record, kOtherCharacterBits);
+  reduceParagraphFields(parent, record, kAllParagraphBits);
+  if (record.lineSpacing == kSingleLineSpacing) record.lineSpacing = 0;
 }

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "css/keyword_ids.h"
+#include "export/record_text.h"
 #include "filter/result_code.h"
 #include "model/model_factory.h"
 #include "model/stylesheet.h"
@@ -39,26 +40,10 @@ std::string colorText(uint32_t color) {
   return text;
 }
 
-// True for a name of exactly the four letters of "body", in any case.
-bool isBodyName(const HostStyle& style) {
-  constexpr std::u16string_view kBody = u"body";
-  if (style.record.nameSize != 10 || style.name.size() != kBody.size()) {
-    return false;
-  }
-  for (size_t i = 0; i < kBody.size(); ++i) {
-    char16_t unit = style.name[i];
-    if (unit >= u'A' && unit <= u'Z') unit = unit - u'A' + u'a';
-    if (unit != kBody[i]) return false;
-  }
-  return true;
-}
-
-std::string_view fontNameOf(const StyleRecord& record) {
-  size_t length = 0;
-  while (length < sizeof(record.fontName) && record.fontName[length] != '\0') {
-    ++length;
-  }
-  return std::string_view(record.fontName, length);
+// A body style is named "body" in any case, with nothing after its NUL.
+bool isBodyStyle(const HostStyle& style) {
+  constexpr uint16_t kBodyNameSize = 10;  // four units and the NUL
+  return style.record.nameSize == kBodyNameSize && isBodyName(style.name);
 }
 
 class DeclarationBuilder {
@@ -248,7 +233,7 @@ std::unique_ptr<Rule> mapStyleRecord(const HostStyle& style,
   DeclarationBuilder declarations;
   bool paragraph = record.styleKind == kParagraphStyle;
   if (paragraph) {
-    addParagraphDeclarations(record, isBodyName(style), declarations);
+    addParagraphDeclarations(record, isBodyStyle(style), declarations);
   }
   if (record.charMask != 0 || paragraph) {
     addCharacterDeclarations(record, declarations);
