@@ -9,12 +9,11 @@
 namespace platform::hooks {
 
 // Which global block calls a failure counter counts; combine with |.
-enum GlobalCall : unsigned {
-  kGlobalAlloc = 1,
-  kGlobalReAlloc = 2,
-  kGlobalLock = 4,
-  kAnyGlobalCall = 7,
-};
+inline constexpr unsigned kGlobalAlloc = 1;
+inline constexpr unsigned kGlobalReAlloc = 2;
+inline constexpr unsigned kGlobalLock = 4;
+inline constexpr unsigned kAnyGlobalCall =
+    kGlobalAlloc | kGlobalReAlloc | kGlobalLock;
 
 // Makes the callNumber-th counted global block call from now on fail (1 is
 // the next one): globalAlloc and globalReAlloc return null (the old block

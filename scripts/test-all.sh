@@ -1,0 +1,112 @@
+#!/usr/bin/env bash
+# Builds every configuration in parallel and runs its tests: the native
+# Debug suite, the native suite under AddressSanitizer and UndefinedBehavior-
+# Sanitizer (leak checks on), and the mingw-w64 cross build with its suite
+# run once under Wine; then short fuzz runs when fuzz targets exist. Exits
+# non-zero when any build or test fails.
+set -euo pipefail
+
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+out="${FILTER_TEST_ROOT:-$root/build-all}"
+fuzz_seconds="${FILTER_FUZZ_SECONDS:-30}"
+cores=$(nproc)
+# The trees build side by side; the load limit keeps them from swamping
+# the machine together.
+jobs_per_tree=$(( cores / 2 > 2 ? cores / 2 : 2 ))
+logs="$out/logs"
+mkdir -p "$logs"
+
+common=(-G Ninja -DCMAKE_BUILD_TYPE=Debug -DFILTER_WERROR=ON)
+declare -A tree_options=(
+  [debug]=""
+  [asan]="-DFILTER_SANITIZE=address,undefined"
+  [mingw]="-DCMAKE_TOOLCHAIN_FILE=$root/cmake/mingw-w64-x86_64.cmake"
+)
+trees=(debug asan mingw)
+if [[ -f "$root/bench/CMakeLists.txt" ]]; then
+  tree_options[debug]="-DFILTER_BUILD_BENCHMARKS=ON"
+fi
+if [[ -f "$root/fuzz/CMakeLists.txt" ]]; then
+  tree_options[fuzz]="-DFILTER_BUILD_FUZZERS=ON -DFILTER_BUILD_TESTS=OFF"
+  trees+=(fuzz)
+fi
+
+build_tree() {
+  local name=$1
+  local -a options
+  read -r -a options <<<"${tree_options[$name]}"
+  local -a compilers=()
+  if [[ $name == fuzz ]]; then
+    compilers=(-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++)
+  fi
+  cmake -S "$root" -B "$out/$name" "${common[@]}" "${compilers[@]}" \
+    "${options[@]}" &&
+    ninja -C "$out/$name" -j "$jobs_per_tree" -l "$cores"
+}
+
+test_tree() {
+  ctest --test-dir "$out/$1" --output-on-failure -j "$cores"
+}
+
+# Runs one short fuzz session per fuzzer on a scratch copy of its seeds.
+fuzz_tree() {
+  local fuzzer name corpus
+  local status=0
+  while IFS= read -r fuzzer; do
+    name=$(basename "$fuzzer")
+    corpus="$out/fuzz/corpus-run/$name"
+    rm -rf "$corpus"
+    mkdir -p "$corpus"
+    if [[ -d "$root/fuzz/corpus/${name%_fuzzer}" ]]; then
+      cp -r "$root/fuzz/corpus/${name%_fuzzer}/." "$corpus/"
+    fi
+    echo "== $name for ${fuzz_seconds}s"
+    "$fuzzer" -max_total_time="$fuzz_seconds" -max_len=4096 "$corpus" ||
+      status=1
+  done < <(find "$out/fuzz" -type f -name '*_fuzzer' -perm -u+x | sort)
+  return $status
+}
+
+failures=()
+
+# Runs one step per tree in parallel, each into its own log, and reports.
+run_step() {
+  local step=$1
+  shift
+  local -A pids=()
+  local name
+  for name in "$@"; do
+    "${step}_tree" "$name" >"$logs/$step-$name.log" 2>&1 &
+    pids[$name]=$!
+  done
+  for name in "$@"; do
+    if wait "${pids[$name]}"; then
+      echo "test-all: $step $name: ok"
+    else
+      echo "test-all: $step $name: FAILED (log: $logs/$step-$name.log)"
+      tail -n 60 "$logs/$step-$name.log"
+      failures+=("$step $name")
+    fi
+  done
+}
+
+echo "test-all: building ${trees[*]} in $out"
+run_step build "${trees[@]}"
+
+runnable=()
+for name in debug asan mingw; do
+  [[ " ${failures[*]} " == *" build $name "* ]] || runnable+=("$name")
+done
+if [[ ${#runnable[@]} -gt 0 ]]; then
+  echo "test-all: testing ${runnable[*]}"
+  run_step test "${runnable[@]}"
+fi
+if [[ " ${trees[*]} " == *" fuzz "* && " ${failures[*]} " != *"build fuzz"* ]]; then
+  run_step fuzz fuzz
+fi
+
+if [[ ${#failures[@]} -gt 0 ]]; then
+  echo "test-all: failed: ${failures[*]}"
+  exit 1
+fi
+echo "test-all: everything passed"
