@@ -57,7 +57,8 @@ DeclarationParser::DeclarationParser() : shorthands(*this) {
 std::optional<DeclarationList> DeclarationParser::parseDeclarationBlock(
     std::string_view block) {
   if (block.empty()) return std::nullopt;
-  DeclarationList list;
+  DeclarationList& list = pending;
+  list.clear();
   pendingName.clear();
   pendingValue.clear();
   bool inValue = false;
@@ -86,7 +87,13 @@ std::optional<DeclarationList> DeclarationParser::parseDeclarationBlock(
       pendingValue.clear();
     }
   }
-  return list;
+  // Built in a reused list and moved into one of the exact size, so a rule
+  // holds no spare capacity.
+  DeclarationList declarations;
+  declarations.reserve(list.size());
+  for (auto& declaration : list) declarations.push_back(std::move(declaration));
+  list.clear();
+  return declarations;
 }
 
 void DeclarationParser::addDeclaration(DeclarationList& list,

@@ -34,5 +34,6 @@ class DeclarationParser {
   std::string pendingName;
   std::string pendingValue;
   std::string loweredValue;
+  DeclarationList pending;
   ShorthandExpander shorthands;
 };

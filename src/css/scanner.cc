@@ -91,6 +91,31 @@ void Scanner::skipSpaces() {
   while (cursor < text.size() && isSpaceChar(text[cursor])) ++cursor;
 }
 
+// A hyphen in a name or a slash in a path is common and cannot start a
+// comment or delimiter unless the next byte fits, so it stays in the run.
+size_t Scanner::plainRunEnd(const CharTable& special) const {
+  const size_t size = text.size();
+  size_t position = cursor;
+  for (;;) {
+    // Four bytes per test while none of them needs attention.
+    while (size - position >= 4 && !(inTable(special, text[position]) |
+                                     inTable(special, text[position + 1]) |
+                                     inTable(special, text[position + 2]) |
+                                     inTable(special, text[position + 3]))) {
+      position += 4;
+    }
+    while (position < size && !inTable(special, text[position])) ++position;
+    if (position + 1 >= size) return position;
+    char c = text[position];
+    char next = text[position + 1];
+    if (!mayStartComment(c) || (c == '/' && next == '*') ||
+        (c == '<' && next == '!') || (c == '-' && next == '-')) {
+      return position;
+    }
+    ++position;
+  }
+}
+
 void Scanner::nextToken() {
   assert(readerState != ReaderState::BlockDone &&
          "the caller resets the state after each block");
@@ -125,9 +150,9 @@ bool Scanner::readPrelude() {
   tokenText.clear();
   const size_t size = text.size();
   while (cursor < size) {
-    size_t runStart = cursor;
-    while (cursor < size && !inTable(kPreludeSpecial, text[cursor])) ++cursor;
-    tokenText.append(text.data() + runStart, cursor - runStart);
+    size_t runEnd = plainRunEnd(kPreludeSpecial);
+    tokenText.append(text.data() + cursor, runEnd - cursor);
+    cursor = runEnd;
     if (cursor == size) break;
     char c = text[cursor];
     if (c == '{' || c == ';') break;
@@ -168,9 +193,9 @@ void Scanner::readBlock() {
   tokenText.clear();
   const size_t size = text.size();
   while (cursor < size) {
-    size_t runStart = cursor;
-    while (cursor < size && !inTable(kBlockSpecial, text[cursor])) ++cursor;
-    tokenText.append(text.data() + runStart, cursor - runStart);
+    size_t runEnd = plainRunEnd(kBlockSpecial);
+    tokenText.append(text.data() + cursor, runEnd - cursor);
+    cursor = runEnd;
     if (cursor == size) break;
     char c = text[cursor];
     if (c == '}') break;
@@ -194,7 +219,7 @@ void Scanner::skipAtRuleBlock() {
   const size_t size = text.size();
   size_t depth = 1;
   while (cursor < size) {
-    while (cursor < size && !inTable(kAtRuleSpecial, text[cursor])) ++cursor;
+    cursor = plainRunEnd(kAtRuleSpecial);
     if (cursor == size) break;
     char c = text[cursor];
     if (mayStartComment(c)) {

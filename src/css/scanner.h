@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "css/char_table.h"
+
 enum class ReaderState : int32_t {
   // Between rules: the next step reads a prelude.
   Prelude = 1,
@@ -56,6 +58,9 @@ class Scanner {
   void readBlock();
   void skipAtRuleBlock();
   void skipSpaces();
+  // The end of the run from the cursor of bytes that need no handling of
+  // their own, given the bytes that end a run in this kind of token.
+  size_t plainRunEnd(const CharTable& special) const;
 
   std::string_view text;
   size_t cursor = 0;

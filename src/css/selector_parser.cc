@@ -2,27 +2,38 @@
 // reaches.
 #include "css/selector_parser.h"
 
+#include <algorithm>
+
 #include "model/model_factory.h"
 #include "values/text.h"
 
 std::optional<SelectorList> SelectorParser::parseSelectorGroup(
     std::string_view prelude) {
   if (prelude.empty()) return std::nullopt;
-  SelectorList selectors;
+  pending.clear();
   size_t position = 0;
   while (position <= prelude.size()) {
     size_t comma = prelude.find(',', position);
     if (comma == std::string_view::npos) comma = prelude.size();
-    member.clear();
-    for (size_t i = position; i < comma; ++i) {
-      if (!isControlChar(prelude[i])) member.push_back(prelude[i]);
+    std::string_view written = prelude.substr(position, comma - position);
+    member.assign(written);
+    // The scanner has removed them already; other callers may not have.
+    if (std::any_of(written.begin(), written.end(),
+                    [](char c) { return isControlChar(c); })) {
+      std::erase_if(member, [](char c) { return isControlChar(c); });
     }
     if (!member.empty()) {
       normalizeSelector(member);
-      selectors.push_back(makeSelector(member));
+      pending.push_back(makeSelector(member));
     }
     position = comma + 1;
   }
+  // Built in a reused list and moved into one of the exact size, so a rule
+  // holds no spare capacity.
+  SelectorList selectors;
+  selectors.reserve(pending.size());
+  for (auto& selector : pending) selectors.push_back(std::move(selector));
+  pending.clear();
   return selectors;
 }
 
@@ -30,17 +41,25 @@ void normalizeSelector(std::string& member) {
   // A lone space stays a selector named by one space.
   if (member.size() <= 1) return;
 
-  size_t first = 0;
-  while (first < member.size() && isSpaceChar(member[first])) ++first;
+  auto isSpace = [](char c) { return isSpaceChar(c); };
+  // Bytes before the first space stay where they are; without spaces there
+  // is nothing to tidy, as in most members.
+  auto firstSpace = std::find_if(member.begin(), member.end(), isSpace);
+  if (firstSpace == member.end()) return;
+  size_t first = static_cast<size_t>(firstSpace - member.begin());
+  size_t write = first;
+  if (first == 0) {
+    while (first < member.size() && isSpaceChar(member[first])) ++first;
+  }
   size_t last = member.size();
   while (last > first && isSpaceChar(member[last - 1])) --last;
 
-  // One pass over [first, last): keep the first space of each run and drop
-  // the single space on either side of a combinator. Working in place keeps
-  // it linear for any length.
-  size_t write = 0;
+  // One pass over the rest: keep the first space of each run and drop the
+  // single space on either side of a combinator. Working in place keeps it
+  // linear for any length.
   bool afterSpace = false;
-  bool afterCombinator = false;
+  bool afterCombinator =
+      write > 0 && (member[write - 1] == '>' || member[write - 1] == '+');
   for (size_t read = first; read < last; ++read) {
     char c = member[read];
     if (isSpaceChar(c)) {

@@ -19,6 +19,7 @@ class SelectorParser {
 
  private:
   std::string member;
+  SelectorList pending;
 };
 
 // Tidies member in place: a one-character member stays as it is; a longer

@@ -47,14 +47,43 @@ constexpr BorderSideNames kBorderSideNames[] = {
     {prop::kBorderLeftWidth, prop::kBorderLeftStyle, prop::kBorderLeftColor},
 };
 
+// Longer than any value keyword, so a longer word is never one.
+constexpr size_t kKeywordLimit = 32;
+
+// valueIdOf of word with A-Z lowered.
+ValueId loweredValueId(std::string_view word) {
+  if (word.size() > kKeywordLimit) return kNoValue;
+  char lowered[kKeywordLimit];
+  for (size_t i = 0; i < word.size(); ++i) lowered[i] = toLowerChar(word[i]);
+  return valueIdOf(std::string_view(lowered, word.size()));
+}
+
 enum class BorderWordKind { Width, Style, Color, Other };
+
+int pixelsOfWidthKeyword(ValueId id) {
+  switch (id) {
+    case val::kThin:
+      return 2;
+    case val::kMedium:
+      return 4;
+    case val::kThick:
+      return 6;
+    default:
+      return 0;
+  }
+}
+
+bool isBorderStyleKeyword(ValueId id) {
+  return id >= val::kNone && id <= val::kOutset;
+}
 
 // The first class that fits word: a length as written, a width keyword (then
 // pixels holds its pixel text), a style keyword, a colour as written.
 BorderWordKind classifyBorderWord(std::string_view word,
                                   std::string_view& pixels) {
   if (isLength(word)) return BorderWordKind::Width;
-  switch (widthKeywordPixels(word)) {
+  const ValueId id = loweredValueId(word);
+  switch (pixelsOfWidthKeyword(id)) {
     case 2:
       pixels = "2px";
       return BorderWordKind::Width;
@@ -67,20 +96,9 @@ BorderWordKind classifyBorderWord(std::string_view word,
     default:
       break;
   }
-  if (isBorderStyle(word)) return BorderWordKind::Style;
+  if (isBorderStyleKeyword(id)) return BorderWordKind::Style;
   if (isColor(word)) return BorderWordKind::Color;
   return BorderWordKind::Other;
-}
-
-// Longer than any value keyword, so a longer word is never one.
-constexpr size_t kKeywordLimit = 32;
-
-// valueIdOf of word with A-Z lowered.
-ValueId loweredValueId(std::string_view word) {
-  if (word.size() > kKeywordLimit) return kNoValue;
-  char lowered[kKeywordLimit];
-  for (size_t i = 0; i < word.size(); ++i) lowered[i] = toLowerChar(word[i]);
-  return valueIdOf(std::string_view(lowered, word.size()));
 }
 
 bool isListStyleType(ValueId id) {
@@ -127,21 +145,11 @@ void splitWords(std::string_view value, std::string& wordText,
 }
 
 int widthKeywordPixels(std::string_view word) {
-  switch (loweredValueId(word)) {
-    case val::kThin:
-      return 2;
-    case val::kMedium:
-      return 4;
-    case val::kThick:
-      return 6;
-    default:
-      return 0;
-  }
+  return pixelsOfWidthKeyword(loweredValueId(word));
 }
 
 bool isBorderStyle(std::string_view word) {
-  ValueId id = loweredValueId(word);
-  return id >= val::kNone && id <= val::kOutset;
+  return isBorderStyleKeyword(loweredValueId(word));
 }
 
 ShorthandExpander::ShorthandExpander(DeclarationParser& longhands)

@@ -114,7 +114,8 @@ bool isColor(std::string_view text) {
 
 bool isValidValue(PropertyId property, std::string_view loweredValue) {
   const std::string_view value = loweredValue;
-  const ValueId keyword = valueIdOf(value);
+  // Looked up only by the properties that take keywords.
+  auto keyword = [value] { return valueIdOf(value); };
   switch (property) {
     case prop::kColor:
     case prop::kBackgroundColor:
@@ -125,19 +126,19 @@ bool isValidValue(PropertyId property, std::string_view loweredValue) {
     case prop::kTextDecorationColor:
       return isColor(value);
     case prop::kOutlineColor:
-      return isColor(value) || keyword == val::kInvert;
+      return isColor(value) || keyword() == val::kInvert;
     case prop::kBorderTopStyle:
     case prop::kBorderRightStyle:
     case prop::kBorderBottomStyle:
     case prop::kBorderLeftStyle:
     case prop::kOutlineStyle:
-      return isBorderStyleValue(keyword);
+      return isBorderStyleValue(keyword());
     case prop::kBorderTopWidth:
     case prop::kBorderRightWidth:
     case prop::kBorderBottomWidth:
     case prop::kBorderLeftWidth:
     case prop::kOutlineWidth:
-      return isAnyOf(keyword, {val::kThin, val::kMedium, val::kThick}) ||
+      return isAnyOf(keyword(), {val::kThin, val::kMedium, val::kThick}) ||
              isLength(value);
     case prop::kMarginTop:
     case prop::kMarginRight:
@@ -160,13 +161,13 @@ bool isValidValue(PropertyId property, std::string_view loweredValue) {
     case prop::kBottom:
     case prop::kLeft:
     case prop::kHeight:
-      return keyword == val::kAuto || isLength(value);
+      return keyword() == val::kAuto || isLength(value);
     case prop::kLetterSpacing:
     case prop::kLineHeight:
     case prop::kWordSpacing:
-      return keyword == val::kNormal || isLength(value);
+      return keyword() == val::kNormal || isLength(value);
     case prop::kZIndex:
-      return keyword == val::kAuto || isInteger(value);
+      return keyword() == val::kAuto || isInteger(value);
     case prop::kOpacity:
       return isNumber(value);
     case prop::kFontFamily:
@@ -179,78 +180,79 @@ bool isValidValue(PropertyId property, std::string_view loweredValue) {
     case prop::kQuotes:
       return !value.empty();
     case prop::kBackgroundAttachment:
-      return isAnyOf(keyword, {val::kFixed, val::kScroll});
+      return isAnyOf(keyword(), {val::kFixed, val::kScroll});
     case prop::kBorderCollapse:
-      return isAnyOf(keyword, {val::kCollapse, val::kSeparate});
+      return isAnyOf(keyword(), {val::kCollapse, val::kSeparate});
     case prop::kCaptionSide:
-      return isAnyOf(keyword, {val::kTop, val::kBottom});
+      return isAnyOf(keyword(), {val::kTop, val::kBottom});
     case prop::kClear:
-      return isAnyOf(keyword,
+      return isAnyOf(keyword(),
                      {val::kNone, val::kLeft, val::kRight, val::kBoth});
     case prop::kDirection:
-      return isAnyOf(keyword, {val::kLtr, val::kRtl});
+      return isAnyOf(keyword(), {val::kLtr, val::kRtl});
     case prop::kDisplay:
       return isAnyOf(
-          keyword,
+          keyword(),
           {val::kNone, val::kInline, val::kBlock, val::kListItem, val::kRunIn,
            val::kTable, val::kInlineTable, val::kTableRowGroup,
            val::kTableHeaderGroup, val::kTableFooterGroup, val::kTableRow,
            val::kTableColumnGroup, val::kTableColumn, val::kTableCell,
            val::kTableCaption});
     case prop::kEmptyCells:
-      return isAnyOf(keyword, {val::kShow, val::kHide});
+      return isAnyOf(keyword(), {val::kShow, val::kHide});
     case prop::kFloat:
-      return isAnyOf(keyword, {val::kNone, val::kLeft, val::kRight});
+      return isAnyOf(keyword(), {val::kNone, val::kLeft, val::kRight});
     case prop::kFontStyle:
-      return isAnyOf(keyword, {val::kNormal, val::kItalic, val::kOblique});
+      return isAnyOf(keyword(), {val::kNormal, val::kItalic, val::kOblique});
     case prop::kFontVariant:
-      return isAnyOf(keyword, {val::kNormal, val::kSmallCaps});
+      return isAnyOf(keyword(), {val::kNormal, val::kSmallCaps});
     case prop::kFontWeight:
       return isAnyOf(
-          keyword,
+          keyword(),
           {val::kNormal, val::kBold, val::kBolder, val::kLighter, val::kLight,
            val::kWeight100, val::kWeight200, val::kWeight300, val::kWeight400,
            val::kWeight500, val::kWeight600, val::kWeight700, val::kWeight800,
            val::kWeight900});
     case prop::kListStylePosition:
-      return isAnyOf(keyword, {val::kInside, val::kOutside});
+      return isAnyOf(keyword(), {val::kInside, val::kOutside});
     case prop::kListStyleType:
       return isAnyOf(
-          keyword,
+          keyword(),
           {val::kNone, val::kDisc, val::kCircle, val::kSquare, val::kDecimal,
            val::kDecimalLeadingZero, val::kLowerRoman, val::kUpperRoman,
            val::kLowerGreek, val::kLowerAlpha, val::kLowerLatin,
            val::kUpperAlpha, val::kUpperLatin, val::kArmenian, val::kGeorgian});
     case prop::kOverflow:
-      return isAnyOf(keyword,
+      return isAnyOf(keyword(),
                      {val::kVisible, val::kHidden, val::kScroll, val::kAuto});
     case prop::kPageBreakBefore:
     case prop::kPageBreakAfter:
-      return isAnyOf(keyword, {val::kAuto, val::kAlways, val::kAvoid,
-                               val::kLeft, val::kRight});
+      return isAnyOf(keyword(), {val::kAuto, val::kAlways, val::kAvoid,
+                                 val::kLeft, val::kRight});
     case prop::kPageBreakInside:
-      return isAnyOf(keyword, {val::kAuto, val::kAvoid});
+      return isAnyOf(keyword(), {val::kAuto, val::kAvoid});
     case prop::kPosition:
-      return isAnyOf(
-          keyword, {val::kStatic, val::kRelative, val::kAbsolute, val::kFixed});
+      return isAnyOf(keyword(), {val::kStatic, val::kRelative, val::kAbsolute,
+                                 val::kFixed});
     case prop::kTableLayout:
-      return isAnyOf(keyword, {val::kAuto, val::kFixed});
+      return isAnyOf(keyword(), {val::kAuto, val::kFixed});
     case prop::kTextAlign:
-      return isAnyOf(keyword,
+      return isAnyOf(keyword(),
                      {val::kLeft, val::kRight, val::kCenter, val::kJustify});
     case prop::kTextTransform:
-      return isAnyOf(keyword, {val::kNone, val::kCapitalize, val::kUppercase,
-                               val::kLowercase});
+      return isAnyOf(keyword(), {val::kNone, val::kCapitalize, val::kUppercase,
+                                 val::kLowercase});
     case prop::kUnicodeBidi:
-      return isAnyOf(keyword, {val::kNormal, val::kEmbed, val::kBidiOverride});
+      return isAnyOf(keyword(),
+                     {val::kNormal, val::kEmbed, val::kBidiOverride});
     case prop::kVerticalAlign:
-      return isAnyOf(keyword, {val::kBaseline, val::kSub, val::kSuper,
-                               val::kTop, val::kTextTop, val::kMiddle,
-                               val::kBottom, val::kTextBottom});
+      return isAnyOf(keyword(), {val::kBaseline, val::kSub, val::kSuper,
+                                 val::kTop, val::kTextTop, val::kMiddle,
+                                 val::kBottom, val::kTextBottom});
     case prop::kVisibility:
-      return isAnyOf(keyword, {val::kVisible, val::kHidden, val::kCollapse});
+      return isAnyOf(keyword(), {val::kVisible, val::kHidden, val::kCollapse});
     case prop::kWhiteSpace:
-      return isAnyOf(keyword, {val::kNormal, val::kPre, val::kNowrap});
+      return isAnyOf(keyword(), {val::kNormal, val::kPre, val::kNowrap});
     default:
       return false;
   }
