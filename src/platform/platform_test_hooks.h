@@ -31,9 +31,10 @@ enum class WriteFault {
 // next one); the hook disarms after firing, 0 disarms it at once.
 void failWriteFile(unsigned callNumber, WriteFault fault = WriteFault::Fail);
 
-// Selects the active ANSI code page: 1252 or 65001 (UTF-8, standing in for a
-// multi-byte code page). Returns false when the code page is not supported
-// or, on Windows, cannot be changed (there only the real one is accepted).
+// Selects the active ANSI code page of the layer's conversions: in the
+// emulation 1252 or 65001 (UTF-8, standing in for a multi-byte code page),
+// on Windows any installed code page, used in place of the system's. Returns
+// false for a code page that is not supported.
 bool setActiveCodePage(unsigned codePage);
 unsigned activeCodePage();
 
@@ -57,7 +58,7 @@ void* allocateTestPages(size_t pageCount);
 bool protectTestPages(void* firstPage, size_t pageCount, PageAccess access);
 void freeTestPages(void* firstPage, size_t pageCount);
 
-// Disarms every fault, restores code page 1252 (the real one on Windows)
+// Disarms every fault, restores code page 1252 (the system's on Windows)
 // and moving blocks. The counters are not reset: they describe live blocks.
 void resetHooks();
 

@@ -23,6 +23,8 @@ struct HookState {
   hooks::WriteFault writeFault = hooks::WriteFault::Fail;
   size_t liveBlocks = 0;
   size_t outstandingLocks = 0;
+  // A code page that tests put in place of the system's; 0 for none.
+  UINT ansiCodePage = 0;
 };
 constinit HookState hookState{};
 
@@ -31,6 +33,10 @@ bool injectGlobalFailure(unsigned call) {
       (hookState.globalFailCalls & call) == 0)
     return false;
   return --hookState.globalFailCountdown == 0;
+}
+
+UINT ansiCodePage() {
+  return hookState.ansiCodePage != 0 ? hookState.ansiCodePage : CP_ACP;
 }
 
 HANDLE toHandle(FileHandle file) { return static_cast<HANDLE>(file); }
@@ -159,7 +165,8 @@ bool truncateFileAtPosition(FileHandle file) {
 int multiByteToWide(CodePage codePage, bool failOnInvalid, const char* source,
                     int sourceBytes, char16_t* destination,
                     int destinationUnits) {
-  UINT windowsCodePage = codePage == CodePage::Utf8 ? kUtf8CodePage : CP_ACP;
+  UINT windowsCodePage =
+      codePage == CodePage::Utf8 ? kUtf8CodePage : ansiCodePage();
   DWORD flags = failOnInvalid ? MB_ERR_INVALID_CHARS : 0;
   if (destination == nullptr) destinationUnits = 0;
   return MultiByteToWideChar(windowsCodePage, flags, source, sourceBytes,
@@ -170,9 +177,9 @@ int multiByteToWide(CodePage codePage, bool failOnInvalid, const char* source,
 int wideToAnsi(const char16_t* source, int sourceUnits, char* destination,
                int destinationBytes) {
   if (destination == nullptr) destinationBytes = 0;
-  return WideCharToMultiByte(CP_ACP, 0, reinterpret_cast<LPCWSTR>(source),
-                             sourceUnits, destination, destinationBytes,
-                             nullptr, nullptr);
+  return WideCharToMultiByte(ansiCodePage(), 0,
+                             reinterpret_cast<LPCWSTR>(source), sourceUnits,
+                             destination, destinationBytes, nullptr, nullptr);
 }
 
 bool isReadable(const void* address, size_t sizeBytes) {
@@ -284,9 +291,19 @@ void failWriteFile(unsigned callNumber, WriteFault fault) {
   hookState.writeFault = fault;
 }
 
-bool setActiveCodePage(unsigned codePage) { return codePage == GetACP(); }
+bool setActiveCodePage(unsigned codePage) {
+  if (codePage == GetACP()) {
+    hookState.ansiCodePage = 0;
+    return true;
+  }
+  if (!IsValidCodePage(codePage)) return false;
+  hookState.ansiCodePage = codePage;
+  return true;
+}
 
-unsigned activeCodePage() { return GetACP(); }
+unsigned activeCodePage() {
+  return hookState.ansiCodePage != 0 ? hookState.ansiCodePage : GetACP();
+}
 
 size_t liveGlobalBlocks() { return hookState.liveBlocks; }
 
@@ -325,6 +342,7 @@ void resetHooks() {
   hookState.globalFailCalls = kAnyGlobalCall;
   hookState.writeFailCountdown = 0;
   hookState.writeFault = WriteFault::Fail;
+  hookState.ansiCodePage = 0;
 }
 
 }  // namespace hooks

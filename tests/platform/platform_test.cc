@@ -365,6 +365,18 @@ TEST_F(PlatformTest, Utf8AsActiveCodePageActsAsMultiByteCodePage) {
   EXPECT_EQ(platform::hooks::activeCodePage(), 1252u);
 }
 
+TEST_F(PlatformTest, DoubleByteCodePageWhereInstalled) {
+  if (!platform::hooks::setActiveCodePage(932)) {
+    GTEST_SKIP() << "no Japanese code page here";
+  }
+  char ansi[8] = {};
+  EXPECT_EQ(platform::wideToAnsi(u"a\u65E5", 2, ansi, 8), 3);
+  EXPECT_EQ(std::string(ansi), "a\x93\xFA");
+  int result = 0;
+  EXPECT_EQ(toWide(CodePage::ActiveAnsi, false, "a\x93\xFA", &result),
+            u"a\u65E5");
+}
+
 TEST_F(PlatformTest, ProbesOnOrdinaryMemory) {
   int local = 0;
   std::vector<char> heap(10000);
