@@ -368,11 +368,14 @@ class Harness {
         return kHarnessFailure;
       }
       handle = file.handle();
-    } else if (isStandardOutputSeekable()) {
+    } else if (isStandardOutputSeekable() &&
+               platform::truncateFileAtPosition(standardOutputHandle())) {
+      // Cutting standard output at its position is what the export does
+      // first; trying it here tells whether the handle allows it.
       std::cout.flush();
       handle = standardOutputHandle();
     } else {
-      // A terminal or a pipe cannot be cut at a position: write to a
+      // A terminal, a pipe or a handle that cannot be cut: write to a
       // temporary file and copy that.
       if (!file.openTemporary()) {
         std::cerr << "cssfilter: cannot create a temporary file\n";

@@ -1,0 +1,123 @@
+// Host-side helpers shared by the entry-point tests of both programs.
+#include "filter_functions.h"
+
+#include <cstring>
+
+#include "support/host_block_builder.h"
+
+OwnedGlobalBlock makeGlobalBlock(const Bytes& bytes) {
+  OwnedGlobalBlock block(platform::globalAlloc(bytes.size()));
+  if (!block || bytes.empty()) return block;
+  LockedBlock locked(block.get());
+  if (locked.isLocked()) std::memcpy(locked.data(), bytes.data(), bytes.size());
+  return block;
+}
+
+Bytes globalBlockBytes(platform::GlobalHandle block) {
+  const size_t size = platform::globalSize(block);
+  LockedBlock locked(block);
+  if (!locked.isLocked()) return {};
+  const auto* data = static_cast<const uint8_t*>(locked.data());
+  return Bytes(data, data + size);
+}
+
+void putU16(Bytes& bytes, size_t offset, uint16_t value) {
+  bytes.at(offset) = static_cast<uint8_t>(value);
+  bytes.at(offset + 1) = static_cast<uint8_t>(value >> 8);
+}
+
+void putU32(Bytes& bytes, size_t offset, uint32_t value) {
+  putU16(bytes, offset, static_cast<uint16_t>(value));
+  putU16(bytes, offset + 2, static_cast<uint16_t>(value >> 16));
+}
+
+StyleRecord coloredParagraph() {
+  StyleRecord record = defaultHostRecord(1);
+  record.textColor = 0x000000FF;
+  record.charMask = 0x80;
+  return record;
+}
+
+Bytes blockWithStyles(const std::vector<std::u16string>& names) {
+  HostBlockBuilder builder;
+  for (const std::u16string& name : names) {
+    builder.addStyle(coloredParagraph(), name);
+  }
+  return builder.build();
+}
+
+MemoryExport exportToMemory(const Bytes& hostBlock) {
+  const OwnedGlobalBlock block = makeGlobalBlock(hostBlock);
+  return exportToMemory(block.get());
+}
+
+MemoryExport exportToMemory(platform::GlobalHandle hostBlock) {
+  MemoryExport result;
+  void* outputBlock = kUntouchedHandle;
+  result.code = filterUnderTest().exportBlock(
+      hostBlock, platform::kInvalidFileHandle, &outputBlock, nullptr,
+      &result.bytesWritten);
+  if (outputBlock != kUntouchedHandle) {
+    const OwnedGlobalBlock owned(outputBlock);
+    result.handedOver = true;
+    result.block = globalBlockBytes(owned.get());
+  }
+  return result;
+}
+
+ImportResult importText(const void* cssText) {
+  ImportResult result;
+  void* resultBlock = kUntouchedHandle;
+  result.code = filterUnderTest().importText(nullptr, nullptr, cssText,
+                                             &resultBlock, nullptr, nullptr);
+  if (resultBlock != kUntouchedHandle) {
+    const OwnedGlobalBlock owned(resultBlock);
+    result.handedOver = true;
+    result.block = globalBlockBytes(owned.get());
+  }
+  return result;
+}
+
+Bytes utf16Bytes(std::u16string_view text, bool bigEndian, bool withMark) {
+  Bytes bytes;
+  const auto append = [&](char16_t unit) {
+    const auto low = static_cast<uint8_t>(unit);
+    const auto high = static_cast<uint8_t>(unit >> 8);
+    bytes.push_back(bigEndian ? high : low);
+    bytes.push_back(bigEndian ? low : high);
+  };
+  if (withMark) append(0xFEFF);
+  for (char16_t unit : text) append(unit);
+  append(0);
+  return bytes;
+}
+
+TestPages::TestPages(size_t pageCount)
+    : first(
+          static_cast<uint8_t*>(platform::hooks::allocateTestPages(pageCount))),
+      count(pageCount) {}
+
+TestPages::~TestPages() {
+  if (first != nullptr) platform::hooks::freeTestPages(first, count);
+}
+
+uint8_t* TestPages::page(size_t index) const {
+  return first + index * platform::hooks::testPageSize();
+}
+
+uint8_t* TestPages::endOfPage(size_t index, size_t sizeBytes) const {
+  return page(index + 1) - sizeBytes;
+}
+
+bool TestPages::protect(size_t index, platform::hooks::PageAccess access) {
+  return platform::hooks::protectTestPages(page(index), 1, access);
+}
+
+ResultCode resultOf(const std::function<void()>& job) {
+  try {
+    job();
+  } catch (ResultCode code) {
+    return code;
+  }
+  return ResultOk;
+}

@@ -1,0 +1,163 @@
+// The walk of the host style table: which records are exported, how names
+// are read, and positions.
+#include "filter/host_block.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "filter_functions.h"
+#include "support/host_block_builder.h"
+#include "support/result_matchers.h"
+
+namespace {
+
+struct Style {
+  uint16_t kind;
+  std::u16string name;
+};
+
+// Opens a block and copies its table; the block must be valid.
+HostStyleTable tableOf(const Bytes& bytes) {
+  const OwnedGlobalBlock block = makeGlobalBlock(bytes);
+  HostStyleTable table;
+  const ResultCode code =
+      resultOf([&] { table = readStyleTable(openHostBlock(block.get())); });
+  EXPECT_RESULT(ResultOk, code);
+  return table;
+}
+
+HostStyleTable tableOf(const std::vector<Style>& styles) {
+  HostBlockBuilder builder;
+  for (const Style& style : styles) {
+    builder.addStyle(defaultHostRecord(style.kind), style.name);
+  }
+  return tableOf(builder.build());
+}
+
+TEST(HostBlockTest, ExportOrderLeavesOutEmptyNamesOtherKindsAndTheFirstNormal) {
+  struct Row {
+    const char* label;
+    std::vector<Style> styles;
+    std::vector<uint32_t> exported;
+  };
+  const std::vector<Row> rows = {
+      {"paragraph and character styles", {{1, u"p"}, {2, u"em"}}, {0, 1}},
+      {"other kinds", {{0, u"a"}, {3, u"b"}, {2, u"c"}}, {2}},
+      {"empty name", {{1, u""}, {1, u"p"}}, {1}},
+      {"only the first [NORMAL]",
+       {{1, u"[normal]"}, {1, u"[NORMAL]"}, {2, u"[Normal]"}},
+       {1, 2}},
+      {"[NORMAL] of another kind does not count",
+       {{3, u"[NORMAL]"}, {1, u"[Normal]"}, {1, u"[NORMAL]"}},
+       {2}},
+      {"[NORMAL] need not come first",
+       {{1, u"p"}, {2, u"[NORMAL]"}, {1, u"[NORMAL]"}},
+       {0, 2}},
+      {"similar names stay",
+       {{1, u"[NORMAL] "}, {1, u"NORMAL"}, {1, u"[NÖRMAL]"}},
+       {0, 1, 2}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.label);
+    const HostStyleTable table = tableOf(row.styles);
+    EXPECT_EQ(row.styles.size(), table.styles.size());
+    EXPECT_EQ(row.exported, table.exportOrder);
+  }
+}
+
+TEST(HostBlockTest, NamesEndAtTheirFirstNul) {
+  HostBlockBuilder builder;
+  const StyleRecord record = defaultHostRecord(1);
+  builder.addStyle(record, std::u16string(u"ab\0cd", 5));
+  builder.addStyle(record, u"xyz");
+  builder.addStyle(record, std::u16string(u"\0hidden", 7));
+  builder.addStyle(record, u"odd");
+  Bytes bytes = builder.build();
+  // The second name loses its NUL: all nameSize / 2 units are the name.
+  const size_t second = kFirstRecordAt + kNameAt + 12;
+  putU16(bytes, second + kNameAt + 6, u'!');
+  // The last one's nameSize is odd: three whole units.
+  const size_t fourth = second + kNameAt + 8 + kNameAt + 16;
+  putU16(bytes, fourth + kNameSizeAt, 7);
+
+  const HostStyleTable table = tableOf(bytes);
+  ASSERT_EQ(4u, table.styles.size());
+  EXPECT_EQ(u"ab", table.styles[0].name);
+  EXPECT_EQ(u"xyz!", table.styles[1].name);
+  EXPECT_EQ(u"", table.styles[2].name);
+  EXPECT_EQ(u"odd", table.styles[3].name);
+  // A name that reads as empty is skipped like an empty one.
+  EXPECT_EQ((std::vector<uint32_t>{0, 1, 3}), table.exportOrder);
+}
+
+TEST(HostBlockTest, TableKeepsEveryRecordsFixedPart) {
+  StyleRecord record = defaultHostRecord(2);
+  record.parentIndex = 7;
+  record.fontSize = -240;
+  record.paraMask = 0x12345678;
+  const HostStyleTable table =
+      tableOf(HostBlockBuilder().addStyle(record, u"em").build());
+  ASSERT_EQ(1u, table.styles.size());
+  record.nameSize = 6;
+  record.entrySize = sizeof(StyleRecord) + 6;
+  EXPECT_EQ(0, std::memcmp(&record, &table.styles[0].record, sizeof record));
+}
+
+TEST(HostBlockTest, RecordsStepByTheirEntrySize) {
+  HostBlockBuilder builder;
+  builder.addStyle(defaultHostRecord(1), u"first");
+  builder.addStyle(defaultHostRecord(2), u"second");
+  Bytes bytes = builder.build();
+  // Room after the first record's name that the walk must step over.
+  const size_t firstSize = kNameAt + 12;
+  bytes.insert(
+      bytes.begin() + static_cast<std::ptrdiff_t>(kFirstRecordAt + firstSize),
+      10, 0xEE);
+  putU32(bytes, kFirstRecordAt + kEntrySizeAt, firstSize + 10);
+  const HostStyleTable table = tableOf(bytes);
+  ASSERT_EQ(2u, table.styles.size());
+  EXPECT_EQ(u"second", table.styles[1].name);
+  EXPECT_EQ(2, table.styles[1].record.styleKind);
+}
+
+TEST(HostBlockTest, StyleAtCountsPositionsFromOne) {
+  const HostStyleTable table = tableOf({{1, u"a"}, {1, u"b"}});
+  EXPECT_EQ(nullptr, styleAt(table, 0));
+  EXPECT_EQ(nullptr, styleAt(table, -1));
+  EXPECT_EQ(&table.styles[0], styleAt(table, 1));
+  EXPECT_EQ(&table.styles[1], styleAt(table, 2));
+  EXPECT_EQ(nullptr, styleAt(table, 3));
+  EXPECT_EQ(nullptr, styleAt(table, 0x7FFFFFFF));
+}
+
+TEST(HostBlockTest, OpenBlockStaysLockedUntilItIsDestroyed) {
+  const size_t locksBefore = platform::hooks::outstandingLocks();
+  const OwnedGlobalBlock block = makeGlobalBlock(blockWithStyles({u"p"}));
+  {
+    HostBlock open;
+    EXPECT_RESULT(ResultOk,
+                  resultOf([&] { open = openHostBlock(block.get()); }));
+    EXPECT_EQ(locksBefore + 1, platform::hooks::outstandingLocks());
+    EXPECT_EQ(1800u, open.version());
+  }
+  EXPECT_EQ(locksBefore, platform::hooks::outstandingLocks());
+
+  // A block that fails its checks is unlocked at once.
+  Bytes damaged = blockWithStyles({u"p"});
+  damaged.pop_back();
+  const OwnedGlobalBlock bad = makeGlobalBlock(damaged);
+  EXPECT_RESULT(ResultBadData, resultOf([&] { openHostBlock(bad.get()); }));
+  EXPECT_EQ(locksBefore, platform::hooks::outstandingLocks());
+}
+
+TEST(HostBlockTest, BlockThatCannotBeLockedGivesBadData) {
+  const OwnedGlobalBlock block = makeGlobalBlock(blockWithStyles({u"p"}));
+  platform::hooks::failGlobalCall(1, platform::hooks::kGlobalLock);
+  EXPECT_RESULT(ResultBadData, resultOf([&] { openHostBlock(block.get()); }));
+  platform::hooks::resetHooks();
+}
+
+}  // namespace

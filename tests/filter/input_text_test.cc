@@ -1,0 +1,141 @@
+// The import's input: which texts are converted, and to what.
+#include "filter/input_text.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "filter_functions.h"
+#include "support/result_matchers.h"
+
+namespace {
+
+using platform::hooks::setActiveCodePage;
+
+class InputTextTest : public ::testing::Test {
+ protected:
+  void TearDown() override { platform::hooks::resetHooks(); }
+
+  // The text that prepareInput makes of bytes, which must end in a NUL.
+  std::string prepared(const void* bytes, bool* converted = nullptr) {
+    InputText input;
+    EXPECT_RESULT(ResultOk,
+                  resultOf([&] { input = prepareInput(bytes, &resultBlock); }));
+    if (converted != nullptr) *converted = input.isConverted();
+    return std::string(input.text());
+  }
+
+  void* resultBlock = nullptr;
+};
+
+Bytes textBytes(const std::string& text) {
+  Bytes bytes(text.begin(), text.end());
+  bytes.push_back(0);
+  return bytes;
+}
+
+TEST_F(InputTextTest, EncodingsBecomeEightBitText) {
+  if (!setActiveCodePage(1252)) GTEST_SKIP() << "needs code page 1252";
+  struct Row {
+    const char* label;
+    Bytes input;
+    std::string expected;
+    bool converted;
+  };
+  const std::vector<Row> rows = {
+      {"8-bit text as it is", textBytes("p{}\xE9"), "p{}\xE9", false},
+      {"UTF-16LE", utf16Bytes(u"p{}\u00E9", false, true), "p{}\xE9", true},
+      {"UTF-16BE", utf16Bytes(u"p{}\u00E9", true, true), "p{}\xE9", true},
+      {"UTF-16 mark only", utf16Bytes(u"", false, true), "", true},
+      {"UTF-16 without a mark ends at its first zero byte",
+       utf16Bytes(u"p{}", false, false), "p", false},
+      {"unmappable UTF-16 becomes the default character",
+       utf16Bytes(u"a\u4E00b", false, true), "a?b", true},
+      {"UTF-8 mark", textBytes("\xEF\xBB\xBFp{}\xC3\xA9"), "p{}\xE9", true},
+      {"UTF-8 mark only", textBytes("\xEF\xBB\xBF"), "", true},
+      {"UTF-8 mark before invalid UTF-8 drops only the mark",
+       textBytes("\xEF\xBB\xBFp{}\xE9"), "p{}\xE9", false},
+      {"@charset keeps its line", textBytes("@charset \"utf-8\";p{}\xC3\xA9"),
+       "@charset \"utf-8\";p{}\xE9", true},
+      {"@charset in capitals and single quotes",
+       textBytes("@CharSet 'UTF-8';\xC3\xA9"), "@CharSet 'UTF-8';\xE9", true},
+      {"@charset with invalid UTF-8 stays 8-bit",
+       textBytes("@charset \"utf-8\";\xE9"), "@charset \"utf-8\";\xE9", false},
+      {"@charset with mismatched quotes is no mark",
+       textBytes("@charset \"utf-8';\xC3\xA9"), "@charset \"utf-8';\xC3\xA9",
+       false},
+      {"@charset with two blanks is no mark",
+       textBytes("@charset  \"utf-8\";\xC3\xA9"),
+       "@charset  \"utf-8\";\xC3\xA9", false},
+      {"@charset without its semicolon is no mark",
+       textBytes("@charset \"utf-8\"\xC3\xA9"), "@charset \"utf-8\"\xC3\xA9",
+       false},
+      {"@charset of another encoding is no mark",
+       textBytes("@charset \"utf-16\";\xC3\xA9"),
+       "@charset \"utf-16\";\xC3\xA9", false},
+      {"@charset after a blank is no mark",
+       textBytes(" @charset \"utf-8\";\xC3\xA9"),
+       " @charset \"utf-8\";\xC3\xA9", false},
+      {"text cut inside @charset", textBytes("@charset \"utf-"),
+       "@charset \"utf-", false},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.label);
+    bool converted = false;
+    EXPECT_EQ(row.expected, prepared(row.input.data(), &converted));
+    EXPECT_EQ(row.converted, converted);
+  }
+}
+
+TEST_F(InputTextTest, EightBitTextIsReadInPlace) {
+  const char text[] = "p { color: red }";
+  InputText input;
+  ASSERT_RESULT(ResultOk,
+                resultOf([&] { input = prepareInput(text, &resultBlock); }));
+  EXPECT_EQ(text, input.text().data());
+  EXPECT_EQ(std::strlen(text), input.text().size());
+}
+
+TEST_F(InputTextTest, MultiByteCodePageFitsLongerText) {
+  if (!setActiveCodePage(65001)) GTEST_SKIP() << "needs code page 65001";
+  // Each of these characters takes two or three bytes, more than its unit.
+  const Bytes text = utf16Bytes(u"\u00E9\u4E00", false, true);
+  EXPECT_EQ("\xC3\xA9\xE4\xB8\x80", prepared(text.data()));
+  const Bytes big = utf16Bytes(u"\u00E9\u4E00", true, true);
+  EXPECT_EQ("\xC3\xA9\xE4\xB8\x80", prepared(big.data()));
+}
+
+TEST_F(InputTextTest, LongUtf16TextConvertsWhole) {
+  if (!setActiveCodePage(1252)) GTEST_SKIP() << "needs code page 1252";
+  std::u16string wide;
+  std::string expected;
+  for (int rule = 0; rule < 5000; ++rule) {
+    wide += u"p.c" +
+            std::u16string(1, static_cast<char16_t>(u'a' + rule % 26)) +
+            u" { color: red }\u00E9\r\n";
+    expected += "p.c" + std::string(1, static_cast<char>('a' + rule % 26)) +
+                " { color: red }\xE9\r\n";
+  }
+  const Bytes big = utf16Bytes(wide, true, true);
+  EXPECT_EQ(expected, prepared(big.data()));
+}
+
+TEST_F(InputTextTest, ProbesComeBeforeReads) {
+  TestPages pages(2);
+  ASSERT_TRUE(pages.protect(1, platform::hooks::PageAccess::NoAccess));
+  uint8_t* firstByte = pages.endOfPage(0, 1);
+  *firstByte = 0xFF;  // half a byte-order mark
+  EXPECT_RESULT(ResultBadData,
+                resultOf([&] { prepareInput(firstByte, &resultBlock); }));
+  EXPECT_RESULT(ResultBadData,
+                resultOf([&] { prepareInput(pages.page(1), &resultBlock); }));
+  // The result pointer comes first, even before a null text.
+  EXPECT_RESULT(ResultUnexpected, resultOf([&] {
+                  prepareInput(nullptr,
+                               reinterpret_cast<void**>(pages.page(1)));
+                }));
+}
+
+}  // namespace

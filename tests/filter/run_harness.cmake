@@ -1,0 +1,106 @@
+# Runs the harness `cssfilter` as a host's user would and checks its exit
+# status and output. Run with -D HARNESS=<program> [-D EMULATOR=<loader>]
+# -D DATA=<fixture folder> -D WORK=<scratch folder> -D CASE=<name>.
+cmake_minimum_required(VERSION 3.20)
+
+file(REMOVE_RECURSE "${WORK}")
+file(MAKE_DIRECTORY "${WORK}")
+file(COPY "${DATA}/" DESTINATION "${WORK}")
+file(WRITE "${WORK}/empty.css" "")
+file(WRITE "${WORK}/no_records.json" "{\"records\": []}\n")
+
+# harness(<expected status> <output variable> <arguments>...)
+function(harness expected output)
+  execute_process(
+    COMMAND ${EMULATOR} "${HARNESS}" ${ARGN}
+    WORKING_DIRECTORY "${WORK}"
+    OUTPUT_VARIABLE stdout ERROR_VARIABLE stderr RESULT_VARIABLE status)
+  if(NOT status STREQUAL "${expected}")
+    message(FATAL_ERROR "cssfilter ${ARGN}: status ${status}, expected "
+                        "${expected}\nstderr: ${stderr}")
+  endif()
+  set(${output} "${stdout}" PARENT_SCOPE)
+  set(${output}_errors "${stderr}" PARENT_SCOPE)
+endfunction()
+
+# harness_to_file(<expected status> <file> <arguments>...): standard output
+# goes to the file, byte for byte.
+function(harness_to_file expected file)
+  execute_process(
+    COMMAND ${EMULATOR} "${HARNESS}" ${ARGN}
+    WORKING_DIRECTORY "${WORK}"
+    OUTPUT_FILE "${WORK}/${file}" ERROR_VARIABLE stderr RESULT_VARIABLE status)
+  if(NOT status STREQUAL "${expected}")
+    message(FATAL_ERROR "cssfilter ${ARGN}: status ${status}, expected "
+                        "${expected}\nstderr: ${stderr}")
+  endif()
+endfunction()
+
+function(expect_match text pattern what)
+  if(NOT text MATCHES "${pattern}")
+    message(FATAL_ERROR "${what}: '${text}' does not match '${pattern}'")
+  endif()
+endfunction()
+
+if(CASE STREQUAL "results")
+  harness(0 info info)
+  expect_match("${info}" "\"lastVersion\": 1800" "info")
+  harness(10 out export version_1801_no_sections.blk --memory)
+  expect_match("${out_errors}" "ResultVersionTooNew" "1801")
+  harness(1 out --memory export version_899.blk)
+  harness(1 out import empty.css)
+  harness(0 out pack no_records.json -o no_styles.blk)
+  harness(0 out export no_styles.blk --memory)
+  expect_match("${out_errors}" "memory block of 1 bytes, 0 text bytes"
+               "memory output without styles")
+  if(NOT out STREQUAL "")
+    message(FATAL_ERROR "an export without styles printed '${out}'")
+  endif()
+  harness(2 out import missing.css)
+  expect_match("${out_errors}" "cannot read missing.css" "missing file")
+  harness(2 out frobnicate styles.css)
+  harness(2 out import styles.css --library missing-library)
+elseif(CASE STREQUAL "chain")
+  # import, pack and export give what roundtrip gives, through a file and
+  # through memory alike.
+  harness_to_file(0 styles.json import styles.css)
+  harness(0 out pack styles.json -o styles.blk)
+  harness(0 out export styles.blk -o through_file.css)
+  harness_to_file(0 through_memory.css export --memory styles.blk)
+  harness_to_file(0 through_roundtrip.css roundtrip styles.css)
+  harness_to_file(0 through_stdout.css export styles.blk)
+  # Standard output as a pipe cannot be cut at a position: the harness
+  # exports to a temporary file and copies it.
+  execute_process(
+    COMMAND ${EMULATOR} "${HARNESS}" export styles.blk
+    COMMAND cat
+    WORKING_DIRECTORY "${WORK}"
+    OUTPUT_FILE "${WORK}/through_pipe.css" RESULTS_VARIABLE statuses)
+  if(NOT statuses STREQUAL "0;0")
+    message(FATAL_ERROR "export to a pipe: status ${statuses}")
+  endif()
+  file(READ "${WORK}/through_file.css" expected HEX)
+  foreach(name through_memory through_roundtrip through_stdout through_pipe)
+    file(READ "${WORK}/${name}.css" actual HEX)
+    if(NOT actual STREQUAL expected)
+      message(FATAL_ERROR "${name}.css differs from through_file.css")
+    endif()
+  endforeach()
+  string(SUBSTRING "${expected}" 0 18 first_bytes)
+  if(NOT first_bytes STREQUAL "626f6479207b0d0a09")
+    message(FATAL_ERROR "the text starts with the bytes ${first_bytes}, "
+                        "not 'body {', CR, LF, TAB")
+  endif()
+
+  # pack keeps every record byte for byte, attribute entries included.
+  harness(0 out import styles.css --raw styles.raw)
+  file(READ "${WORK}/styles.raw" raw HEX)
+  file(READ "${WORK}/styles.blk" packed HEX)
+  string(SUBSTRING "${raw}" 24 -1 raw_records)
+  string(SUBSTRING "${packed}" 156 -1 packed_records)
+  if(NOT raw_records STREQUAL packed_records)
+    message(FATAL_ERROR "packed records differ from the imported ones")
+  endif()
+else()
+  message(FATAL_ERROR "unknown CASE ${CASE}")
+endif()
