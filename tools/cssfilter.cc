@@ -30,8 +30,9 @@ constexpr char kUsage[] =
     "  info                              print the filter's FilterInfo\n"
     "  import FILE.css [--raw OUT]       import; print the records as JSON,\n"
     "                                    or write the result block to OUT\n"
-    "  export BLOCK [-o OUT] [--memory]  export a host block to OUT (default:\n"
-    "                                    standard output) or through memory\n"
+    "  export BLOCK [-o OUT] [--memory]  export a host block to the file OUT\n"
+    "                                    (default: standard output), or\n"
+    "                                    through memory output\n"
     "  pack RECORDS.json -o BLOCK        build a host block from records\n"
     "  roundtrip FILE.css                import, pack and export; print CSS\n"
     "Options may stand anywhere. --library defaults to the library beside\n"
@@ -353,6 +354,11 @@ class Harness {
       return kHarnessFailure;
     }
     text.pop_back();
+    if (!options.output.empty()) {
+      if (writeFile(options.output, text.data(), text.size())) return 0;
+      std::cerr << "cssfilter: cannot write " << options.output << "\n";
+      return kHarnessFailure;
+    }
     if (writeStandardOutput(text)) return 0;
     std::cerr << "cssfilter: cannot write to standard output\n";
     return kHarnessFailure;
