@@ -65,20 +65,24 @@ double plainBytesPerSecond(std::string_view text) {
 
 void readBenchmark(benchmark::State& state, const std::string& text,
                    double plainSpeed) {
+  using Clock = std::chrono::steady_clock;
   size_t ruleCount = 0;
+  const auto start = Clock::now();
   for (auto _ : state) {
     Stylesheet sheet;
     int result = readStyleSheet(text, sheet);
     benchmark::DoNotOptimize(result);
     ruleCount = sheet.rules().size();
   }
+  const double seconds =
+      std::chrono::duration<double>(Clock::now() - start).count();
   const auto bytes = static_cast<int64_t>(text.size());
   state.SetBytesProcessed(state.iterations() * bytes);
   state.counters["rules"] = static_cast<double>(ruleCount);
-  // Reads per second times size, over the plain pass's bytes per second.
-  state.counters["vs_plain"] =
-      benchmark::Counter(static_cast<double>(text.size()) / plainSpeed,
-                         benchmark::Counter::kIsIterationInvariantRate);
+  // The read's bytes per second over the plain pass's.
+  const double readSpeed = static_cast<double>(state.iterations()) *
+                           static_cast<double>(bytes) / seconds;
+  state.counters["vs_plain"] = readSpeed / plainSpeed;
 }
 
 void plainBenchmark(benchmark::State& state, const std::string& text) {

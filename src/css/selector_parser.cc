@@ -41,18 +41,20 @@ void normalizeSelector(std::string& member) {
   // A lone space stays a selector named by one space.
   if (member.size() <= 1) return;
 
-  auto isSpace = [](char c) { return isSpaceChar(c); };
-  // Bytes before the first space stay where they are; without spaces there
-  // is nothing to tidy, as in most members.
-  auto firstSpace = std::find_if(member.begin(), member.end(), isSpace);
-  if (firstSpace == member.end()) return;
-  size_t first = static_cast<size_t>(firstSpace - member.begin());
-  size_t write = first;
-  if (first == 0) {
-    while (first < member.size() && isSpaceChar(member[first])) ++first;
-  }
   size_t last = member.size();
-  while (last > first && isSpaceChar(member[last - 1])) --last;
+  while (last > 0 && isSpaceChar(member[last - 1])) --last;
+  size_t lead = 0;
+  while (lead < last && isSpaceChar(member[lead])) ++lead;
+  member.resize(last);
+  member.erase(0, lead);
+
+  // Bytes before the first inner space stay where they are; without one
+  // there is nothing more to tidy, as in most members.
+  auto firstSpace = std::find_if(member.begin(), member.end(),
+                                 [](char c) { return isSpaceChar(c); });
+  if (firstSpace == member.end()) return;
+  const size_t first = static_cast<size_t>(firstSpace - member.begin());
+  size_t write = first;
 
   // One pass over the rest: keep the first space of each run and drop the
   // single space on either side of a combinator. Working in place keeps it
@@ -60,7 +62,7 @@ void normalizeSelector(std::string& member) {
   bool afterSpace = false;
   bool afterCombinator =
       write > 0 && (member[write - 1] == '>' || member[write - 1] == '+');
-  for (size_t read = first; read < last; ++read) {
+  for (size_t read = first; read < member.size(); ++read) {
     char c = member[read];
     if (isSpaceChar(c)) {
       bool keep = !afterSpace && !afterCombinator;

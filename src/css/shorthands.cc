@@ -163,7 +163,10 @@ std::string_view ShorthandExpander::lowered(std::string_view word) {
 
 void ShorthandExpander::addSides(DeclarationList& list, const BoxSides& sides,
                                  const std::vector<std::string_view>& values) {
-  enum { kTop, kRight, kBottom, kLeft };
+  constexpr size_t kTop = 0;
+  constexpr size_t kRight = 1;
+  constexpr size_t kBottom = 2;
+  constexpr size_t kLeft = 3;
   switch (values.size()) {
     case 1:
       longhands.addLonghand(list, sides[kTop], values[0]);
