@@ -135,10 +135,10 @@ void importBenchmark(benchmark::State& state, const std::string& text,
                           static_cast<int64_t>(text.size()));
   state.SetItemsProcessed(state.iterations() * figures.recordCount);
   state.counters["records"] = figures.recordCount;
-  state.counters["us_per_record"] =
-      benchmark::Counter(figures.recordCount * 1e-6,
-                         benchmark::Counter::kIsIterationInvariantRate |
-                             benchmark::Counter::kInvert);
+  // Seconds per record, to compare sheets of 1 000 and 100 000 rules.
+  state.counters["per_record"] = benchmark::Counter(
+      figures.recordCount, benchmark::Counter::kIsIterationInvariantRate |
+                               benchmark::Counter::kInvert);
   // Imports per second times size, over the plain pass's bytes per second.
   state.counters["vs_plain"] = benchmark::Counter(
       textBytes / plainSpeed, benchmark::Counter::kIsIterationInvariantRate);

@@ -55,6 +55,9 @@ constexpr uint32_t kCellVAlignBit = 0x2000;
 
 // Sides left, top, right, bottom, as the cell record stores them.
 constexpr int kPaddingUnset = -1;
+constexpr PropertyId kPaddingProperties[] = {
+    prop::kPadding, prop::kPaddingLeft, prop::kPaddingTop, prop::kPaddingRight,
+    prop::kPaddingBottom};
 
 }  // namespace
 
@@ -178,7 +181,7 @@ void CssImporter::mapTableCell() {
   cell.cellPadding[2] = 30;
   cell.cellBackColor = 0x50000000;
 
-  const BorderSet borders = collectBorders(nameDeclarations());
+  const BorderSet borders = nameBorders();
   cell.cellMask |= borders.sides;
   for (int side = 0; side < 4; ++side) {
     if ((borders.sides & (1u << side)) == 0) continue;
@@ -221,7 +224,10 @@ void CssImporter::mapTableCell() {
     return isAbsoluteUnit(length.unit) ? toTwips(length.number, length.unit)
                                        : kPaddingUnset;
   };
-  for (const Declaration* declaration : nameDeclarations()) {
+  const DeclarationRefs noDeclarations;
+  const DeclarationRefs& declarations =
+      hasAnyText(kPaddingProperties) ? nameDeclarations() : noDeclarations;
+  for (const Declaration* declaration : declarations) {
     switch (declaration->property()) {
       case prop::kPadding: {
         const int32_t all = paddingOf(declaration->value());

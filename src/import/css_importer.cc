@@ -9,6 +9,7 @@
 #include "css/reader.h"
 #include "filter/result_code.h"
 #include "platform/platform.h"
+#include "values/length.h"
 
 namespace {
 
@@ -73,34 +74,31 @@ void CssImporter::buildRecord(const Selector& selector) {
   // The name ends at its first NUL, as a C string would.
   const size_t nul = selectorText.find('\0');
   if (nul != std::string_view::npos) selectorText = selectorText.substr(0, nul);
+  // No code page takes more than three bytes for one UTF-16 unit, so a
+  // longer text cannot fit nameSize; it is not worth converting.
+  if (selectorText.size() > 3 * (kMaxNameBytes / 2)) return;
 
+  ansiToWide(selectorText, selectorTextW);
+  nameHash = NameSet::hashOf(selectorTextW);
+  selectorTextW.push_back(u'\0');
   // A name whose UTF-16 form with its NUL cannot be counted in nameSize
   // would corrupt the record; such a selector makes no record.
-  if (selectorText.size() > kMaxNameBytes) return;
-  const int sourceBytes = static_cast<int>(selectorText.size());
-  // An 8-bit code page never needs more UTF-16 units than bytes.
-  selectorTextW.resize(selectorText.size() + 1);
-  int units = 0;
-  if (sourceBytes > 0) {
-    units = platform::multiByteToWide(platform::CodePage::ActiveAnsi, false,
-                                      selectorText.data(), sourceBytes,
-                                      selectorTextW.data(), sourceBytes);
-  }
-  selectorTextW.resize(static_cast<size_t>(units));
-  selectorTextW.push_back(u'\0');
   const uint64_t wideBytes = 2 * uint64_t{selectorTextW.size()};
   if (wideBytes > kMaxNameBytes) return;
   nameBytes = static_cast<uint32_t>(wideBytes);
 
   if (isDuplicateName()) return;
   startRecord();
-  builtNames.insert(selectorTextW);
+  builtNames.add(nameHash, selectorText);
   convertStyle();
   finishRecord();
 }
 
 bool CssImporter::isDuplicateName() const {
-  return recordCount > 0 && builtNames.contains(selectorTextW);
+  if (recordCount == 0) return false;
+  const std::u16string_view units(selectorTextW.data(),
+                                  selectorTextW.size() - 1);
+  return builtNames.contains(nameHash, units, selectorText);
 }
 
 void CssImporter::startRecord() {
@@ -113,7 +111,7 @@ void CssImporter::startRecord() {
   record.textColor = 0x40000000;
   record.borderFlags = 0x200;
   record.shadingColor = 0x50000000;
-  record.nameSize = static_cast<uint16_t>(nameBytes);
+  record.nameSize = saturateToUint16(nameBytes);
 
   appendBytes(&record, kRecordFixedSize);
   appendBytes(selectorTextW.data(), nameBytes);

@@ -1,14 +1,17 @@
 // The import run: CSS text to a global block of host style records.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
-#include <unordered_set>
 
 #include "css/keyword_types.h"
 #include "css_filter.h"
+#include "import/borders.h"
+#include "import/name_set.h"
 #include "model/stylesheet.h"
 #include "platform/global_block.h"
 #include "values/length.h"
@@ -47,6 +50,9 @@ class CssImporter {
   // Sets styleKind and writes the display entry; false stops the conversion.
   bool mapDisplay();
   bool hasCellProperty() const;
+  bool hasAnyText(std::span<const PropertyId> properties) const;
+  // collectBorders over the current name's declarations.
+  BorderSet nameBorders();
   void mapParagraphFields();
   void mapLineHeight();
   void mapParagraphBorders();
@@ -105,10 +111,14 @@ class CssImporter {
   std::string_view selectorText;
   std::u16string selectorTextW;
   uint32_t nameBytes = 0;
-  // The UTF-16 names of all records built so far, NUL included.
-  std::unordered_set<std::u16string> builtNames;
+  uint64_t nameHash = 0;
+  // The names of all records built so far.
+  NameSet builtNames;
 
   const ResolvedStyle* resolved = nullptr;
+  // The resolved text of every property, empty when absent, so that each
+  // lookup is an index.
+  std::array<std::string_view, kPropertyCount> propertyTexts;
   DeclarationRefs declarations;
   bool haveDeclarations = false;
   bool isCellStyle = false;

@@ -1,8 +1,10 @@
 // Style fields: what kind of host style a name becomes and the fixed fields
 // of its record. Every field set is announced by its mask bit.
 #include <algorithm>
+#include <cassert>
 #include <cstring>
 #include <limits>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -11,7 +13,6 @@
 #include "import/borders.h"
 #include "import/css_importer.h"
 #include "import/record_bits.h"
-#include "platform/platform.h"
 #include "values/color.h"
 #include "values/font_family.h"
 #include "values/length.h"
@@ -94,6 +95,17 @@ constexpr int kAlignmentShift = 14;
 constexpr uint16_t kExactLineSpacing = 0x8000;
 constexpr int64_t kLineSpacingMax = 0x7FFF;
 
+constexpr PropertyId kMarginProperties[] = {
+    prop::kMargin, prop::kMarginLeft, prop::kMarginTop, prop::kMarginRight,
+    prop::kMarginBottom};
+constexpr PropertyId kBorderLonghands[] = {
+    prop::kBorderLeftColor,  prop::kBorderTopColor,
+    prop::kBorderRightColor, prop::kBorderBottomColor,
+    prop::kBorderLeftStyle,  prop::kBorderTopStyle,
+    prop::kBorderRightStyle, prop::kBorderBottomStyle,
+    prop::kBorderLeftWidth,  prop::kBorderTopWidth,
+    prop::kBorderRightWidth, prop::kBorderBottomWidth};
+
 constexpr size_t kFontNameBytes = sizeof(StyleRecord::fontName);
 constexpr size_t kFontNameUnits =
     sizeof(StyleRecord::fontNameW) / sizeof(uint16_t);
@@ -115,6 +127,12 @@ void CssImporter::convertStyle() {
   haveDeclarations = false;
   resolved = &stylesheet->resolve(selectorText);
   if (resolved->entryCount() == 0) return;
+  propertyTexts.fill(std::string_view());
+  for (const auto& [property, text] : resolved->properties()) {
+    if (property >= 0 && property < kPropertyCount) {
+      propertyTexts[static_cast<size_t>(property)] = text;
+    }
+  }
 
   if (!mapDisplay()) return;
   if (isCellStyle) mapTableCell();
@@ -153,9 +171,7 @@ bool CssImporter::mapDisplay() {
 }
 
 bool CssImporter::hasCellProperty() const {
-  return std::any_of(
-      std::begin(kCellProperties), std::end(kCellProperties),
-      [this](PropertyId property) { return !textOf(property).empty(); });
+  return hasAnyText(kCellProperties);
 }
 
 void CssImporter::mapParagraphFields() {
@@ -249,8 +265,21 @@ void CssImporter::mapLineHeight() {
   record.paraMask |= paraBit::kLineSpacing;
 }
 
+bool CssImporter::hasAnyText(std::span<const PropertyId> properties) const {
+  return std::any_of(
+      properties.begin(), properties.end(),
+      [this](PropertyId property) { return !textOf(property).empty(); });
+}
+
+BorderSet CssImporter::nameBorders() {
+  // Without any longhand text no side can count; the declarations need not
+  // be collected.
+  if (!hasAnyText(kBorderLonghands)) return BorderSet{};
+  return collectBorders(nameDeclarations());
+}
+
 void CssImporter::mapParagraphBorders() {
-  const BorderSet borders = collectBorders(nameDeclarations());
+  const BorderSet borders = nameBorders();
   if (!borders.anySide()) return;
   record.borderWidth = saturateToUint16(borders.minWidth);
   record.paraMask |= paraBit::kBorderWidth;
@@ -269,6 +298,7 @@ void CssImporter::mapParagraphBorders() {
 }
 
 void CssImporter::mapMargins() {
+  if (!hasAnyText(kMarginProperties)) return;
   // Sides left, top, right, bottom; later declarations win.
   LengthValue sides[4];
   for (const Declaration* declaration : nameDeclarations()) {
@@ -475,19 +505,8 @@ void CssImporter::mapFontName(std::string_view family) {
   // The whole name is converted, then cut, so that a cut never splits a
   // double-byte character in the 8-bit text.
   std::u16string wide;
-  const size_t nul = faceName.find('\0');
-  if (nul != std::string_view::npos) faceName = faceName.substr(0, nul);
-  const int sourceBytes = static_cast<int>(
-      std::min<size_t>(faceName.size(), std::numeric_limits<int>::max()));
-  wide.resize(static_cast<size_t>(sourceBytes));
-  int units = 0;
-  if (sourceBytes > 0) {
-    units = platform::multiByteToWide(platform::CodePage::ActiveAnsi, false,
-                                      faceName.data(), sourceBytes, wide.data(),
-                                      sourceBytes);
-  }
-  wide.resize(
-      std::min(static_cast<size_t>(std::max(units, 0)), kFontNameUnits));
+  ansiToWide(faceName, wide);
+  wide.resize(std::min(wide.size(), kFontNameUnits));
   uint16_t wideName[kFontNameUnits] = {};
   std::copy(wide.begin(), wide.end(), wideName);
   std::memcpy(record.fontNameW, wideName, sizeof wideName);
@@ -513,7 +532,8 @@ void CssImporter::mapFontSize() {
 }
 
 std::string_view CssImporter::textOf(PropertyId property) const {
-  return resolved->valueOf(property);
+  assert(property >= 0 && property < kPropertyCount && "a property keyword");
+  return propertyTexts[static_cast<size_t>(property)];
 }
 
 ValueId CssImporter::keywordOf(PropertyId property) const {

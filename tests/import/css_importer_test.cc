@@ -106,6 +106,19 @@ TEST_F(CssImporterTest, NamesAreConvertedWithTheActiveCodePage) {
                     outcome.block);
 }
 
+TEST_F(CssImporterTest, NamesThatConvertToTheSameUnitsAreDuplicates) {
+  // In UTF-8 both invalid bytes become U+FFFD, so the second selector names
+  // the record the first one made.
+  ASSERT_TRUE(platform::hooks::setActiveCodePage(65001));
+  const ImportOutcome outcome = importSheet(sheetOf({
+      {{"a\xFF", "a\xFE", "b"}, {{"color", "red"}}},
+  }));
+  ASSERT_RESULT(ResultOk, outcome.code);
+  EXPECT_SAME_BYTES(blockBytes({recordBytes(coloured(kRed), u"a\uFFFD"),
+                                recordBytes(coloured(kRed), u"b")}),
+                    outcome.block);
+}
+
 TEST_F(CssImporterTest, NameTooLongForNameSizeIsDropped) {
   // 32766 characters and the NUL fill nameSize exactly; one more does not
   // fit and that selector makes no record.
