@@ -260,8 +260,9 @@ class Parser {
       if (!parseString(name)) return false;
       skipSpace();
       if (!consume(":")) return fail("expected :");
-      auto& member = value.members.emplace_back(utf16ToUtf8(name), JsonValue{});
-      if (!parseValue(member.second, depth + 1)) return false;
+      JsonMember& member = value.members.emplace_back();
+      member.name = utf16ToUtf8(name);
+      if (!parseValue(member.value, depth + 1)) return false;
       skipSpace();
       if (consume("}")) return true;
       if (!consume(",")) return fail("expected , or }");
@@ -276,8 +277,8 @@ class Parser {
 }  // namespace
 
 const JsonValue* JsonValue::find(std::string_view key) const {
-  for (const auto& [name, value] : members) {
-    if (name == key) return &value;
+  for (const JsonMember& member : members) {
+    if (member.name == key) return &member.value;
   }
   return nullptr;
 }

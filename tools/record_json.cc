@@ -598,7 +598,7 @@ bool readRecordsJson(const std::string& json,
   for (size_t index = 0; index < records->items.size(); ++index) {
     HostBlockStyle& style = styles.emplace_back();
     if (!readRecord(records->items[index], style, error)) {
-      error = "record " + std::to_string(index) + ": " + error;
+      error.insert(0, "record " + std::to_string(index) + ": ");
       return false;
     }
   }
