@@ -51,8 +51,8 @@ class ImportJob {
   std::unique_ptr<CssImporter> importer;
 };
 
-// Everything an export holds. Members go in reverse order: the exporter
-// before the sink it writes to, the host block unlocked last.
+// Everything an export holds. Members are destroyed in reverse order: the
+// exporter before the sink it writes to, the host block unlocked last.
 class ExportJob {
  public:
   ExportJob(void* hostBlock, void* outputFile, void** outputBlockPtr,
