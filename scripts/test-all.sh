@@ -16,18 +16,19 @@ jobs_per_tree=$(( cores / 2 > 2 ? cores / 2 : 2 ))
 logs="$out/logs"
 mkdir -p "$logs"
 
-common=(-G Ninja -DCMAKE_BUILD_TYPE=Debug -DFILTER_WERROR=ON)
+# The native trees keep assertions; the Windows tree is built as it ships.
+common=(-G Ninja -DFILTER_WERROR=ON)
 declare -A tree_options=(
-  [debug]=""
-  [asan]="-DFILTER_SANITIZE=address,undefined"
-  [mingw]="-DCMAKE_TOOLCHAIN_FILE=$root/cmake/mingw-w64-x86_64.cmake"
+  [debug]="-DCMAKE_BUILD_TYPE=Debug"
+  [asan]="-DCMAKE_BUILD_TYPE=Debug -DFILTER_SANITIZE=address,undefined"
+  [mingw]="-DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FILE=$root/cmake/mingw-w64-x86_64.cmake"
 )
 trees=(debug asan mingw)
 if [[ -f "$root/bench/CMakeLists.txt" ]]; then
-  tree_options[debug]="-DFILTER_BUILD_BENCHMARKS=ON"
+  tree_options[debug]+=" -DFILTER_BUILD_BENCHMARKS=ON"
 fi
 if [[ -f "$root/fuzz/CMakeLists.txt" ]]; then
-  tree_options[fuzz]="-DFILTER_BUILD_FUZZERS=ON -DFILTER_BUILD_TESTS=OFF"
+  tree_options[fuzz]="-DCMAKE_BUILD_TYPE=Debug -DFILTER_BUILD_FUZZERS=ON -DFILTER_BUILD_TESTS=OFF"
   trees+=(fuzz)
 fi
 
