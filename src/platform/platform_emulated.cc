@@ -125,6 +125,10 @@ size_t pageSize() {
 // process_vm_readv and process_vm_writev on the own process touch memory
 // without faulting; where they are not allowed, /proc/self/maps answers.
 bool vmAccessUnavailable = false;
+// Set by a test to run the memory-map path anyway.
+bool memoryMapForced = false;
+
+bool probesReadMemoryMap() { return vmAccessUnavailable || memoryMapForced; }
 
 bool isVmAccessRefused(ssize_t result) {
   if (result < 0 && (errno == ENOSYS || errno == EPERM)) {
@@ -240,7 +244,7 @@ PageProbe probePages(uintptr_t start, uintptr_t end, bool writeBack) {
 bool copyOwnMemory(const void* address, void* copy, size_t sizeBytes) {
   uintptr_t end = rangeEnd(address, sizeBytes);
   if (address == nullptr || end == 0) return false;
-  if (!vmAccessUnavailable) {
+  if (!probesReadMemoryMap()) {
     iovec local{copy, sizeBytes};
     iovec remote{const_cast<void*>(address), sizeBytes};
     ssize_t read = process_vm_readv(getpid(), &local, 1, &remote, 1, 0);
@@ -666,7 +670,7 @@ bool isReadable(const void* address, size_t sizeBytes) {
   uintptr_t end = rangeEnd(address, sizeBytes);
   if (address == nullptr || end == 0) return false;
   uintptr_t start = reinterpret_cast<uintptr_t>(address);
-  if (!vmAccessUnavailable) {
+  if (!probesReadMemoryMap()) {
     PageProbe probe = probePages(start, end, false);
     if (probe != PageProbe::Refused) return probe == PageProbe::Granted;
   }
@@ -678,7 +682,7 @@ bool isWritable(void* address, size_t sizeBytes) {
   uintptr_t end = rangeEnd(address, sizeBytes);
   if (address == nullptr || end == 0) return false;
   uintptr_t start = reinterpret_cast<uintptr_t>(address);
-  if (!vmAccessUnavailable) {
+  if (!probesReadMemoryMap()) {
     PageProbe probe = probePages(start, end, true);
     if (probe != PageProbe::Refused) return probe == PageProbe::Granted;
   }
@@ -806,6 +810,10 @@ size_t outstandingLocks() { return state().outstandingLocks; }
 
 void setBlocksMove(bool blocksMove) { state().blocksMove = blocksMove; }
 
+void setProbesReadMemoryMap(bool readMemoryMap) {
+  memoryMapForced = readMemoryMap;
+}
+
 size_t testPageSize() { return pageSize(); }
 
 void* allocateTestPages(size_t pageCount) {
@@ -834,6 +842,7 @@ void resetHooks() {
   shared.writeFault = WriteFault::Fail;
   shared.codePage = kDefaultCodePage;
   shared.blocksMove = true;
+  memoryMapForced = false;
 }
 
 }  // namespace hooks

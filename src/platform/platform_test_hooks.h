@@ -49,6 +49,11 @@ size_t outstandingLocks();
 // emulation's checks. No effect on Windows.
 void setBlocksMove(bool blocksMove);
 
+// With true, the emulation's probes read the process's memory map instead of
+// touching the pages, as they do where the system refuses the page calls.
+// No effect on Windows.
+void setProbesReadMemoryMap(bool readMemoryMap);
+
 // Pages with chosen protections, for tests of the pointer probes. Guard pages
 // are real guard pages on Windows and inaccessible pages elsewhere.
 enum class PageAccess { ReadWrite, ReadOnly, NoAccess, Guard };

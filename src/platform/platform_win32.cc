@@ -311,6 +311,8 @@ size_t outstandingLocks() { return hookState.outstandingLocks; }
 
 void setBlocksMove(bool) {}
 
+void setProbesReadMemoryMap(bool) {}
+
 size_t testPageSize() {
   SYSTEM_INFO info;
   GetSystemInfo(&info);

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cstddef>
+#include <cstring>
+#include <utility>
 
 #include "platform/global_block.h"
 #include "platform/platform.h"
@@ -112,6 +114,66 @@ TEST_F(EmulationTest, UnsupportedOrdinalLookUpFindsNothing) {
   ASSERT_NE(library, nullptr);
   EXPECT_EQ(platform::findExportByOrdinal(library, 1), nullptr);
   platform::freeLibrary(library);
+}
+
+// Where the system refuses the page calls, the probes read the memory map;
+// both ways must give the same answers.
+TEST_F(EmulationTest, MemoryMapProbesAgreeWithPageProbes) {
+  namespace hooks = platform::hooks;
+  const size_t pageBytes = hooks::testPageSize();
+  char* pages = static_cast<char*>(hooks::allocateTestPages(3));
+  ASSERT_NE(pages, nullptr);
+  std::memset(pages, 'a', 3 * pageBytes);
+  pages[pageBytes - 1] = '\0';
+  ASSERT_TRUE(hooks::protectTestPages(pages + pageBytes, 1,
+                                      hooks::PageAccess::ReadOnly));
+  ASSERT_TRUE(hooks::protectTestPages(pages + 2 * pageBytes, 1,
+                                      hooks::PageAccess::NoAccess));
+  struct Answers {
+    bool readable[4];
+    bool writable[4];
+    bool stringFound;
+    size_t stringLength;
+    bool unterminatedFound;
+    bool operator==(const Answers&) const = default;
+  };
+  auto probe = [&] {
+    Answers answers{};
+    // Ranges: the read-write page, read-write into read-only, read-only,
+    // read-only into the closed page.
+    const std::pair<char*, size_t> ranges[4] = {
+        {pages, pageBytes},
+        {pages + pageBytes - 8, 16},
+        {pages + pageBytes, pageBytes},
+        {pages + 2 * pageBytes - 8, 16}};
+    for (int index = 0; index < 4; ++index) {
+      answers.readable[index] =
+          platform::isReadable(ranges[index].first, ranges[index].second);
+      answers.writable[index] =
+          platform::isWritable(ranges[index].first, ranges[index].second);
+    }
+    answers.stringFound =
+        platform::isReadableString(pages + 10, &answers.stringLength);
+    size_t ignored = 0;
+    answers.unterminatedFound =
+        platform::isReadableString(pages + pageBytes, &ignored);
+    return answers;
+  };
+  const Answers byPages = probe();
+  EXPECT_EQ(byPages.readable[3], false);
+  EXPECT_EQ(byPages.writable[1], false);
+  EXPECT_EQ(byPages.stringLength, pageBytes - 11);
+  EXPECT_FALSE(byPages.unterminatedFound);
+
+  hooks::setProbesReadMemoryMap(true);
+  EXPECT_TRUE(byPages == probe());
+  OwnedGlobalBlock block(platform::globalAlloc(4));
+  EXPECT_EQ(platform::globalSize(block.get()), 4u);
+  LockedBlock locked(block.get());
+  EXPECT_TRUE(locked.isLocked());
+  locked.unlock();
+  hooks::setProbesReadMemoryMap(false);
+  hooks::freeTestPages(pages, 3);
 }
 
 // A module with its own copy of the layer, as the filter library has.
