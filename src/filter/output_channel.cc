@@ -40,6 +40,15 @@ void OutputChannel::openOutput(const void* hostOptions) {
   }
   outputBlock = OwnedGlobalBlock(platform::globalAlloc(1));
   if (!outputBlock) raiseResult(ResultNoMemory);
+  blockCapacity = 1;
+}
+
+void OutputChannel::resizeOutputBlock(uint64_t sizeBytes) {
+  platform::GlobalHandle resized = platform::globalReAlloc(
+      outputBlock.get(), static_cast<size_t>(sizeBytes));
+  if (resized == nullptr) raiseResult(ResultNoMemory);
+  outputBlock.reset(resized);
+  blockCapacity = sizeBytes;
 }
 
 void OutputChannel::deliver(const char* data, size_t sizeBytes) {
@@ -47,12 +56,15 @@ void OutputChannel::deliver(const char* data, size_t sizeBytes) {
   if (isMemoryOutput()) {
     // The text so far, the new bytes and the NUL that follows them.
     if (sizeBytes >= kMaxBlockSize - writtenBytes) raiseResult(ResultNoMemory);
-    const uint64_t newSize = writtenBytes + sizeBytes + 1;
-    platform::GlobalHandle grown = platform::globalReAlloc(
-        outputBlock.get(), static_cast<size_t>(newSize));
-    if (grown == nullptr) raiseResult(ResultNoMemory);
-    outputBlock.reset(grown);
-    LockedBlock locked(grown);
+    const uint64_t neededSize = writtenBytes + sizeBytes + 1;
+    if (neededSize > blockCapacity) {
+      // Growing by half again keeps a large text from being copied once per
+      // delivery; finishOutput cuts the block to its exact size.
+      const uint64_t grownCapacity =
+          std::min(kMaxBlockSize, std::max(neededSize, blockCapacity * 3 / 2));
+      resizeOutputBlock(grownCapacity);
+    }
+    LockedBlock locked(outputBlock.get());
     if (!locked.isLocked()) raiseResult(ResultNoMemory);
     std::memcpy(static_cast<char*>(locked.data()) + writtenBytes, data,
                 sizeBytes);
@@ -75,6 +87,8 @@ void OutputChannel::deliver(const char* data, size_t sizeBytes) {
 
 void OutputChannel::finishOutput() {
   if (isMemoryOutput()) {
+    // The host receives exactly the text and its NUL.
+    if (blockCapacity != writtenBytes + 1) resizeOutputBlock(writtenBytes + 1);
     const platform::GlobalHandle handle = outputBlock.release();
     std::memcpy(outputBlockPtr, &handle, sizeof handle);
   }

@@ -25,13 +25,15 @@ class OutputChannel final : public TextSink {
   void openOutput(const void* options);
 
   // Delivers the bytes: one write at the file's position (a failed or short
-  // write raises ResultWriteFailed), or the block grown to the text so far
-  // and its NUL (ResultNoMemory when it cannot be resized or locked, or
-  // would pass 0xFFFFFFFF bytes; the old block stays owned).
+  // write raises ResultWriteFailed), or a copy into the block, grown when the
+  // text so far and its NUL do not fit (ResultNoMemory when it cannot be
+  // resized or locked, or would pass 0xFFFFFFFF bytes; the old block stays
+  // owned).
   void deliver(const char* data, size_t sizeBytes) override;
 
-  // The last step of a good run: hands the memory block to the host and
-  // reports the byte count through bytesWrittenPtr when it is writable.
+  // The last step of a good run: cuts the memory block to the text and its
+  // NUL (ResultNoMemory when that fails), hands it to the host and reports the
+  // byte count through bytesWrittenPtr when it is writable.
   void finishOutput();
 
   bool isMemoryOutput() const {
@@ -46,6 +48,10 @@ class OutputChannel final : public TextSink {
   // Probed for the host and not read further.
   const void* options = nullptr;
   // Owned until finishOutput hands it over; freed with the channel otherwise.
+  void resizeOutputBlock(uint64_t sizeBytes);
+
   OwnedGlobalBlock outputBlock;
+  // Bytes allocated for outputBlock; at least the text so far and its NUL.
+  uint64_t blockCapacity = 0;
   uint64_t writtenBytes = 0;
 };

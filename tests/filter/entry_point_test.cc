@@ -223,6 +223,23 @@ TEST(EntryPointTest, MemoryOutputIsTheTextAndOneNul) {
   EXPECT_NE(std::string::npos, css.find("\r\n}\r\nh1 {"));
 }
 
+TEST(EntryPointTest, MemoryOutputOfManyDeliveriesIsCutToTheText) {
+  // Enough styles for several deliveries, so the block grows more than once.
+  std::vector<std::u16string> names;
+  for (int index = 0; index < 600; ++index) {
+    names.push_back(u"style" + std::u16string(1, u'a' + index % 26) +
+                    std::u16string(index / 26 + 1, u'x'));
+  }
+  const MemoryExport text = exportToMemory(blockWithStyles(names));
+  EXPECT_RESULT(ResultOk, text.code);
+  ASSERT_GT(text.bytesWritten, 40000u);
+  ASSERT_EQ(text.bytesWritten + 1u, text.block.size());
+  EXPECT_EQ(0, text.block.back());
+  const std::string css(text.block.begin(), text.block.end() - 1);
+  EXPECT_EQ(std::string::npos, css.find('\0'));
+  EXPECT_EQ(css.size() - 5, css.rfind("\r\n}\r\n"));
+}
+
 TEST(EntryPointTest, MemoryOutputNeedsAWritableBlockPointer) {
   const OwnedGlobalBlock block = makeGlobalBlock(blockWithStyles({u"p"}));
   EXPECT_RESULT(ResultWriteFailed,
@@ -267,7 +284,8 @@ TEST(EntryPointTest, ByteCountAndOptionsAreOptional) {
 class FileOutputTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    path = ::testing::TempDir() + "filter_output_" +
+    path = ::testing::TempDir() + "filter_output_" + filterUnderTestLabel() +
+           "_" +
            ::testing::UnitTest::GetInstance()->current_test_info()->name() +
            ".css";
     std::remove(path.c_str());

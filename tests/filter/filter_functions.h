@@ -23,6 +23,9 @@ struct FilterFunctions {
 
 // Defined once per test program.
 const FilterFunctions& filterUnderTest();
+// Names the program's kind of exports, so that programs running side by side
+// keep their scratch files apart.
+const char* filterUnderTestLabel();
 
 // Stands in an out-parameter so that a test sees whether it was written.
 inline void* const kUntouchedHandle = reinterpret_cast<void*>(0x5A5A5A50);

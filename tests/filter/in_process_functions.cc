@@ -6,3 +6,5 @@ const FilterFunctions& filterUnderTest() {
                                             &GetFilterInfo};
   return kBuiltIn;
 }
+
+const char* filterUnderTestLabel() { return "builtin"; }

@@ -51,3 +51,5 @@ const FilterFunctions& filterUnderTest() {
   }
   return library.functions;
 }
+
+const char* filterUnderTestLabel() { return "library"; }
