@@ -19,6 +19,9 @@ constexpr uint32_t kStagingSize = 64000;
 constexpr uint32_t kRecordFixedSize = sizeof(StyleRecord);
 // nameSize is 16 bits and counts whole UTF-16 units.
 constexpr uint32_t kMaxNameBytes = 65534;
+// No code page takes more than three bytes for one UTF-16 unit, so a longer
+// 8-bit name cannot fit nameSize.
+constexpr size_t kMaxNameAnsiBytes = size_t{3} * (kMaxNameBytes / 2);
 constexpr uint64_t kMaxBlockSize = 0xFFFFFFFF;
 
 }  // namespace
@@ -74,9 +77,7 @@ void CssImporter::buildRecord(const Selector& selector) {
   // The name ends at its first NUL, as a C string would.
   const size_t nul = selectorText.find('\0');
   if (nul != std::string_view::npos) selectorText = selectorText.substr(0, nul);
-  // No code page takes more than three bytes for one UTF-16 unit, so a
-  // longer text cannot fit nameSize; it is not worth converting.
-  if (selectorText.size() > 3 * (kMaxNameBytes / 2)) return;
+  if (selectorText.size() > kMaxNameAnsiBytes) return;
 
   ansiToWide(selectorText, selectorTextW);
   nameHash = NameSet::hashOf(selectorTextW);
