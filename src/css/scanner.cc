@@ -97,11 +97,13 @@ size_t Scanner::plainRunEnd(const CharTable& special) const {
   const size_t size = text.size();
   size_t position = cursor;
   for (;;) {
-    // Four bytes per test while none of them needs attention.
-    while (size - position >= 4 && !(inTable(special, text[position]) |
-                                     inTable(special, text[position + 1]) |
-                                     inTable(special, text[position + 2]) |
-                                     inTable(special, text[position + 3]))) {
+    // Four bytes per test while none of them needs attention; the bitwise
+    // or of the four answers takes no branch per byte.
+    while (size - position >= 4 &&
+           (int{inTable(special, text[position])} |
+            int{inTable(special, text[position + 1])} |
+            int{inTable(special, text[position + 2])} |
+            int{inTable(special, text[position + 3])}) == 0) {
       position += 4;
     }
     while (position < size && !inTable(special, text[position])) ++position;
