@@ -59,9 +59,10 @@ OwnedGlobalBlock CssImporter::run() {
 
   if (recordCount > 0) {
     flushStaged(true);
+    // The host receives a block of exactly blockSize bytes.
+    if (resultCapacity != blockSize) resizeResultBlock(blockSize);
   } else {
-    resultBlock = OwnedGlobalBlock(platform::globalAlloc(kResultHeaderSize));
-    if (!resultBlock) raiseResult(ResultNoMemory);
+    resizeResultBlock(kResultHeaderSize);
   }
 
   LockedBlock locked(resultBlock.get());
@@ -141,6 +142,19 @@ void CssImporter::appendBytes(const void* bytes, uint32_t count) {
   stagingUsed += count;
 }
 
+void CssImporter::resizeResultBlock(uint64_t sizeBytes) {
+  if (!resultBlock) {
+    resultBlock = OwnedGlobalBlock(platform::globalAlloc(sizeBytes));
+    if (!resultBlock) raiseResult(ResultNoMemory);
+  } else {
+    platform::GlobalHandle resized =
+        platform::globalReAlloc(resultBlock.get(), sizeBytes);
+    if (resized == nullptr) raiseResult(ResultNoMemory);
+    resultBlock.reset(resized);
+  }
+  resultCapacity = sizeBytes;
+}
+
 void CssImporter::flushStaged(bool final) {
   const uint32_t moveBytes = final ? stagingUsed : stagingUsed - currentSize;
   if (moveBytes == 0) return;
@@ -148,14 +162,16 @@ void CssImporter::flushStaged(bool final) {
   const uint64_t newSize = uint64_t{blockSize} + moveBytes;
   // The header counts the block in 32 bits; a larger result cannot be told.
   if (newSize > kMaxBlockSize) raiseResult(ResultNoMemory);
-  if (!resultBlock) {
-    resultBlock = OwnedGlobalBlock(platform::globalAlloc(newSize));
-    if (!resultBlock) raiseResult(ResultNoMemory);
-  } else {
-    platform::GlobalHandle resized =
-        platform::globalReAlloc(resultBlock.get(), newSize);
-    if (resized == nullptr) raiseResult(ResultNoMemory);
-    resultBlock.reset(resized);
+  if (newSize > resultCapacity) {
+    // Between flushes the block grows by half again, so that a large result
+    // is not copied once per staging buffer; the last flush asks for the
+    // exact size, and run() cuts any reserve off at the end.
+    const uint64_t grownSize =
+        final
+            ? newSize
+            : std::min(kMaxBlockSize,
+                       std::max(newSize, resultCapacity + resultCapacity / 2));
+    resizeResultBlock(grownSize);
   }
   {
     LockedBlock locked(resultBlock.get());

@@ -40,6 +40,9 @@ class CssImporter {
   void finishRecord();
   // Appends to the record being built and counts the bytes in its entrySize.
   void appendBytes(const void* bytes, uint32_t count);
+  // Allocates resultBlock, or resizes it, to sizeBytes; ResultNoMemory on
+  // failure, the old block staying owned.
+  void resizeResultBlock(uint64_t sizeBytes);
   // Moves the finished records (all staged bytes when final) to the result
   // block. Raises 3 when the block cannot be resized or locked.
   void flushStaged(bool final);
@@ -92,6 +95,8 @@ class CssImporter {
   bool hasRun = false;
 
   OwnedGlobalBlock resultBlock;
+  // Bytes allocated for resultBlock; at least blockSize.
+  uint64_t resultCapacity = 0;
   // Bytes of resultBlock in use, the 12-byte header included.
   uint32_t blockSize = sizeof(ImportResultHeader);
   uint32_t recordCount = 0;

@@ -229,6 +229,25 @@ TEST_F(CssImporterTest, GlobalBlockFailuresGiveCode3AndLeaveNothing) {
   EXPECT_EQ(countFailingGlobalCalls({{{}, {}}}), 2u);
 }
 
+TEST_F(CssImporterTest, LargeResultGrowsByHalfAgainNotPerFlush) {
+  // 5000 records of 304 bytes flush the staging buffer 23 times; growing the
+  // block by the flushed bytes each time would take 24 resizes and 24 locks.
+  // Growing by half again takes 10 resizes, each flush still locking once.
+  std::vector<std::string> names;
+  for (int i = 0; i < 5000; ++i) {
+    std::string name = std::to_string(i);
+    names.push_back("s" + std::string(4 - name.size(), '0') + name);
+  }
+  std::vector<RuleSpec> rules;
+  for (const std::string& name : names) {
+    rules.push_back({{name}, {{"z-index", "1"}}});
+  }
+  const ImportOutcome outcome = importSheet(sheetOf(rules));
+  ASSERT_RESULT(ResultOk, outcome.code);
+  EXPECT_EQ(outcome.block.size(), 12u + 5000u * (274 + 12 + 20));
+  EXPECT_LT(countFailingGlobalCalls(rules), 24u + 24u + 1u);
+}
+
 TEST_F(CssImporterTest, TextIsReadIntoRecords) {
   const ImportOutcome outcome =
       importText("p { color: red; margin: 1pt }\nh1, h2 { font-size: 12pt }");
