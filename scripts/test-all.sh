@@ -94,6 +94,17 @@ run_step() {
 echo "test-all: building ${trees[*]} in $out"
 run_step build "${trees[@]}"
 
+# The real-world reader tests and benchmarks use framework style sheets from
+# the npm registry; without them those tests skip, so a failed fetch is no
+# failure.
+if command -v npm >/dev/null 2>&1; then
+  if timeout 300 bash "$root/bench/fetch_stylesheets.sh" >"$logs/fetch.log" 2>&1; then
+    echo "test-all: real-world style sheets are in bench/data"
+  else
+    echo "test-all: could not fetch the real-world style sheets (see $logs/fetch.log)"
+  fi
+fi
+
 runnable=()
 for name in debug asan mingw; do
   [[ " ${failures[*]} " == *" build $name "* ]] || runnable+=("$name")
@@ -106,8 +117,23 @@ if [[ " ${trees[*]} " == *" fuzz "* && " ${failures[*]} " != *"build fuzz"* ]]; 
   run_step fuzz fuzz
 fi
 
+# One closing line per suite as ctest prints it, then the sum of all.
+passed=0
+failed=0
+for name in "${runnable[@]}"; do
+  summary=$(grep -E '^[0-9]+% tests passed, [0-9]+ tests? failed out of [0-9]+' \
+    "$logs/test-$name.log" | tail -n 1 || true)
+  [[ -n $summary ]] || continue
+  echo "test-all: $name: $summary"
+  read -r failed_here total_here < <(sed -E \
+    's/.* ([0-9]+) tests? failed out of ([0-9]+).*/\1 \2/' <<<"$summary")
+  failed=$((failed + failed_here))
+  passed=$((passed + total_here - failed_here))
+done
 if [[ ${#failures[@]} -gt 0 ]]; then
   echo "test-all: failed: ${failures[*]}"
+  echo "$passed passed, $failed failed"
   exit 1
 fi
+echo "$passed passed, $failed failed"
 echo "test-all: everything passed"
