@@ -139,13 +139,13 @@ ImportOutcome runImporter(std::unique_ptr<CssImporter> importer) {
 
 std::unique_ptr<Stylesheet> sheetOf(const std::vector<RuleSpec>& rules) {
   auto sheet = std::make_unique<Stylesheet>();
-  for (const RuleSpec& spec : rules) {
+  for (const RuleSpec& rule : rules) {
     SelectorList selectors;
-    for (std::string_view name : spec.selectors) {
+    for (std::string_view name : rule.selectors) {
       selectors.push_back(makeSimpleSelector(name));
     }
     DeclarationList declarations;
-    for (const auto& [property, value] : spec.declarations) {
+    for (const auto& [property, value] : rule.declarations) {
       const PropertyId id = propertyIdOf(property);
       EXPECT_NE(id, kNoProperty) << property;
       declarations.push_back(makeDeclaration(id, value));
