@@ -32,14 +32,12 @@ std::unique_ptr<WildcardSelector> makeWildcardSelector() {
 
 std::unique_ptr<DotSelector> makeDotSelector(std::string_view element,
                                              std::string_view className) {
-  return std::make_unique<DotSelector>(std::string(element),
-                                       std::string(className));
+  return std::make_unique<DotSelector>(element, className);
 }
 
 std::unique_ptr<HashSelector> makeHashSelector(std::string_view element,
                                                std::string_view idName) {
-  return std::make_unique<HashSelector>(std::string(element),
-                                        std::string(idName));
+  return std::make_unique<HashSelector>(element, idName);
 }
 
 std::unique_ptr<Declaration> makeDeclaration(PropertyId property,

@@ -2,11 +2,18 @@
 // selectors' texts byte for byte.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
 // Tells the selector forms apart without type inspection.
-enum class SelectorKind { None = 0, Simple = 1, Wildcard = 2, Dot = 3, Hash = 4 };
+enum class SelectorKind {
+  None = 0,
+  Simple = 1,
+  Wildcard = 2,
+  Dot = 3,
+  Hash = 4
+};
 
 class Selector {
  public:
@@ -18,20 +25,44 @@ class Selector {
   virtual SelectorKind kind() const = 0;
 };
 
-// A plain name: element, descendant chain, pseudo-class, anything.
+// A plain name: element, descendant chain, pseudo-class, anything. Every
+// form keeps its whole text in one string; the dot and hash forms remember
+// where their element part ends, so their parts are views into it.
 class SimpleSelector : public Selector {
  public:
-  explicit SimpleSelector(std::string name) : nameText(std::move(name)) {}
-  std::string_view text() const override { return nameText; }
+  explicit SimpleSelector(std::string name)
+      : selectorText(std::move(name)), nameSize(selectorText.size()) {}
+  std::string_view text() const override { return selectorText; }
   bool matches(const Selector* other) const override {
     return other != nullptr && other->text() == text();
   }
   SelectorKind kind() const override { return SelectorKind::Simple; }
-  // For dot and hash selectors, the element part (possibly empty).
-  const std::string& name() const { return nameText; }
+  // For dot and hash selectors, the element part (possibly empty). Lives as
+  // long as the selector.
+  std::string_view name() const {
+    return std::string_view(selectorText).substr(0, nameSize);
+  }
+
+ protected:
+  // The text element + separator + second, with the element part's size
+  // kept for name().
+  SimpleSelector(std::string_view element, char separator,
+                 std::string_view second)
+      : nameSize(element.size()) {
+    // One allocation at most, of the exact size.
+    selectorText.reserve(element.size() + 1 + second.size());
+    selectorText.append(element);
+    selectorText.push_back(separator);
+    selectorText.append(second);
+  }
+  // What follows the separator.
+  std::string_view secondPart() const {
+    return std::string_view(selectorText).substr(nameSize + 1);
+  }
 
  private:
-  std::string nameText;
+  std::string selectorText;
+  size_t nameSize;
 };
 
 // The universal selector *.
@@ -44,31 +75,17 @@ class WildcardSelector : public SimpleSelector {
 // An element part, ".", and a class part (which may hold anything).
 class DotSelector : public SimpleSelector {
  public:
-  DotSelector(std::string element, std::string className)
-      : SimpleSelector(std::move(element)),
-        classText(std::move(className)),
-        fullText(name() + "." + classText) {}
-  std::string_view text() const override { return fullText; }
+  DotSelector(std::string_view element, std::string_view className)
+      : SimpleSelector(element, '.', className) {}
   SelectorKind kind() const override { return SelectorKind::Dot; }
-  const std::string& className() const { return classText; }
-
- private:
-  std::string classText;
-  std::string fullText;
+  std::string_view className() const { return secondPart(); }
 };
 
 // An element part, "#", and an id part.
 class HashSelector : public SimpleSelector {
  public:
-  HashSelector(std::string element, std::string idName)
-      : SimpleSelector(std::move(element)),
-        idText(std::move(idName)),
-        fullText(name() + "#" + idText) {}
-  std::string_view text() const override { return fullText; }
+  HashSelector(std::string_view element, std::string_view idName)
+      : SimpleSelector(element, '#', idName) {}
   SelectorKind kind() const override { return SelectorKind::Hash; }
-  const std::string& idName() const { return idText; }
-
- private:
-  std::string idText;
-  std::string fullText;
+  std::string_view idName() const { return secondPart(); }
 };

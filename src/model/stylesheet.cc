@@ -1,7 +1,7 @@
 // Rules, the per-name merge and the style sheet that owns them.
 #include "model/stylesheet.h"
 
-#include <limits>
+#include <array>
 #include <utility>
 
 #include "filter/result_code.h"
@@ -51,61 +51,99 @@ std::string_view ResolvedStyle::valueOf(PropertyId property) const {
 }
 
 void ResolvedStyle::setValue(PropertyId property, std::string value) {
+  // Merges set their properties in ascending order, which the end hint
+  // makes constant time.
+  if (entries.empty() || entries.rbegin()->first < property) {
+    entries.emplace_hint(entries.end(), property, std::move(value));
+    return;
+  }
   entries[property] = std::move(value);
 }
 
 Stylesheet::~Stylesheet() {
   destroyBackToFront(ruleList);
-  cache.clear();
+  resolvedStyles.clear();
 }
 
 void Stylesheet::addRule(std::unique_ptr<Rule> rule) {
   if (rule == nullptr) return;
   // Rule indices are 32-bit; a sheet this large cannot be held anyway.
-  if (ruleList.size() >= std::numeric_limits<uint32_t>::max()) {
-    raiseResult(ResultUnexpected);
-  }
-  auto index = static_cast<uint32_t>(ruleList.size());
-  for (const auto& selector : rule->selectors()) {
-    std::vector<uint32_t>& indices = rulesByText[std::string(selector->text())];
-    // A group that repeats a text still lists its rule once.
-    if (indices.empty() || indices.back() != index) indices.push_back(index);
-  }
+  if (ruleList.size() >= NameIndex::kNone) raiseResult(ResultUnexpected);
   ruleList.push_back(std::move(rule));
 }
 
-std::vector<uint32_t> const* Stylesheet::rulesFor(std::string_view name) const {
-  auto found = rulesByText.find(std::string(name));
-  if (found == rulesByText.end()) return nullptr;
-  return &found->second;
+void Stylesheet::indexNewRules() const {
+  if (indexedRuleCount == ruleList.size()) return;
+  size_t selectorCount = 0;
+  for (size_t number = indexedRuleCount; number < ruleList.size(); ++number) {
+    selectorCount += ruleList[number]->selectors().size();
+  }
+  index.reserve(selectorCount);
+  for (; indexedRuleCount < ruleList.size(); ++indexedRuleCount) {
+    const auto number = static_cast<uint32_t>(indexedRuleCount);
+    for (const auto& selector : ruleList[number]->selectors()) {
+      const std::string_view text = selector->text();
+      index.addRule(index.add(text, hashName(text)), number);
+    }
+  }
 }
 
 DeclarationRefs Stylesheet::collectDeclarations(std::string_view name) const {
+  indexNewRules();
   DeclarationRefs declarations;
-  const std::vector<uint32_t>* indices = rulesFor(name);
-  if (indices == nullptr) return declarations;
-  for (uint32_t index : *indices) {
-    for (const auto& declaration : ruleList[index]->declarations()) {
+  const uint32_t entry = index.find(name, hashName(name));
+  if (entry == NameIndex::kNone) return declarations;
+  size_t count = 0;
+  index.forEachRule(entry, [&](uint32_t rule) {
+    count += ruleList[rule]->declarations().size();
+  });
+  declarations.reserve(count);
+  index.forEachRule(entry, [&](uint32_t rule) {
+    for (const auto& declaration : ruleList[rule]->declarations()) {
       declarations.push_back(declaration.get());
     }
-  }
+  });
   return declarations;
 }
 
-const ResolvedStyle& Stylesheet::resolve(std::string_view name) {
-  std::string key(name);
-  auto cached = cache.find(key);
-  if (cached != cache.end()) return *cached->second;
-
-  auto style = std::make_unique<ResolvedStyle>(key);
-  if (const std::vector<uint32_t>* indices = rulesFor(name)) {
-    for (uint32_t index : *indices) {
-      for (const auto& declaration : ruleList[index]->declarations()) {
-        style->setValue(declaration->property(), declaration->value());
+void Stylesheet::mergeInto(ResolvedStyle& style, uint32_t entry) const {
+  // The last declaration of each property wins; only the winners are
+  // copied, in ascending property order.
+  std::array<const Declaration*, kPropertyCount> winners{};
+  index.forEachRule(entry, [&](uint32_t rule) {
+    for (const auto& declaration : ruleList[rule]->declarations()) {
+      const PropertyId property = declaration->property();
+      if (property >= 0 && property < kPropertyCount) {
+        winners[static_cast<size_t>(property)] = declaration.get();
+      } else {
+        // Only a declaration built by hand carries an id outside the table.
+        style.setValue(property, declaration->value());
       }
     }
+  });
+  for (size_t property = 0; property < winners.size(); ++property) {
+    if (winners[property] == nullptr) continue;
+    style.setValue(static_cast<PropertyId>(property),
+                   winners[property]->value());
   }
-  const ResolvedStyle& resolved = *style;
-  cache.emplace(std::move(key), std::move(style));
-  return resolved;
+}
+
+const ResolvedStyle& Stylesheet::resolve(std::string_view name) {
+  indexNewRules();
+  const uint64_t hash = hashName(name);
+  uint32_t entry = index.find(name, hash);
+  if (entry != NameIndex::kNone && index.style(entry) != NameIndex::kNone) {
+    return *resolvedStyles[index.style(entry)];
+  }
+
+  auto made = std::make_unique<ResolvedStyle>(std::string(name));
+  if (entry != NameIndex::kNone) mergeInto(*made, entry);
+  if (resolvedStyles.size() >= NameIndex::kNone) raiseResult(ResultUnexpected);
+  const auto number = static_cast<uint32_t>(resolvedStyles.size());
+  resolvedStyles.push_back(std::move(made));
+  const ResolvedStyle& style = *resolvedStyles.back();
+  // A name no selector carries is keyed by the merge's own copy of it.
+  if (entry == NameIndex::kNone) entry = index.add(style.name(), hash);
+  index.setStyle(entry, number);
+  return style;
 }

@@ -7,11 +7,11 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "css/keyword_types.h"
 #include "model/declaration.h"
+#include "model/name_index.h"
 #include "model/selector.h"
 
 using SelectorList = std::vector<std::unique_ptr<Selector>>;
@@ -79,11 +79,21 @@ class Stylesheet {
   const ResolvedStyle& resolve(std::string_view name);
 
  private:
-  // Indices of the rules that apply to a selector text, in rule order, so
-  // that a name's rules are found without walking every rule.
-  std::vector<uint32_t> const* rulesFor(std::string_view name) const;
+  // Brings the name index up to date with the rules added since the last
+  // lookup. A sheet is filled first and read afterwards, so the index is
+  // built in one go when reading starts, and never for a sheet that is only
+  // walked (as on export).
+  void indexNewRules() const;
+  // The merge of the rules the index lists for entry.
+  void mergeInto(ResolvedStyle& style, uint32_t entry) const;
 
   std::vector<std::unique_ptr<Rule>> ruleList;
-  std::unordered_map<std::string, std::vector<uint32_t>> rulesByText;
-  std::unordered_map<std::string, std::unique_ptr<ResolvedStyle>> cache;
+  // Owned merges in the order they were made; the index refers to them by
+  // position.
+  std::vector<std::unique_ptr<ResolvedStyle>> resolvedStyles;
+  // Views into the selectors' own texts and the merges' names, which stay
+  // put while their owners live. The index is a cache of the rule list,
+  // so const lookups may bring it up to date.
+  mutable NameIndex index;
+  mutable size_t indexedRuleCount = 0;
 };

@@ -37,15 +37,18 @@ std::string describeSelector(const Selector& selector) {
   const auto& simple = static_cast<const SimpleSelector&>(selector);
   switch (selector.kind()) {
     case SelectorKind::Simple:
-      return "Simple(" + simple.name() + ")";
+      return "Simple(" + std::string(simple.name()) + ")";
     case SelectorKind::Wildcard:
       return "Wildcard";
     case SelectorKind::Dot:
-      return "Dot(" + simple.name() + "|" +
-             static_cast<const DotSelector&>(selector).className() + ")";
+      return "Dot(" + std::string(simple.name()) + "|" +
+             std::string(
+                 static_cast<const DotSelector&>(selector).className()) +
+             ")";
     case SelectorKind::Hash:
-      return "Hash(" + simple.name() + "|" +
-             static_cast<const HashSelector&>(selector).idName() + ")";
+      return "Hash(" + std::string(simple.name()) + "|" +
+             std::string(static_cast<const HashSelector&>(selector).idName()) +
+             ")";
     case SelectorKind::None:
       break;
   }

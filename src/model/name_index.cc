@@ -1,0 +1,107 @@
+// The name table of a Stylesheet: open addressing over an array of entries,
+// with the rules of all entries in one array of links.
+#include "model/name_index.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstring>
+
+#include "filter/result_code.h"
+
+namespace {
+
+constexpr uint64_t kHashMultiplier = 0x9E3779B97F4A7C15;
+constexpr size_t kFirstSlotCount = 64;
+
+uint64_t mixWord(uint64_t hash, uint64_t word) {
+  hash = (hash ^ word) * kHashMultiplier;
+  return hash ^ (hash >> 29);
+}
+
+}  // namespace
+
+// Eight bytes per step; selector texts are mostly short, so a cheap mix per
+// word beats a stronger hash's setup.
+uint64_t hashName(std::string_view text) {
+  const char* bytes = text.data();
+  size_t left = text.size();
+  uint64_t hash = mixWord(0, left);
+  while (left >= 8) {
+    uint64_t word;
+    std::memcpy(&word, bytes, 8);
+    hash = mixWord(hash, word);
+    bytes += 8;
+    left -= 8;
+  }
+  if (left > 0) {
+    uint64_t word = 0;
+    for (size_t i = 0; i < left; ++i) {
+      word |= uint64_t{static_cast<unsigned char>(bytes[i])} << (8 * i);
+    }
+    hash = mixWord(hash, word);
+  }
+  return hash ^ (hash >> 32);
+}
+
+void NameIndex::reserve(size_t textCount) {
+  entries.reserve(entries.size() + textCount);
+  links.reserve(links.size() + textCount);
+  if (2 * (entries.size() + textCount) > slots.size()) {
+    rehash(entries.size() + textCount);
+  }
+}
+
+uint32_t NameIndex::find(std::string_view text, uint64_t hash) const {
+  if (slots.empty()) return kNone;
+  const size_t mask = slots.size() - 1;
+  for (size_t slot = hash & mask;; slot = (slot + 1) & mask) {
+    const uint32_t entry = slots[slot];
+    if (entry == kNone) return kNone;
+    if (entries[entry].hash == hash && entries[entry].text == text) {
+      return entry;
+    }
+  }
+}
+
+uint32_t NameIndex::add(std::string_view text, uint64_t hash) {
+  if (2 * (entries.size() + 1) > slots.size()) rehash(entries.size() + 1);
+  const size_t mask = slots.size() - 1;
+  size_t slot = hash & mask;
+  for (; slots[slot] != kNone; slot = (slot + 1) & mask) {
+    const Entry& entry = entries[slots[slot]];
+    if (entry.hash == hash && entry.text == text) return slots[slot];
+  }
+  // Entry numbers must stay below kNone; no sheet that fits in memory
+  // comes near.
+  if (entries.size() >= kNone - 1) raiseResult(ResultUnexpected);
+  const auto number = static_cast<uint32_t>(entries.size());
+  entries.push_back({text, hash, kNone, kNone, kNone});
+  slots[slot] = number;
+  return number;
+}
+
+void NameIndex::addRule(uint32_t entry, uint32_t rule) {
+  Entry& named = entries[entry];
+  if (named.lastLink != kNone && links[named.lastLink].rule == rule) return;
+  if (links.size() >= kNone - 1) raiseResult(ResultUnexpected);
+  const auto link = static_cast<uint32_t>(links.size());
+  links.push_back({rule, kNone});
+  if (named.lastLink == kNone) {
+    named.firstLink = link;
+  } else {
+    links[named.lastLink].next = link;
+  }
+  named.lastLink = link;
+}
+
+void NameIndex::rehash(size_t entryCount) {
+  const size_t slotCount =
+      std::bit_ceil(std::max(kFirstSlotCount, 2 * entryCount));
+  slots.assign(slotCount, kNone);
+  const size_t mask = slotCount - 1;
+  for (size_t number = 0; number < entries.size(); ++number) {
+    size_t slot = entries[number].hash & mask;
+    while (slots[slot] != kNone) slot = (slot + 1) & mask;
+    slots[slot] = static_cast<uint32_t>(number);
+  }
+}

@@ -1,0 +1,71 @@
+// The lookup table of a Stylesheet: for each distinct name, the rules whose
+// selectors carry it and the name's cached merge.
+#pragma once
+
+#include <cstdint>
+#include <limits>
+#include <string_view>
+#include <vector>
+
+// A hash of text's bytes, the same for equal texts within one process.
+uint64_t hashName(std::string_view text);
+
+// Keeps no copies: every text it is given must stay alive and unchanged as
+// long as the index is used. Entries are numbered from 0 in the order they
+// are added.
+class NameIndex {
+ public:
+  static constexpr uint32_t kNone = std::numeric_limits<uint32_t>::max();
+
+  // Makes room for textCount more entries and rules, so that adding them
+  // does not grow the table step by step.
+  void reserve(size_t textCount);
+  // The entry of text, or kNone. hash is hashName(text).
+  uint32_t find(std::string_view text, uint64_t hash) const;
+  // The entry of text, added without rules or style when missing.
+  uint32_t add(std::string_view text, uint64_t hash);
+  // Appends rule to the entry's rules unless it is the last of them
+  // already, so a group that repeats a text lists its rule once. Rules are
+  // added in ascending order.
+  void addRule(uint32_t entry, uint32_t rule);
+  // Calls visit(rule) for each rule of the entry, in the order added.
+  template <typename Visit>
+  void forEachRule(uint32_t entry, Visit visit) const {
+    for (uint32_t link = entries[entry].firstLink; link != kNone;
+         link = links[link].next) {
+      visit(links[link].rule);
+    }
+  }
+  bool hasRules(uint32_t entry) const {
+    return entries[entry].firstLink != kNone;
+  }
+  // The number the owner gave the entry's cached style, or kNone.
+  uint32_t style(uint32_t entry) const { return entries[entry].style; }
+  void setStyle(uint32_t entry, uint32_t style) {
+    entries[entry].style = style;
+  }
+
+ private:
+  struct Entry {
+    std::string_view text;
+    uint64_t hash;
+    uint32_t firstLink;
+    uint32_t lastLink;
+    uint32_t style;
+  };
+  // One rule of an entry and the next link of the same entry. All entries'
+  // chains share this one array, so an entry costs no list of its own.
+  struct Link {
+    uint32_t rule;
+    uint32_t next;
+  };
+
+  // Rebuilds the slots with room for entryCount entries.
+  void rehash(size_t entryCount);
+
+  std::vector<Entry> entries;
+  std::vector<Link> links;
+  // Open addressing over entries: kNone is a free slot, else an entry
+  // number. At most half the slots are in use, so probes stay short.
+  std::vector<uint32_t> slots;
+};
