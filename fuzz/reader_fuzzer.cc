@@ -1,0 +1,80 @@
+// The CSS reader alone on arbitrary bytes. Besides surviving, every rule it
+// makes must hold real selectors and declarations, and every declaration
+// must pass the reader's own validation again unchanged: what the gate let
+// in once, it lets in as it is.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "css/keyword_types.h"
+#include "css/keywords.h"
+#include "css/reader.h"
+#include "css/value_tests.h"
+#include "fuzz_frame.h"
+#include "model/stylesheet.h"
+
+namespace {
+
+constexpr size_t kMaxInputBytes = 8192;
+
+bool isSpaceByte(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
+// True when the gate accepts value for property, as it stands or inside
+// the quotes that the model removes again.
+bool passesAgain(PropertyId property, std::string_view value) {
+  std::string lowered(value);
+  for (char& c : lowered) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return isValidValue(property, lowered) ||
+         isValidValue(property, '"' + lowered + '"') ||
+         isValidValue(property, '\'' + lowered + '\'');
+}
+
+void checkRule(const Rule& rule) {
+  for (const auto& selector : rule.selectors()) {
+    if (selector == nullptr) reportFault("a rule holds a null selector");
+    // Members are tidied: only a single character may be a space. A member
+    // of spaces alone is tidied away to the empty text, which stays.
+    const std::string_view text = selector->text();
+    if (text.size() > 1 &&
+        (isSpaceByte(text.front()) || isSpaceByte(text.back()))) {
+      reportFault("selector \"" + std::string(text) +
+                  "\" keeps a leading or trailing space");
+    }
+  }
+  for (const auto& declaration : rule.declarations()) {
+    if (declaration == nullptr) reportFault("a rule holds a null declaration");
+    const PropertyId property = declaration->property();
+    const std::string_view name = propertyNameOf(property);
+    if (name.empty()) {
+      reportFault("declaration of property id " + std::to_string(property));
+    }
+    const std::string& value = declaration->value();
+    if (!passesAgain(property, value)) {
+      reportFault(std::string(name) + ": \"" + value +
+                  "\" does not pass validation again as it is");
+    }
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size > kMaxInputBytes) return 0;
+  const std::string_view text(reinterpret_cast<const char*>(data), size);
+  Stylesheet sheet;
+  const int result = readStyleSheet(text, sheet);
+  if (result != 0 && result != -1) {
+    reportFault("readStyleSheet returned " + std::to_string(result));
+  }
+  if (result == -1 && !sheet.isEmpty()) {
+    reportFault("readStyleSheet declined the text but added rules");
+  }
+  for (const auto& rule : sheet.rules()) {
+    if (rule == nullptr) reportFault("the sheet holds a null rule");
+    checkRule(*rule);
+  }
+  return 0;
+}
