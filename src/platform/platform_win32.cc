@@ -9,6 +9,7 @@
 
 #include "platform/platform.h"
 #include "platform/platform_test_hooks.h"
+#include "platform/string_probe.h"
 
 namespace platform {
 namespace {
@@ -190,40 +191,17 @@ bool isWritable(void* address, size_t sizeBytes) {
   return grantsAccess(address, sizeBytes, kWritableAccess);
 }
 
+// The page walk is a template of this file; a generic lambda hands it over.
+constexpr auto kScanReadable = [](const void* text, auto scan) {
+  return scanReadable(text, scan);
+};
+
 bool isReadableString(const char* text, size_t* lengthUnits) {
-  size_t length = 0;
-  bool found = scanReadable(text, [&](const unsigned char* piece, size_t size) {
-    const void* nul = std::memchr(piece, 0, size);
-    if (nul == nullptr) {
-      length += size;
-      return false;
-    }
-    length +=
-        static_cast<size_t>(static_cast<const unsigned char*>(nul) - piece);
-    return true;
-  });
-  if (found && lengthUnits != nullptr) *lengthUnits = length;
-  return found;
+  return detail::measureReadableString(kScanReadable, text, 1, lengthUnits);
 }
 
 bool isReadableWideString(const char16_t* text, size_t* lengthUnits) {
-  size_t length = 0;
-  int pendingLowByte = -1;  // a unit may straddle two regions
-  bool found = scanReadable(text, [&](const unsigned char* piece, size_t size) {
-    for (size_t at = 0; at < size; ++at) {
-      if (pendingLowByte < 0) {
-        pendingLowByte = piece[at];
-        continue;
-      }
-      bool isNul = pendingLowByte == 0 && piece[at] == 0;
-      pendingLowByte = -1;
-      if (isNul) return true;
-      ++length;
-    }
-    return false;
-  });
-  if (found && lengthUnits != nullptr) *lengthUnits = length;
-  return found;
+  return detail::measureReadableString(kScanReadable, text, 2, lengthUnits);
 }
 
 CursorHandle showWaitCursor() {
