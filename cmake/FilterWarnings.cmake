@@ -5,18 +5,17 @@ endif()
 
 function(filter_set_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic)
+  # When optimising, GCC 12 reports overlaps and overflows inside inlined
+  # std::string and std::vector code that cannot happen (its bugs 105329
+  # and 106199, among others), so those three checks are off there. The
+  # sanitizer runs and clang's builds check the real thing.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND
+     CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+    target_compile_options(${target} PRIVATE -Wno-restrict
+                           -Wno-stringop-overflow -Wno-array-bounds)
+  endif()
   if(FILTER_WERROR)
     target_compile_options(${target} PRIVATE -Werror)
-    # When optimising, GCC 12 reports overlaps and overflows inside inlined
-    # std::string and std::vector code that cannot happen (its bugs 105329
-    # and 106199, among others); they stay warnings there. The sanitizer
-    # runs check the real thing.
-    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND
-       CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
-      target_compile_options(${target} PRIVATE -Wno-error=restrict
-                             -Wno-error=stringop-overflow
-                             -Wno-error=array-bounds)
-    endif()
   endif()
   if(FILTER_SANITIZE)
     target_compile_options(${target} PUBLIC -fsanitize=${FILTER_SANITIZE}
