@@ -125,9 +125,16 @@ uint16_t lineSpacingOf(int64_t value) {
 void CssImporter::convertStyle() {
   isCellStyle = false;
   haveDeclarations = false;
+  // Only the previous name's entries can be set.
+  if (resolved != nullptr) {
+    for (const auto& [property, text] : resolved->properties()) {
+      if (property >= 0 && property < kPropertyCount) {
+        propertyTexts[static_cast<size_t>(property)] = std::string_view();
+      }
+    }
+  }
   resolved = &stylesheet->resolve(selectorText);
   if (resolved->entryCount() == 0) return;
-  propertyTexts.fill(std::string_view());
   for (const auto& [property, text] : resolved->properties()) {
     if (property >= 0 && property < kPropertyCount) {
       propertyTexts[static_cast<size_t>(property)] = text;

@@ -1,7 +1,9 @@
 // Rules, the per-name merge and the style sheet that owns them.
 #include "model/stylesheet.h"
 
+#include <algorithm>
 #include <array>
+#include <bit>
 #include <utility>
 
 #include "filter/result_code.h"
@@ -45,19 +47,28 @@ bool Rule::appliesTo(std::string_view name) const {
 }
 
 std::string_view ResolvedStyle::valueOf(PropertyId property) const {
-  auto entry = entries.find(property);
-  if (entry == entries.end()) return {};
-  return entry->second;
+  auto entry = std::lower_bound(
+      entries.begin(), entries.end(), property,
+      [](const ResolvedValue& e, PropertyId id) { return e.property < id; });
+  if (entry == entries.end() || entry->property != property) return {};
+  return entry->value;
 }
 
-void ResolvedStyle::setValue(PropertyId property, std::string value) {
-  // Merges set their properties in ascending order, which the end hint
-  // makes constant time.
-  if (entries.empty() || entries.rbegin()->first < property) {
-    entries.emplace_hint(entries.end(), property, std::move(value));
+void ResolvedStyle::setValue(PropertyId property, std::string_view value) {
+  // Merges set their properties in ascending order, which makes this an
+  // append.
+  if (entries.empty() || entries.back().property < property) {
+    entries.push_back({property, value});
     return;
   }
-  entries[property] = std::move(value);
+  auto entry = std::lower_bound(
+      entries.begin(), entries.end(), property,
+      [](const ResolvedValue& e, PropertyId id) { return e.property < id; });
+  if (entry != entries.end() && entry->property == property) {
+    entry->value = value;
+    return;
+  }
+  entries.insert(entry, {property, value});
 }
 
 Stylesheet::~Stylesheet() {
@@ -107,24 +118,33 @@ DeclarationRefs Stylesheet::collectDeclarations(std::string_view name) const {
 }
 
 void Stylesheet::mergeInto(ResolvedStyle& style, uint32_t entry) const {
-  // The last declaration of each property wins; only the winners are
-  // copied, in ascending property order.
-  std::array<const Declaration*, kPropertyCount> winners{};
+  // The last declaration of each property wins. Only the slots marked in
+  // seen are read, so the table needs no clearing.
+  std::array<const Declaration*, kPropertyCount> winners;
+  std::array<uint64_t, (kPropertyCount + 63) / 64> seen{};
   index.forEachRule(entry, [&](uint32_t rule) {
     for (const auto& declaration : ruleList[rule]->declarations()) {
       const PropertyId property = declaration->property();
       if (property >= 0 && property < kPropertyCount) {
-        winners[static_cast<size_t>(property)] = declaration.get();
+        const auto slot = static_cast<size_t>(property);
+        winners[slot] = declaration.get();
+        seen[slot / 64] |= uint64_t{1} << (slot % 64);
       } else {
         // Only a declaration built by hand carries an id outside the table.
         style.setValue(property, declaration->value());
       }
     }
   });
-  for (size_t property = 0; property < winners.size(); ++property) {
-    if (winners[property] == nullptr) continue;
-    style.setValue(static_cast<PropertyId>(property),
-                   winners[property]->value());
+  // The winners in ascending property order.
+  size_t winnerCount = 0;
+  for (const uint64_t bits : seen) winnerCount += std::popcount(bits);
+  style.reserve(style.entryCount() + winnerCount);
+  for (size_t word = 0; word < seen.size(); ++word) {
+    for (uint64_t bits = seen[word]; bits != 0; bits &= bits - 1) {
+      const size_t slot =
+          word * 64 + static_cast<size_t>(std::countr_zero(bits));
+      style.setValue(static_cast<PropertyId>(slot), winners[slot]->value());
+    }
   }
 }
 

@@ -3,7 +3,6 @@
 #pragma once
 
 #include <cstdint>
-#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -38,24 +37,34 @@ class Rule {
   DeclarationList declarationList;
 };
 
+// One entry of a ResolvedStyle: a property and a view of its winning text.
+struct ResolvedValue {
+  PropertyId property = kNoProperty;
+  std::string_view value;
+};
+
 // The merged declarations of one name: the last declaration of a property in
-// rule order, then declaration order, wins.
+// rule order, then declaration order, wins. Values are views into the
+// winning declarations, which the Stylesheet owns together with this style.
 class ResolvedStyle {
  public:
   explicit ResolvedStyle(std::string name) : styleName(std::move(name)) {}
   const std::string& name() const { return styleName; }
   // The stored text, or the empty text when the property has no entry. The
-  // view lives as long as this ResolvedStyle.
+  // view lives as long as the text given to setValue.
   std::string_view valueOf(PropertyId property) const;
   size_t entryCount() const { return entries.size(); }
-  void setValue(PropertyId property, std::string value);
-  const std::map<PropertyId, std::string>& properties() const {
-    return entries;
-  }
+  // Sets or replaces the entry of property. value is not copied: it must
+  // stay alive and unchanged as long as this style is used.
+  void setValue(PropertyId property, std::string_view value);
+  // Makes room for count entries in all.
+  void reserve(size_t count) { entries.reserve(count); }
+  // The entries in ascending property order, one per property.
+  const std::vector<ResolvedValue>& properties() const { return entries; }
 
  private:
   std::string styleName;
-  std::map<PropertyId, std::string> entries;
+  std::vector<ResolvedValue> entries;
 };
 
 class Stylesheet {

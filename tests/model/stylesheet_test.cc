@@ -313,7 +313,11 @@ TEST_F(StylesheetTest, IndexedLookupsAgreeWithAWalkOverEveryRule) {
         }
       }
       EXPECT_EQ(sheet.collectDeclarations(name), walked);
-      EXPECT_EQ(sheet.resolve(name).properties(), merged);
+      std::map<PropertyId, std::string> resolved;
+      for (const auto& [property, value] : sheet.resolve(name).properties()) {
+        EXPECT_TRUE(resolved.emplace(property, value).second);
+      }
+      EXPECT_EQ(resolved, merged);
     }
   }
 }
