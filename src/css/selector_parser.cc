@@ -7,6 +7,39 @@
 #include "model/model_factory.h"
 #include "values/text.h"
 
+namespace {
+
+bool isCombinator(char c) { return c == '>' || c == '+'; }
+
+// The member as normalizeSelector leaves it, when that is a part of the
+// written member: no control characters, and inside the leading and
+// trailing spaces only single spaces away from combinators. False when the
+// member needs the tidying copy.
+bool tidiedInPlace(std::string_view written, std::string_view& tidied) {
+  if (written.size() <= 1) {
+    tidied = written;
+    return written.empty() || !isControlChar(written[0]);
+  }
+  size_t first = 0;
+  size_t last = written.size();
+  while (first < last && written[first] == ' ') ++first;
+  while (last > first && written[last - 1] == ' ') --last;
+  tidied = written.substr(first, last - first);
+  // The inner part starts and ends with a byte that is no space, so every
+  // space in it has a byte on either side.
+  for (size_t i = 0; i < tidied.size(); ++i) {
+    const char c = tidied[i];
+    if (isControlChar(c)) return false;
+    if (c == ' ' && (tidied[i + 1] == ' ' || isCombinator(tidied[i + 1]) ||
+                     isCombinator(tidied[i - 1]))) {
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
 std::optional<SelectorList> SelectorParser::parseSelectorGroup(
     std::string_view prelude) {
   if (prelude.empty()) return std::nullopt;
@@ -15,18 +48,22 @@ std::optional<SelectorList> SelectorParser::parseSelectorGroup(
   while (position <= prelude.size()) {
     size_t comma = prelude.find(',', position);
     if (comma == std::string_view::npos) comma = prelude.size();
-    std::string_view written = prelude.substr(position, comma - position);
-    member.assign(written);
-    // The scanner has removed them already; other callers may not have.
-    if (std::any_of(written.begin(), written.end(),
-                    [](char c) { return isControlChar(c); })) {
-      std::erase_if(member, [](char c) { return isControlChar(c); });
-    }
-    if (!member.empty()) {
-      normalizeSelector(member);
-      pending.push_back(makeSelector(member));
-    }
+    const std::string_view written =
+        prelude.substr(position, comma - position);
     position = comma + 1;
+    // Most members are made straight from the prelude; the others are
+    // tidied in a copy. The scanner has removed control characters already;
+    // other callers may not have.
+    std::string_view tidied;
+    if (tidiedInPlace(written, tidied)) {
+      if (!written.empty()) pending.push_back(makeSelector(tidied));
+      continue;
+    }
+    member.assign(written);
+    std::erase_if(member, [](char c) { return isControlChar(c); });
+    if (member.empty()) continue;
+    normalizeSelector(member);
+    pending.push_back(makeSelector(member));
   }
   // Built in a reused list and moved into one of the exact size, so a rule
   // holds no spare capacity.
