@@ -23,7 +23,7 @@ std::string unquote(std::string_view text) {
 }  // namespace
 
 std::unique_ptr<SimpleSelector> makeSimpleSelector(std::string_view name) {
-  return std::make_unique<SimpleSelector>(std::string(name));
+  return std::make_unique<SimpleSelector>(name);
 }
 
 std::unique_ptr<WildcardSelector> makeWildcardSelector() {

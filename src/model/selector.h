@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -25,44 +27,62 @@ class Selector {
   virtual SelectorKind kind() const = 0;
 };
 
+// A selector's text, kept inside the selector when it is short, so that most
+// selectors take a single allocation.
+class SelectorText {
+ public:
+  explicit SelectorText(std::string_view text);
+  // head, separator, tail.
+  SelectorText(std::string_view head, char separator, std::string_view tail);
+  SelectorText(const SelectorText&) = delete;
+  SelectorText& operator=(const SelectorText&) = delete;
+
+  std::string_view view() const {
+    return {heapBytes ? heapBytes.get() : inlineBytes, size};
+  }
+
+ private:
+  // With the other members a selector fills 72 bytes.
+  static constexpr size_t kInlineBytes = 48;
+
+  // Room for sizeBytes, inside or on the heap.
+  char* reserve(size_t sizeBytes);
+
+  std::unique_ptr<char[]> heapBytes;
+  uint32_t size = 0;
+  char inlineBytes[kInlineBytes];
+};
+
 // A plain name: element, descendant chain, pseudo-class, anything. Every
-// form keeps its whole text in one string; the dot and hash forms remember
-// where their element part ends, so their parts are views into it.
+// form keeps its whole text in one SelectorText; the dot and hash forms
+// remember where their element part ends, so their parts are views into it.
 class SimpleSelector : public Selector {
  public:
-  explicit SimpleSelector(std::string name)
-      : selectorText(std::move(name)), nameSize(selectorText.size()) {}
-  std::string_view text() const override { return selectorText; }
+  explicit SimpleSelector(std::string_view name)
+      : selectorText(name),
+        nameSize(static_cast<uint32_t>(selectorText.view().size())) {}
+  std::string_view text() const override { return selectorText.view(); }
   bool matches(const Selector* other) const override {
     return other != nullptr && other->text() == text();
   }
   SelectorKind kind() const override { return SelectorKind::Simple; }
   // For dot and hash selectors, the element part (possibly empty). Lives as
   // long as the selector.
-  std::string_view name() const {
-    return std::string_view(selectorText).substr(0, nameSize);
-  }
+  std::string_view name() const { return text().substr(0, nameSize); }
 
  protected:
   // The text element + separator + second, with the element part's size
   // kept for name().
   SimpleSelector(std::string_view element, char separator,
                  std::string_view second)
-      : nameSize(element.size()) {
-    // One allocation at most, of the exact size.
-    selectorText.reserve(element.size() + 1 + second.size());
-    selectorText.append(element);
-    selectorText.push_back(separator);
-    selectorText.append(second);
-  }
+      : selectorText(element, separator, second),
+        nameSize(static_cast<uint32_t>(element.size())) {}
   // What follows the separator.
-  std::string_view secondPart() const {
-    return std::string_view(selectorText).substr(nameSize + 1);
-  }
+  std::string_view secondPart() const { return text().substr(nameSize + 1); }
 
  private:
-  std::string selectorText;
-  size_t nameSize;
+  SelectorText selectorText;
+  uint32_t nameSize;
 };
 
 // The universal selector *.
