@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -60,19 +61,22 @@ struct BlockHeader {
   unsigned char* data;
 };
 
+// The counters, the cursor and the retired headers change on every job, and
+// jobs may run on several threads at once; the hooks are set by a test
+// while no job runs.
 struct SharedState {
   uint64_t magic = kStateMagic;
-  size_t liveBlocks = 0;
-  size_t outstandingLocks = 0;
+  std::atomic<size_t> liveBlocks = 0;
+  std::atomic<size_t> outstandingLocks = 0;
   unsigned globalFailCountdown = 0;
   unsigned globalFailCalls = hooks::kAnyGlobalCall;
   unsigned writeFailCountdown = 0;
   hooks::WriteFault writeFault = hooks::WriteFault::Fail;
   unsigned codePage = kDefaultCodePage;
   bool blocksMove = true;
-  uintptr_t cursor = kArrowCursor;
-  BlockHeader* retiredHeaders[kRetiredHeaderSlots] = {};
-  size_t nextRetiredSlot = 0;
+  std::atomic<uintptr_t> cursor = kArrowCursor;
+  std::atomic<BlockHeader*> retiredHeaders[kRetiredHeaderSlots] = {};
+  std::atomic<size_t> nextRetiredSlot = 0;
 };
 
 }  // namespace emulation
@@ -125,7 +129,7 @@ size_t pageSize() {
 
 // process_vm_readv and process_vm_writev on the own process touch memory
 // without faulting; where they are not allowed, /proc/self/maps answers.
-bool vmAccessUnavailable = false;
+std::atomic<bool> vmAccessUnavailable = false;
 // Set by a test to run the memory-map path anyway.
 bool memoryMapForced = false;
 
@@ -300,10 +304,9 @@ void retireHeader(BlockHeader* header) {
   header->lockCount = 0;
   header->data = nullptr;
   SharedState& shared = state();
-  BlockHeader*& slot = shared.retiredHeaders[shared.nextRetiredSlot];
-  std::free(slot);
-  slot = header;
-  shared.nextRetiredSlot = (shared.nextRetiredSlot + 1) % kRetiredHeaderSlots;
+  // Each slot's old header is taken by exactly one caller, which frees it.
+  const size_t slot = shared.nextRetiredSlot++ % kRetiredHeaderSlots;
+  std::free(shared.retiredHeaders[slot].exchange(header));
 }
 
 // Moves a block's data to a fresh allocation so that stale pointers into the
@@ -704,10 +707,7 @@ bool isReadableWideString(const char16_t* text, size_t* lengthUnits) {
 }
 
 CursorHandle showWaitCursor() {
-  SharedState& shared = state();
-  CursorHandle previous = reinterpret_cast<CursorHandle>(shared.cursor);
-  shared.cursor = kWaitCursor;
-  return previous;
+  return reinterpret_cast<CursorHandle>(state().cursor.exchange(kWaitCursor));
 }
 
 void restoreCursor(CursorHandle previous) {
@@ -715,7 +715,7 @@ void restoreCursor(CursorHandle previous) {
 }
 
 CursorHandle currentCursor() {
-  return reinterpret_cast<CursorHandle>(state().cursor);
+  return reinterpret_cast<CursorHandle>(state().cursor.load());
 }
 
 uint32_t systemColor(int colorIndex) {

@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 
 #include "platform/platform.h"
@@ -16,14 +17,16 @@ namespace {
 
 constexpr UINT kUtf8CodePage = CP_UTF8;
 
-// Hook state of this copy of the layer; the code is single-threaded.
+// Hook state of this copy of the layer. Jobs may run on several threads at
+// once and count blocks and locks; the faults are armed by a test while no
+// job runs.
 struct HookState {
   unsigned globalFailCountdown = 0;
   unsigned globalFailCalls = hooks::kAnyGlobalCall;
   unsigned writeFailCountdown = 0;
   hooks::WriteFault writeFault = hooks::WriteFault::Fail;
-  size_t liveBlocks = 0;
-  size_t outstandingLocks = 0;
+  std::atomic<size_t> liveBlocks = 0;
+  std::atomic<size_t> outstandingLocks = 0;
   // A code page that tests put in place of the system's; 0 for none.
   UINT ansiCodePage = 0;
 };
