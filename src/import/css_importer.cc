@@ -2,6 +2,7 @@
 // selector text in rule order, and assembles the result block.
 #include "import/css_importer.h"
 
+#include <algorithm>
 #include <cassert>
 #include <cstring>
 #include <utility>
@@ -16,6 +17,7 @@ namespace {
 // Result header: blockSize (4 bytes), firstRecordOffset (4), recordCount (4).
 constexpr uint32_t kResultHeaderSize = sizeof(ImportResultHeader);
 constexpr uint32_t kStagingSize = 64000;
+constexpr uint32_t kFirstStagingSize = 4096;
 constexpr uint32_t kRecordFixedSize = sizeof(StyleRecord);
 // nameSize is 16 bits and counts whole UTF-16 units.
 constexpr uint32_t kMaxNameBytes = 65534;
@@ -36,7 +38,6 @@ CssImporter::~CssImporter() = default;
 OwnedGlobalBlock CssImporter::run() {
   assert(!hasRun && "an importer runs once");
   hasRun = true;
-  staging = std::make_unique_for_overwrite<uint8_t[]>(kStagingSize);
   stagingCapacity = kStagingSize;
   stagingUsed = 0;
   currentRecord = 0;
@@ -124,22 +125,33 @@ void CssImporter::finishRecord() {
 }
 
 void CssImporter::appendBytes(const void* bytes, uint32_t count) {
+  if (count == 0) return;
   if (uint64_t{stagingUsed} + count > stagingCapacity) {
     if (currentRecord != 0) flushStaged(false);
+    // A single record larger than the buffer: the buffer grows to exactly
+    // what it needs, without reserve.
     if (uint64_t{stagingUsed} + count > stagingCapacity) {
-      // A single record larger than the buffer: grow to exactly what it
-      // needs, without reserve.
-      const uint32_t newCapacity = stagingUsed + count;
-      auto grown = std::make_unique_for_overwrite<uint8_t[]>(newCapacity);
-      std::memcpy(grown.get(), staging.get(), stagingUsed);
-      staging = std::move(grown);
-      stagingCapacity = newCapacity;
+      stagingCapacity = stagingUsed + count;
     }
   }
+  if (stagingUsed + count > stagingAllocated) growStaging(stagingUsed + count);
   std::memcpy(staging.get() + currentRecord + currentSize, bytes, count);
   record.entrySize += count;
   currentSize += count;
   stagingUsed += count;
+}
+
+void CssImporter::growStaging(uint32_t sizeBytes) {
+  // Doubling from a few kilobytes keeps the copies few; the buffer never
+  // grows past the size at which records are moved out.
+  const auto grownSize = static_cast<uint32_t>(std::min<uint64_t>(
+      stagingCapacity,
+      std::max<uint64_t>(
+          {sizeBytes, 2 * uint64_t{stagingAllocated}, kFirstStagingSize})));
+  auto grown = std::make_unique_for_overwrite<uint8_t[]>(grownSize);
+  if (stagingUsed > 0) std::memcpy(grown.get(), staging.get(), stagingUsed);
+  staging = std::move(grown);
+  stagingAllocated = grownSize;
 }
 
 void CssImporter::resizeResultBlock(uint64_t sizeBytes) {

@@ -40,6 +40,8 @@ class CssImporter {
   void finishRecord();
   // Appends to the record being built and counts the bytes in its entrySize.
   void appendBytes(const void* bytes, uint32_t count);
+  // Makes the staging buffer hold at least sizeBytes, keeping its content.
+  void growStaging(uint32_t sizeBytes);
   // Allocates resultBlock, or resizes it, to sizeBytes; ResultNoMemory on
   // failure, the old block staying owned.
   void resizeResultBlock(uint64_t sizeBytes);
@@ -104,8 +106,12 @@ class CssImporter {
   // Working copy of the fixed part of the record being built.
   StyleRecord record{};
 
+  // Records are moved to the result block when stagingCapacity would be
+  // exceeded; the buffer itself grows towards it as records arrive, so a
+  // small import holds only what its records need.
   std::unique_ptr<uint8_t[]> staging;
   uint32_t stagingCapacity = 0;
+  uint32_t stagingAllocated = 0;
   uint32_t stagingUsed = 0;
   // Offset in staging of the record being built, and its bytes so far.
   uint32_t currentRecord = 0;
