@@ -25,6 +25,7 @@ constexpr uint32_t kMaxNameBytes = 65534;
 // 8-bit name cannot fit nameSize.
 constexpr size_t kMaxNameAnsiBytes = size_t{3} * (kMaxNameBytes / 2);
 constexpr uint64_t kMaxBlockSize = 0xFFFFFFFF;
+constexpr uint64_t kMaxProjection = 8;
 
 }  // namespace
 
@@ -50,7 +51,10 @@ OwnedGlobalBlock CssImporter::run() {
   }
   if (!stylesheet || stylesheet->isEmpty()) raiseResult(ResultUnexpected);
 
+  ruleCount = stylesheet->rules().size();
+  rulesStarted = 0;
   for (const std::unique_ptr<Rule>& rule : stylesheet->rules()) {
+    ++rulesStarted;
     if (!rule) continue;
     for (const std::unique_ptr<Selector>& selector : rule->selectors()) {
       if (!selector) continue;
@@ -175,14 +179,21 @@ void CssImporter::flushStaged(bool final) {
   // The header counts the block in 32 bits; a larger result cannot be told.
   if (newSize > kMaxBlockSize) raiseResult(ResultNoMemory);
   if (newSize > resultCapacity) {
-    // Between flushes the block grows by half again, so that a large result
-    // is not copied once per staging buffer; the last flush asks for the
-    // exact size, and run() cuts any reserve off at the end.
-    const uint64_t grownSize =
-        final
-            ? newSize
-            : std::min(kMaxBlockSize,
-                       std::max(newSize, resultCapacity + resultCapacity / 2));
+    // Between flushes the block grows to what the records so far project
+    // for the whole rule list, an eighth more, and at least by half again,
+    // so that a large result is copied a few times at most; the projection
+    // is held to eight times the size in use, in case the first rules make
+    // more records than the rest. The last flush asks for the exact size,
+    // and run() cuts any reserve off at the end.
+    uint64_t grownSize = newSize;
+    if (!final) {
+      const uint64_t projected =
+          newSize * ruleCount / std::max<size_t>(rulesStarted, 1);
+      grownSize = std::max(
+          {newSize, resultCapacity + resultCapacity / 2,
+           std::min(projected + projected / 8, kMaxProjection * newSize)});
+      grownSize = std::min(grownSize, kMaxBlockSize);
+    }
     resizeResultBlock(grownSize);
   }
   {

@@ -102,6 +102,10 @@ class CssImporter {
   // Bytes of resultBlock in use, the 12-byte header included.
   uint32_t blockSize = sizeof(ImportResultHeader);
   uint32_t recordCount = 0;
+  // Rules in the sheet and rules whose records have been started, to
+  // project the size of the whole result.
+  size_t ruleCount = 0;
+  size_t rulesStarted = 0;
 
   // Working copy of the fixed part of the record being built.
   StyleRecord record{};

@@ -212,8 +212,10 @@ unsigned countFailingGlobalCalls(const std::vector<RuleSpec>& rules) {
 TEST_F(CssImporterTest, GlobalBlockFailuresGiveCode3AndLeaveNothing) {
   // 1000 records of 274 + 10 (name s000 and NUL) + 20 (z-index entry) = 304
   // bytes. 210 fit in the staging buffer (63840 bytes), so the 211th, 421st,
-  // 631st and 841st records flush and the end flushes the last 160: five
-  // resizes with a lock each, then the lock that writes the header.
+  // 631st and 841st records flush and the end flushes the last 160, each
+  // with a lock. The first flush projects its records over all 1000 rules
+  // and allocates room for them all; the end cuts that to size, and one
+  // more lock writes the header.
   std::vector<std::string> names;
   for (int i = 0; i < 1000; ++i) {
     std::string name = std::to_string(i);
@@ -223,16 +225,18 @@ TEST_F(CssImporterTest, GlobalBlockFailuresGiveCode3AndLeaveNothing) {
   for (const std::string& name : names) {
     rules.push_back({{name}, {{"z-index", "1"}}});
   }
-  EXPECT_EQ(countFailingGlobalCalls(rules), 11u);
+  EXPECT_EQ(countFailingGlobalCalls(rules), 1u + 5u + 1u + 1u);
 
   // Without records only the 12-byte header block is made and locked.
   EXPECT_EQ(countFailingGlobalCalls({{{}, {}}}), 2u);
 }
 
-TEST_F(CssImporterTest, LargeResultGrowsByHalfAgainNotPerFlush) {
-  // 5000 records of 304 bytes flush the staging buffer 23 times; growing the
+TEST_F(CssImporterTest, LargeResultIsNotResizedPerFlush) {
+  // 5000 records of 306 bytes flush the staging buffer 23 times; growing the
   // block by the flushed bytes each time would take 24 resizes and 24 locks.
-  // Growing by half again takes 10 resizes, each flush still locking once.
+  // The first flush may grow it only to eight times its size, the second
+  // then to the whole projected result, and the end cuts it to size: three
+  // resizes, each flush still locking once, and the header's lock.
   std::vector<std::string> names;
   for (int i = 0; i < 5000; ++i) {
     std::string name = std::to_string(i);
@@ -245,7 +249,7 @@ TEST_F(CssImporterTest, LargeResultGrowsByHalfAgainNotPerFlush) {
   const ImportOutcome outcome = importSheet(sheetOf(rules));
   ASSERT_RESULT(ResultOk, outcome.code);
   EXPECT_EQ(outcome.block.size(), 12u + 5000u * (274 + 12 + 20));
-  EXPECT_LT(countFailingGlobalCalls(rules), 24u + 24u + 1u);
+  EXPECT_EQ(countFailingGlobalCalls(rules), 3u + 24u + 1u);
 }
 
 TEST_F(CssImporterTest, TextIsReadIntoRecords) {
