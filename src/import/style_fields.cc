@@ -549,7 +549,7 @@ ValueId CssImporter::keywordOf(PropertyId property) const {
 
 const DeclarationRefs& CssImporter::nameDeclarations() {
   if (!haveDeclarations) {
-    declarations = stylesheet->collectDeclarations(selectorText);
+    stylesheet->collectDeclarations(selectorText, declarations);
     haveDeclarations = true;
   }
   return declarations;

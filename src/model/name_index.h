@@ -36,6 +36,8 @@ class NameIndex {
       visit(links[link].rule);
     }
   }
+  // The text the entry was added with.
+  std::string_view text(uint32_t entry) const { return entries[entry].text; }
   bool hasRules(uint32_t entry) const {
     return entries[entry].firstLink != kNone;
   }

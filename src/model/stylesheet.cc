@@ -100,10 +100,17 @@ void Stylesheet::indexNewRules() const {
 }
 
 DeclarationRefs Stylesheet::collectDeclarations(std::string_view name) const {
-  indexNewRules();
   DeclarationRefs declarations;
+  collectDeclarations(name, declarations);
+  return declarations;
+}
+
+void Stylesheet::collectDeclarations(std::string_view name,
+                                     DeclarationRefs& declarations) const {
+  indexNewRules();
+  declarations.clear();
   const uint32_t entry = index.find(name, hashName(name));
-  if (entry == NameIndex::kNone) return declarations;
+  if (entry == NameIndex::kNone) return;
   size_t count = 0;
   index.forEachRule(entry, [&](uint32_t rule) {
     count += ruleList[rule]->declarations().size();
@@ -114,7 +121,6 @@ DeclarationRefs Stylesheet::collectDeclarations(std::string_view name) const {
       declarations.push_back(declaration.get());
     }
   });
-  return declarations;
 }
 
 void Stylesheet::mergeInto(ResolvedStyle& style, uint32_t entry) const {
@@ -153,17 +159,21 @@ const ResolvedStyle& Stylesheet::resolve(std::string_view name) {
   const uint64_t hash = hashName(name);
   uint32_t entry = index.find(name, hash);
   if (entry != NameIndex::kNone && index.style(entry) != NameIndex::kNone) {
-    return *resolvedStyles[index.style(entry)];
+    return resolvedStyles[index.style(entry)];
   }
 
-  auto made = std::make_unique<ResolvedStyle>(std::string(name));
-  if (entry != NameIndex::kNone) mergeInto(*made, entry);
   if (resolvedStyles.size() >= NameIndex::kNone) raiseResult(ResultUnexpected);
   const auto number = static_cast<uint32_t>(resolvedStyles.size());
-  resolvedStyles.push_back(std::move(made));
-  const ResolvedStyle& style = *resolvedStyles.back();
-  // A name no selector carries is keyed by the merge's own copy of it.
-  if (entry == NameIndex::kNone) entry = index.add(style.name(), hash);
+  if (entry != NameIndex::kNone) {
+    // A name that selectors carry is viewed in their own text.
+    ResolvedStyle& style = resolvedStyles.emplace_back(
+        ResolvedStyle::BorrowedName{index.text(entry)});
+    mergeInto(style, entry);
+  } else {
+    // Any other name is keyed by the merge's own copy of it.
+    const ResolvedStyle& style = resolvedStyles.emplace_back(std::string(name));
+    entry = index.add(style.name(), hash);
+  }
   index.setStyle(entry, number);
-  return style;
+  return resolvedStyles.back();
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -48,8 +49,20 @@ struct ResolvedValue {
 // winning declarations, which the Stylesheet owns together with this style.
 class ResolvedStyle {
  public:
-  explicit ResolvedStyle(std::string name) : styleName(std::move(name)) {}
-  const std::string& name() const { return styleName; }
+  // A name that the style views instead of copying; it must outlive the
+  // style.
+  struct BorrowedName {
+    std::string_view text;
+  };
+
+  explicit ResolvedStyle(std::string name)
+      : ownedName(std::move(name)), styleName(ownedName) {}
+  explicit ResolvedStyle(BorrowedName name) : styleName(name.text) {}
+  // The name may view the style's own copy, so the style stays put.
+  ResolvedStyle(const ResolvedStyle&) = delete;
+  ResolvedStyle& operator=(const ResolvedStyle&) = delete;
+
+  std::string_view name() const { return styleName; }
   // The stored text, or the empty text when the property has no entry. The
   // view lives as long as the text given to setValue.
   std::string_view valueOf(PropertyId property) const;
@@ -63,7 +76,8 @@ class ResolvedStyle {
   const std::vector<ResolvedValue>& properties() const { return entries; }
 
  private:
-  std::string styleName;
+  std::string ownedName;
+  std::string_view styleName;
   std::vector<ResolvedValue> entries;
 };
 
@@ -83,6 +97,10 @@ class Stylesheet {
   // Every declaration of every rule that applies to name, in rule order then
   // declaration order. The pointers live as long as this Stylesheet.
   DeclarationRefs collectDeclarations(std::string_view name) const;
+  // The same into declarations, replacing what it held; its capacity is
+  // kept, so a caller that collects for many names can reuse one list.
+  void collectDeclarations(std::string_view name,
+                           DeclarationRefs& declarations) const;
   // The merge for name, computed at its first request and cached; rules added
   // later do not change it. Lives as long as this Stylesheet.
   const ResolvedStyle& resolve(std::string_view name);
@@ -98,8 +116,8 @@ class Stylesheet {
 
   std::vector<std::unique_ptr<Rule>> ruleList;
   // Owned merges in the order they were made; the index refers to them by
-  // position.
-  std::vector<std::unique_ptr<ResolvedStyle>> resolvedStyles;
+  // position. A deque keeps them in place as it grows.
+  std::deque<ResolvedStyle> resolvedStyles;
   // Views into the selectors' own texts and the merges' names, which stay
   // put while their owners live. The index is a cache of the rule list,
   // so const lookups may bring it up to date.
