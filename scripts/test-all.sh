@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Builds every configuration in parallel and runs its tests: the native
 # Debug suite, the native suite under AddressSanitizer and UndefinedBehavior-
-# Sanitizer (leak checks on), and the mingw-w64 cross build with its suite
-# run once under Wine; then short fuzz runs when fuzz targets exist. Exits
-# non-zero when any build or test fails.
+# Sanitizer (leak checks on), the native suite under ThreadSanitizer (for the
+# tests that run jobs on several threads), and the mingw-w64 cross build with
+# its suite run once under Wine; then short fuzz runs when fuzz targets
+# exist. Exits non-zero when any build or test fails.
 set -euo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -21,9 +22,10 @@ common=(-G Ninja -DFILTER_WERROR=ON)
 declare -A tree_options=(
   [debug]="-DCMAKE_BUILD_TYPE=Debug"
   [asan]="-DCMAKE_BUILD_TYPE=Debug -DFILTER_SANITIZE=address,undefined"
+  [tsan]="-DCMAKE_BUILD_TYPE=Debug -DFILTER_SANITIZE=thread"
   [mingw]="-DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FILE=$root/cmake/mingw-w64-x86_64.cmake"
 )
-trees=(debug asan mingw)
+trees=(debug asan tsan mingw)
 if [[ -f "$root/bench/CMakeLists.txt" ]]; then
   tree_options[debug]+=" -DFILTER_BUILD_BENCHMARKS=ON"
 fi
@@ -106,7 +108,7 @@ if command -v npm >/dev/null 2>&1; then
 fi
 
 runnable=()
-for name in debug asan mingw; do
+for name in debug asan tsan mingw; do
   [[ " ${failures[*]} " == *" build $name "* ]] || runnable+=("$name")
 done
 if [[ ${#runnable[@]} -gt 0 ]]; then
