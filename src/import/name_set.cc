@@ -21,6 +21,14 @@ void ansiToWide(std::string_view text, std::u16string& wide) {
       std::min<size_t>(text.size(), std::numeric_limits<int>::max());
   // An 8-bit code page never needs more UTF-16 units than bytes.
   wide.resize(sourceBytes);
+  // Every ANSI code page maps a text of bytes below 0x80 unit for unit to
+  // the same values, and selector names mostly are such texts.
+  if (std::all_of(text.begin(), text.begin() + sourceBytes, [](char c) {
+        return static_cast<unsigned char>(c) < 0x80;
+      })) {
+    std::copy(text.begin(), text.begin() + sourceBytes, wide.begin());
+    return;
+  }
   int units = 0;
   if (sourceBytes > 0) {
     units =

@@ -98,6 +98,8 @@ bool isAbsoluteUnit(LengthUnit unit) {
 
 LengthValue parseLength(std::string_view text) {
   LengthValue length;
+  // Most properties a record looks at are absent.
+  if (text.empty()) return length;
   size_t start = 0;
   while (start < text.size() && !isNumberChar(text[start])) ++start;
   if (start == text.size()) {
