@@ -140,11 +140,20 @@ void DeclarationParser::addDeclaration(DeclarationList& list,
 
 void DeclarationParser::addLonghand(DeclarationList& list, PropertyId property,
                                     std::string_view value) {
-  value = trimRightView(value);
-  loweredValue.assign(value);
+  if (acceptsValue(property, value)) appendLonghand(list, property, value);
+}
+
+bool DeclarationParser::acceptsValue(PropertyId property,
+                                     std::string_view value) {
+  loweredValue.assign(trimRightView(value));
   toLower(loweredValue);
-  if (!isValidValue(property, loweredValue)) return;
-  if (auto declaration = makeDeclaration(property, value)) {
+  return isValidValue(property, loweredValue);
+}
+
+void DeclarationParser::appendLonghand(DeclarationList& list,
+                                       PropertyId property,
+                                       std::string_view value) {
+  if (auto declaration = makeDeclaration(property, trimRightView(value))) {
     list.push_back(std::move(declaration));
   }
 }

@@ -29,6 +29,11 @@ class DeclarationParser {
   // valid for it; otherwise nothing.
   void addLonghand(DeclarationList& list, PropertyId property,
                    std::string_view value);
+  // The two halves of addLonghand: whether value is valid for property,
+  // and the append without the test.
+  bool acceptsValue(PropertyId property, std::string_view value);
+  void appendLonghand(DeclarationList& list, PropertyId property,
+                      std::string_view value);
 
  private:
   std::string pendingName;

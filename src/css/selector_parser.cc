@@ -48,8 +48,7 @@ std::optional<SelectorList> SelectorParser::parseSelectorGroup(
   while (position <= prelude.size()) {
     size_t comma = prelude.find(',', position);
     if (comma == std::string_view::npos) comma = prelude.size();
-    const std::string_view written =
-        prelude.substr(position, comma - position);
+    const std::string_view written = prelude.substr(position, comma - position);
     position = comma + 1;
     // Most members are made straight from the prelude; the others are
     // tidied in a copy. The scanner has removed control characters already;

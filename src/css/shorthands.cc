@@ -167,33 +167,27 @@ void ShorthandExpander::addSides(DeclarationList& list, const BoxSides& sides,
   constexpr size_t kRight = 1;
   constexpr size_t kBottom = 2;
   constexpr size_t kLeft = 3;
-  switch (values.size()) {
-    case 1:
-      longhands.addLonghand(list, sides[kTop], values[0]);
-      longhands.addLonghand(list, sides[kBottom], values[0]);
-      longhands.addLonghand(list, sides[kRight], values[0]);
-      longhands.addLonghand(list, sides[kLeft], values[0]);
-      return;
-    case 2:
-      longhands.addLonghand(list, sides[kTop], values[0]);
-      longhands.addLonghand(list, sides[kBottom], values[0]);
-      longhands.addLonghand(list, sides[kRight], values[1]);
-      longhands.addLonghand(list, sides[kLeft], values[1]);
-      return;
-    case 3:
-      longhands.addLonghand(list, sides[kTop], values[0]);
-      longhands.addLonghand(list, sides[kRight], values[1]);
-      longhands.addLonghand(list, sides[kLeft], values[1]);
-      longhands.addLonghand(list, sides[kBottom], values[2]);
-      return;
-    case 4:
-      longhands.addLonghand(list, sides[kTop], values[0]);
-      longhands.addLonghand(list, sides[kRight], values[1]);
-      longhands.addLonghand(list, sides[kBottom], values[2]);
-      longhands.addLonghand(list, sides[kLeft], values[3]);
-      return;
-    default:
-      return;
+  // Side and value per call, in the order CSS spreads one to four values.
+  struct Spread {
+    size_t side;
+    size_t value;
+  };
+  constexpr Spread kSpreads[4][4] = {
+      {{kTop, 0}, {kBottom, 0}, {kRight, 0}, {kLeft, 0}},
+      {{kTop, 0}, {kBottom, 0}, {kRight, 1}, {kLeft, 1}},
+      {{kTop, 0}, {kRight, 1}, {kLeft, 1}, {kBottom, 2}},
+      {{kTop, 0}, {kRight, 1}, {kBottom, 2}, {kLeft, 3}},
+  };
+  if (values.empty() || values.size() > 4) return;
+  // The four longhands of a family share one validation rule, so each
+  // value is tested once, for the top side.
+  bool accepted[4];
+  for (size_t value = 0; value < values.size(); ++value) {
+    accepted[value] = longhands.acceptsValue(sides[kTop], values[value]);
+  }
+  for (const Spread& spread : kSpreads[values.size() - 1]) {
+    if (!accepted[spread.value]) continue;
+    longhands.appendLonghand(list, sides[spread.side], values[spread.value]);
   }
 }
 
