@@ -6,8 +6,8 @@ Usage: fuzz/make_seeds.py HARNESS OUT
 
 HARNESS is the built cssfilter harness, used to turn style sheets into host
 blocks for the export target. OUT receives import/, export/ and reader/.
-The seeds are many and redundant; the corpus in the
-repository keep only what libFuzzer's merge finds new:
+The seeds are many and redundant; the corpus in the repository is what
+libFuzzer's merge keeps of them and of long runs:
 
   import_fuzzer -merge=1 fuzz/corpus/import OUT/import
 """
