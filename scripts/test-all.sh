@@ -9,7 +9,7 @@ set -euo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 out="${FILTER_TEST_ROOT:-$root/build-all}"
-fuzz_seconds="${FILTER_FUZZ_SECONDS:-30}"
+fuzz_seconds="${FILTER_FUZZ_SECONDS:-60}"
 cores=$(nproc)
 # The trees build side by side; the load limit keeps them from swamping
 # the machine together.
@@ -51,22 +51,43 @@ test_tree() {
   ctest --test-dir "$out/$1" --output-on-failure -j "$cores"
 }
 
-# Runs one short fuzz session per fuzzer on a scratch copy of its seeds.
+# Replays each fuzzer's past findings, then runs all fuzzers side by side
+# for a bounded time, each on a scratch copy of its corpus. A finding is
+# kept under fuzz-artifacts/ and fails the step.
 fuzz_tree() {
   local fuzzer name corpus
+  local -A pids=()
   local status=0
+  local artifacts="$out/fuzz/fuzz-artifacts"
+  mkdir -p "$artifacts"
   while IFS= read -r fuzzer; do
     name=$(basename "$fuzzer")
-    corpus="$out/fuzz/corpus-run/$name"
+    local target=${name%_fuzzer}
+    if [[ -d "$root/fuzz/regressions/$target" ]]; then
+      echo "== $name: past findings"
+      "$fuzzer" "$root/fuzz/regressions/$target"/* || status=1
+    fi
+    corpus="$out/fuzz/corpus-run/$target"
     rm -rf "$corpus"
     mkdir -p "$corpus"
-    if [[ -d "$root/fuzz/corpus/${name%_fuzzer}" ]]; then
-      cp -r "$root/fuzz/corpus/${name%_fuzzer}/." "$corpus/"
+    if [[ -d "$root/fuzz/corpus/$target" ]]; then
+      cp -r "$root/fuzz/corpus/$target/." "$corpus/"
     fi
-    echo "== $name for ${fuzz_seconds}s"
-    "$fuzzer" -max_total_time="$fuzz_seconds" -max_len=4096 "$corpus" ||
-      status=1
+    echo "== $name for ${fuzz_seconds}s (log: $out/fuzz/$target.log)"
+    "$fuzzer" -max_total_time="$fuzz_seconds" -max_len=4096 \
+      -print_final_stats=1 -artifact_prefix="$artifacts/$target-" \
+      "$corpus" >"$out/fuzz/$target.log" 2>&1 &
+    pids[$name]=$!
   done < <(find "$out/fuzz" -type f -name '*_fuzzer' -perm -u+x | sort)
+  for name in "${!pids[@]}"; do
+    if ! wait "${pids[$name]}"; then
+      echo "== $name found a fault:"
+      tail -n 60 "$out/fuzz/${name%_fuzzer}.log"
+      status=1
+    fi
+    grep -E '^(Done|stat::number_of_executed_units|stat::average_exec_per_sec)' \
+      "$out/fuzz/${name%_fuzzer}.log" | sed "s/^/$name: /" || true
+  done
   return $status
 }
 
