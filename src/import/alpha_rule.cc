@@ -54,21 +54,11 @@ double readMagnitude(std::string_view text, bool hex) {
 }  // namespace
 
 double leadingDecimal(std::string_view text) {
-  size_t position = 0;
-  while (position < text.size() &&
-         isSpaceChar(static_cast<unsigned char>(text[position]))) {
-    ++position;
-  }
   bool negative = false;
-  if (position < text.size() &&
-      (text[position] == '+' || text[position] == '-')) {
-    negative = text[position] == '-';
-    ++position;
-  }
+  const std::string_view rest = skipSpaceAndSign(text, &negative);
   // from_chars reads the forms strtod reads after the sign, inf and nan
   // included, and ignores the process locale; only the 0x prefix of a
   // hexadecimal number is left to us.
-  const std::string_view rest = text.substr(position);
   double magnitude = 0;
   const bool hexPrefix =
       rest.size() > 2 && rest[0] == '0' && toLowerChar(rest[1]) == 'x' &&

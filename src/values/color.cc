@@ -262,17 +262,9 @@ int hexDigitValue(char c) {
 // an optional 0x prefix, then hex digits up to the first other character.
 // The caller passes at most six characters, so the value cannot overflow.
 int64_t readHexNumber(std::string_view text) {
-  size_t position = 0;
-  while (position < text.size() &&
-         isSpaceChar(static_cast<unsigned char>(text[position]))) {
-    ++position;
-  }
   bool negative = false;
-  if (position < text.size() &&
-      (text[position] == '+' || text[position] == '-')) {
-    negative = text[position] == '-';
-    ++position;
-  }
+  text = skipSpaceAndSign(text, &negative);
+  size_t position = 0;
   // The prefix counts only when a hex digit follows it; "0x" alone reads 0.
   if (position + 2 < text.size() && text[position] == '0' &&
       (text[position + 1] == 'x' || text[position + 1] == 'X') &&

@@ -201,17 +201,9 @@ int32_t saturateToInt32(double value) {
 }
 
 int32_t leadingInteger(std::string_view text) {
-  size_t position = 0;
-  while (position < text.size() &&
-         isSpaceChar(static_cast<unsigned char>(text[position]))) {
-    ++position;
-  }
   bool negative = false;
-  if (position < text.size() &&
-      (text[position] == '+' || text[position] == '-')) {
-    negative = text[position] == '-';
-    ++position;
-  }
+  text = skipSpaceAndSign(text, &negative);
+  size_t position = 0;
   // Accumulates the magnitude in 64 bits and stops growing once it is past
   // the int32 range, so any number of digits is safe.
   constexpr int64_t kLimit = int64_t{std::numeric_limits<int32_t>::max()} + 1;

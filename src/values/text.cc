@@ -38,3 +38,18 @@ std::vector<std::string_view> splitAny(std::string_view text,
   }
   return words;
 }
+
+std::string_view skipSpaceAndSign(std::string_view text, bool* negative) {
+  size_t position = 0;
+  while (position < text.size() &&
+         isSpaceChar(static_cast<unsigned char>(text[position]))) {
+    ++position;
+  }
+  *negative = false;
+  if (position < text.size() &&
+      (text[position] == '+' || text[position] == '-')) {
+    *negative = text[position] == '-';
+    ++position;
+  }
+  return text.substr(position);
+}

@@ -28,6 +28,9 @@ void toLower(std::string& text);
 void trimLeft(std::string& text);
 void trimRight(std::string& text);
 std::string_view trimRightView(std::string_view text);
+// What strtol and strtod skip before a number: white space, then one sign.
+// Returns the text after them; *negative tells whether the sign was '-'.
+std::string_view skipSpaceAndSign(std::string_view text, bool* negative);
 // Maximal runs of characters not in separators, in text order.
 std::vector<std::string_view> splitAny(std::string_view text,
                                        std::string_view separators);
