@@ -56,6 +56,8 @@ double readMagnitude(std::string_view text, bool hex) {
 double leadingDecimal(std::string_view text) {
   bool negative = false;
   const std::string_view rest = skipSpaceAndSign(text, &negative);
+  // from_chars takes a minus sign of its own; a second sign is no number.
+  if (!rest.empty() && (rest[0] == '-' || rest[0] == '+')) return 0;
   // from_chars reads the forms strtod reads after the sign, inf and nan
   // included, and ignores the process locale; only the 0x prefix of a
   // hexadecimal number is left to us.

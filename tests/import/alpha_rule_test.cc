@@ -23,6 +23,8 @@ TEST(AlphaRuleTest, LeadingDecimalReadsWhatStrtodReads) {
       {"-", 0},        {"+.", 0},         {"0x1p-1", 0.5}, {"0X.8", 0.5},
       {"0x", 0},       {"0xg", 0},        {"inf", kInf},   {"-Infinity", -kInf},
       {"1e999", kInf}, {"-1e999", -kInf}, {"1e-999", 0},   {"0.5%", 0.5},
+      // One sign only: a second one leaves no number to read.
+      {"--0.5", 0},    {"+-1", 0},        {"-+1", 0},      {"+-inf", 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
@@ -41,6 +43,7 @@ TEST(AlphaRuleTest, AlphaByteClampsScalesAndRoundsHalfAway) {
       {"2", 255},     {"-1", 0},   {"0", 0},       {"0.001", 0},
       {"0.002", 1},   {"abc", 0},  {"nan", 0},     {"inf", 255},
       {"1e999", 255}, {"-inf", 0}, {"0.998", 254}, {"0.999", 255},
+      {"--1", 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
