@@ -2,15 +2,10 @@
 // styles with parents, through the exporter into memory, and through
 // QP_Export into a file and into a global memory block.
 #include <benchmark/benchmark.h>
-#include <malloc.h>
 
-#include <algorithm>
-#include <atomic>
-#include <cstdio>
-#include <cstdlib>
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
-#include <new>
 #include <string>
 #include <vector>
 
@@ -18,78 +13,12 @@
 #include "export/css_exporter.h"
 #include "export/host_style.h"
 #include "export/text_sink.h"
+#include "export_records.h"
+#include "heap_peak.h"
 #include "platform/platform.h"
 #include "platform/platform_test_hooks.h"
 
-// Heap bytes in use and their high-water mark while counting is on, so that
-// one run can report its peak; the timed runs do not count. Sizes are the
-// allocator's usable sizes.
 namespace {
-std::atomic<bool> counting{false};
-std::atomic<int64_t> heapInUse{0};
-std::atomic<int64_t> heapPeak{0};
-
-void* countedAllocate(size_t sizeBytes) {
-  void* memory = std::malloc(sizeBytes == 0 ? 1 : sizeBytes);
-  if (memory == nullptr) throw std::bad_alloc();
-  if (!counting.load(std::memory_order_relaxed)) return memory;
-  int64_t inUse = heapInUse += static_cast<int64_t>(malloc_usable_size(memory));
-  int64_t peak = heapPeak.load();
-  while (inUse > peak && !heapPeak.compare_exchange_weak(peak, inUse)) {
-  }
-  return memory;
-}
-
-// Blocks freed while counting may have been allocated before it began, so
-// the count may dip below 0, its start.
-void countedFree(void* memory) {
-  if (memory == nullptr) return;
-  if (counting.load(std::memory_order_relaxed)) {
-    heapInUse -= static_cast<int64_t>(malloc_usable_size(memory));
-  }
-  std::free(memory);
-}
-
-// Counts the heap while job runs; returns the peak above the start.
-template <typename Job>
-size_t peakHeapOf(Job&& job) {
-  heapInUse.store(0);
-  heapPeak.store(0);
-  counting.store(true);
-  job();
-  counting.store(false);
-  return static_cast<size_t>(heapPeak.load());
-}
-}  // namespace
-
-void* operator new(size_t sizeBytes) { return countedAllocate(sizeBytes); }
-void* operator new[](size_t sizeBytes) { return countedAllocate(sizeBytes); }
-void operator delete(void* memory) noexcept { countedFree(memory); }
-void operator delete[](void* memory) noexcept { countedFree(memory); }
-void operator delete(void* memory, size_t) noexcept { countedFree(memory); }
-void operator delete[](void* memory, size_t) noexcept { countedFree(memory); }
-
-namespace {
-
-StyleRecord blankRecord(uint16_t styleKind) {
-  StyleRecord record;
-  std::memset(&record, 0, sizeof(record));
-  record.styleKind = styleKind;
-  record.textColor = 0x40000000;
-  record.backColor = 0x50000000;
-  record.borderFlags = 0x200;
-  record.shadingColor = 0x50000000;
-  record.listType = 1;
-  return record;
-}
-
-void setFontName(StyleRecord& record, const char* name) {
-  size_t length = std::min(std::strlen(name), sizeof(record.fontName));
-  std::memcpy(record.fontName, name, length);
-  for (size_t i = 0; i < length; ++i) {
-    record.fontNameW[i] = static_cast<unsigned char>(name[i]);
-  }
-}
 
 // A table as a word processor keeps it: every fourth style a paragraph
 // style based on the paragraph before, the others character styles based

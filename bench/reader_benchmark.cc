@@ -7,61 +7,16 @@
 // the program at another folder.
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
 #include <chrono>
 #include <cstdint>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
-#include <string_view>
 #include <vector>
 
+#include "bench_inputs.h"
 #include "css/reader.h"
 #include "model/stylesheet.h"
 
 namespace {
-
-struct PlainCounts {
-  size_t openBraces = 0;
-  size_t closeBraces = 0;
-  size_t semicolons = 0;
-};
-
-// Kept out of line so both callers run the same code.
-[[gnu::noinline]] PlainCounts plainPass(std::string_view text) {
-  PlainCounts counts;
-  for (char c : text) {
-    if (c == '{') {
-      ++counts.openBraces;
-    } else if (c == '}') {
-      ++counts.closeBraces;
-    } else if (c == ';') {
-      ++counts.semicolons;
-    }
-  }
-  return counts;
-}
-
-// Bytes per second of the plain pass over text, measured once per input so
-// that each read benchmark can report its ratio to it.
-double plainBytesPerSecond(std::string_view text) {
-  using Clock = std::chrono::steady_clock;
-  const auto minimum = std::chrono::milliseconds(200);
-  size_t passes = 0;
-  auto start = Clock::now();
-  auto elapsed = Clock::duration::zero();
-  while (elapsed < minimum) {
-    PlainCounts counts = plainPass(text);
-    benchmark::DoNotOptimize(counts);
-    ++passes;
-    elapsed = Clock::now() - start;
-  }
-  double seconds = std::chrono::duration<double>(elapsed).count();
-  return static_cast<double>(passes) * static_cast<double>(text.size()) /
-         seconds;
-}
 
 void readBenchmark(benchmark::State& state, const std::string& text,
                    double plainSpeed) {
@@ -83,15 +38,6 @@ void readBenchmark(benchmark::State& state, const std::string& text,
   const double readSpeed = static_cast<double>(state.iterations()) *
                            static_cast<double>(bytes) / seconds;
   state.counters["vs_plain"] = readSpeed / plainSpeed;
-}
-
-void plainBenchmark(benchmark::State& state, const std::string& text) {
-  for (auto _ : state) {
-    PlainCounts counts = plainPass(text);
-    benchmark::DoNotOptimize(counts);
-  }
-  state.SetBytesProcessed(state.iterations() *
-                          static_cast<int64_t>(text.size()));
 }
 
 // A mix of what framework sheets hold: selector groups with classes, ids
@@ -131,37 +77,8 @@ std::string generatedSheet(size_t targetBytes) {
   return text;
 }
 
-std::string readFile(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in),
-                     std::istreambuf_iterator<char>());
-}
-
-std::filesystem::path stylesheetDir() {
-  if (const char* fromEnvironment = std::getenv("FILTER_STYLESHEET_DIR")) {
-    return fromEnvironment;
-  }
-  return FILTER_STYLESHEET_DIR;
-}
-
-struct Input {
-  std::string name;
-  std::string text;
-  double plainSpeed = 0;
-};
-
 std::vector<Input> loadInputs() {
-  std::vector<Input> inputs;
-  std::error_code error;
-  std::vector<std::filesystem::path> files;
-  for (const auto& entry :
-       std::filesystem::directory_iterator(stylesheetDir(), error)) {
-    if (entry.path().extension() == ".css") files.push_back(entry.path());
-  }
-  std::sort(files.begin(), files.end());
-  for (const auto& file : files) {
-    inputs.push_back({file.filename().string(), readFile(file)});
-  }
+  std::vector<Input> inputs = loadFetchedSheets();
   for (size_t kilobytes : {10, 100, 1000, 10000}) {
     inputs.push_back({"generated-" + std::to_string(kilobytes) + "k",
                       generatedSheet(kilobytes * 1000)});
@@ -177,20 +94,8 @@ int main(int argc, char** argv) {
 
   // Registered benchmarks keep pointers to the inputs until the run ends.
   std::vector<Input> inputs = loadInputs();
-  for (Input& input : inputs) {
-    input.plainSpeed = plainBytesPerSecond(input.text);
-    benchmark::RegisterBenchmark(("Read/" + input.name).c_str(),
-                                 [&input](benchmark::State& state) {
-                                   readBenchmark(state, input.text,
-                                                 input.plainSpeed);
-                                 })
-        ->Unit(benchmark::kMicrosecond);
-    benchmark::RegisterBenchmark(("PlainPass/" + input.name).c_str(),
-                                 [&input](benchmark::State& state) {
-                                   plainBenchmark(state, input.text);
-                                 })
-        ->Unit(benchmark::kMicrosecond);
-  }
+  registerBesidePlainPass(inputs, "Read", readBenchmark,
+                          benchmark::kMicrosecond);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   return 0;

@@ -1,5 +1,5 @@
 // Small host style tables, a recording sink and a rule dump for the export
-// tests.
+// tests; the records themselves come from export_records.h.
 #pragma once
 
 #include <functional>
@@ -9,17 +9,10 @@
 #include "css_filter.h"
 #include "export/host_style.h"
 #include "export/text_sink.h"
+#include "export_records.h"
 #include "filter/result_code.h"
 
 class Rule;
-
-// A record as the host writes an unset style: all zero except the "none"
-// colours, the border colour bit and, so that paragraph fixtures stay
-// short, no list.
-StyleRecord blankRecord(uint16_t styleKind);
-
-// Sets fontName (and its wide copy) to name, cut at 32 bytes.
-void setFontName(StyleRecord& record, std::string_view name);
 
 // Builds tables in table order; every style added is exported unless
 // skipped is true.
