@@ -38,9 +38,6 @@ class NameIndex {
   }
   // The text the entry was added with.
   std::string_view text(uint32_t entry) const { return entries[entry].text; }
-  bool hasRules(uint32_t entry) const {
-    return entries[entry].firstLink != kNone;
-  }
   // The number the owner gave the entry's cached style, or kNone.
   uint32_t style(uint32_t entry) const { return entries[entry].style; }
   void setStyle(uint32_t entry, uint32_t style) {

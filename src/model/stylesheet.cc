@@ -46,10 +46,15 @@ bool Rule::appliesTo(std::string_view name) const {
   return false;
 }
 
-std::string_view ResolvedStyle::valueOf(PropertyId property) const {
-  auto entry = std::lower_bound(
+std::vector<ResolvedValue>::const_iterator ResolvedStyle::firstNotBefore(
+    PropertyId property) const {
+  return std::lower_bound(
       entries.begin(), entries.end(), property,
       [](const ResolvedValue& e, PropertyId id) { return e.property < id; });
+}
+
+std::string_view ResolvedStyle::valueOf(PropertyId property) const {
+  auto entry = firstNotBefore(property);
   if (entry == entries.end() || entry->property != property) return {};
   return entry->value;
 }
@@ -61,9 +66,8 @@ void ResolvedStyle::setValue(PropertyId property, std::string_view value) {
     entries.push_back({property, value});
     return;
   }
-  auto entry = std::lower_bound(
-      entries.begin(), entries.end(), property,
-      [](const ResolvedValue& e, PropertyId id) { return e.property < id; });
+  const auto entry =
+      entries.begin() + (firstNotBefore(property) - entries.begin());
   if (entry != entries.end() && entry->property == property) {
     entry->value = value;
     return;

@@ -76,6 +76,10 @@ class ResolvedStyle {
   const std::vector<ResolvedValue>& properties() const { return entries; }
 
  private:
+  // The first entry whose property is not below property, or the end.
+  std::vector<ResolvedValue>::const_iterator firstNotBefore(
+      PropertyId property) const;
+
   std::string ownedName;
   std::string_view styleName;
   std::vector<ResolvedValue> entries;
