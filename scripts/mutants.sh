@@ -1,0 +1,282 @@
+#!/usr/bin/env bash
+# Plants small faults in src/ one at a time and runs the native suite after
+# each, to find faults the tests let through. A developer tool, not a CI
+# step. The sites are drawn at random from the operators and small integer
+# constants of the native sources; the same seed draws the same list. Each
+# fault is planted in a copy of the tree (the working tree is never
+# changed), the copy's native Debug tree is rebuilt incrementally, and the
+# suite runs with ctest in parallel. A fault that does not build is not
+# counted; a test that fails or times out catches it.
+#
+#   scripts/mutants.sh [--sites N] [--seed S] [--budget MINUTES] [--jobs J]
+#                      [--tree DIR] [--only REGEX] [--list]
+#
+# --sites   how many sites to draw (default 150)
+# --seed    seed of the draw (default 1)
+# --budget  stop planting new faults after this many minutes (default: none)
+# --jobs    parallel compile and test jobs (default 8)
+# --tree    work folder for the copy and its build (default build-mutants/)
+# --only    draw only from source paths matching this regular expression
+# --list    print the drawn sites and stop
+#
+# Prints one line per fault, then "caught X of Y" and the faults that no
+# test caught, each with its line before and after; the summary is also
+# written to the work folder as report.txt.
+set -euo pipefail
+
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+exec python3 - "$root" "$@" <<'PYTHON'
+import argparse
+import os
+import random
+import re
+import subprocess
+import sys
+import time
+
+root = sys.argv[1]
+parser = argparse.ArgumentParser(prog="mutants.sh")
+parser.add_argument("--sites", type=int, default=150)
+parser.add_argument("--seed", type=int, default=1)
+parser.add_argument("--budget", type=float, default=0.0)
+parser.add_argument("--jobs", type=int, default=8)
+parser.add_argument("--tree", default=os.path.join(root, "build-mutants"))
+parser.add_argument("--only", default="")
+parser.add_argument("--list", action="store_true")
+args = parser.parse_args(sys.argv[2:])
+
+# Sources of other targets than the native library.
+WINDOWS_ONLY = re.compile(r"_win32\.(cc|h)$")
+
+
+def blank_comments_and_literals(text):
+    """The text with comments and string and character literals turned into
+    blanks, so that no site is drawn inside them; offsets stay the same."""
+    out = list(text)
+    i, n = 0, len(text)
+    while i < n:
+        c = text[i]
+        if text.startswith("//", i):
+            end = text.find("\n", i)
+            end = n if end < 0 else end
+        elif text.startswith("/*", i):
+            end = text.find("*/", i + 2)
+            end = n if end < 0 else end + 2
+        elif c == '"' or (c == "'" and not (i > 0 and text[i - 1].isalnum())):
+            end = i + 1
+            while end < n and text[end] != c:
+                end += 2 if text[end] == "\\" else 1
+            end += 1
+        else:
+            i += 1
+            continue
+        for k in range(i, min(end, n)):
+            if out[k] != "\n":
+                out[k] = " "
+        i = end
+    return "".join(out)
+
+
+# Binary operators are recognised by the blanks the formatter puts around
+# them, which keeps template brackets, pointers and references out.
+BINARY = {
+    "<": "<=", "<=": "<", ">": ">=", ">=": ">", "==": "!=", "!=": "==",
+    "&&": "||", "||": "&&", "+": "-", "-": "+", "*": "/", "/": "*",
+    "%": "*", "&": "|", "|": "&", "^": "|", "<<": ">>", ">>": "<<",
+    "+=": "-=", "-=": "+=", "|=": "&=", "&=": "|=",
+}
+BINARY_RE = re.compile(r"(?<= )(<<=|>>=|<=|>=|==|!=|&&|\|\||<<|>>|\+=|-=|\|=|&=|[<>+\-*/%&|^])(?= )")
+STEP_RE = re.compile(r"\+\+|--")
+WORD_RE = re.compile(r"\b(true|false)\b")
+NOT_RE = re.compile(r"!(?!=)")
+NUMBER_RE = re.compile(r"(?<![\w.])(0[xX][0-9a-fA-F]+|\d+)([uUlL]*)(?![\w.])")
+
+
+def constant_replacement(literal):
+    if literal.lower().startswith("0x"):
+        value = int(literal, 16)
+    elif len(literal) > 1 and literal.startswith("0"):
+        value = int(literal, 8)
+    else:
+        value = int(literal)
+    shifted = 1 if value == 0 else (0 if value == 1 else value + 1)
+    if literal.lower().startswith("0x"):
+        return "0x%X" % shifted
+    if len(literal) > 1 and literal.startswith("0"):
+        return "0%o" % shifted
+    return str(shifted)
+
+
+def sites_of(path):
+    with open(os.path.join(root, path), encoding="utf-8") as f:
+        text = f.read()
+    code = blank_comments_and_literals(text)
+    found = []
+    offset = 0
+    for number, line in enumerate(code.split("\n"), start=1):
+        stripped = line.strip()
+        skip = (stripped.startswith("#") or "static_assert" in line or
+                "assert(" in line)
+        if not skip:
+            for m in BINARY_RE.finditer(line):
+                found.append((path, number, offset + m.start(), m.group(1),
+                              BINARY[m.group(1)]))
+            for m in STEP_RE.finditer(line):
+                found.append((path, number, offset + m.start(), m.group(0),
+                              "--" if m.group(0) == "++" else "++"))
+            for m in WORD_RE.finditer(line):
+                found.append((path, number, offset + m.start(), m.group(1),
+                              "false" if m.group(1) == "true" else "true"))
+            for m in NOT_RE.finditer(line):
+                found.append((path, number, offset + m.start(), "!", ""))
+            for m in NUMBER_RE.finditer(line):
+                found.append((path, number, offset + m.start(), m.group(1),
+                              constant_replacement(m.group(1))))
+        offset += len(line) + 1
+    return found
+
+
+def native_sources():
+    listed = subprocess.run(["git", "-C", root, "ls-files", "src"],
+                            check=True, capture_output=True, text=True)
+    paths = [p for p in listed.stdout.split()
+             if p.endswith((".cc", ".h")) and not WINDOWS_ONLY.search(p)]
+    if args.only:
+        paths = [p for p in paths if re.search(args.only, p)]
+    return sorted(paths)
+
+
+def draw_sites():
+    every = [site for path in native_sources() for site in sites_of(path)]
+    rng = random.Random(args.seed)
+    return rng.sample(every, min(args.sites, len(every))), len(every)
+
+
+def line_of(text, offset):
+    start = text.rfind("\n", 0, offset) + 1
+    end = text.find("\n", offset)
+    return text[start:end if end >= 0 else len(text)].strip()
+
+
+def describe(site):
+    path, number, _, before, after = site
+    return "%s:%d: '%s' -> '%s'" % (path, number, before, after or "(none)")
+
+
+sites, candidates = draw_sites()
+if args.list:
+    for site in sites:
+        print(describe(site))
+    print("%d sites drawn from %d candidates" % (len(sites), candidates))
+    sys.exit(0)
+
+tree = os.path.abspath(args.tree)
+source = os.path.join(tree, "source")
+build = os.path.join(tree, "build")
+os.makedirs(source, exist_ok=True)
+marker = os.path.join(tree, "planted")
+
+
+def copy_tree():
+    """Brings the copy up to date with the working tree, keeping times so
+    that the build stays incremental."""
+    files = subprocess.run(
+        ["git", "-C", root, "ls-files", "-co", "--exclude-standard", "-z"],
+        check=True, capture_output=True).stdout
+    pack = subprocess.Popen(["tar", "-C", root, "--null", "-T", "-", "-c",
+                             "-f", "-"], stdin=subprocess.PIPE,
+                            stdout=subprocess.PIPE)
+    unpack = subprocess.Popen(["tar", "-C", source, "-x", "-f", "-"],
+                              stdin=pack.stdout)
+    pack.stdin.write(files)
+    pack.stdin.close()
+    if pack.wait() != 0 or unpack.wait() != 0:
+        sys.exit("mutants: cannot copy the tree")
+    # A run that was stopped with a fault planted leaves its object files
+    # newer than the restored source: make the build see the file again.
+    if os.path.exists(marker):
+        with open(marker) as f:
+            os.utime(os.path.join(source, f.read().strip()))
+        os.remove(marker)
+
+
+def run(command, timeout=None):
+    try:
+        return subprocess.run(command, stdout=subprocess.DEVNULL,
+                              stderr=subprocess.DEVNULL,
+                              timeout=timeout).returncode
+    except subprocess.TimeoutExpired:
+        return -1
+
+
+def build_copy():
+    return run(["ninja", "-C", build, "-j", str(args.jobs)])
+
+
+def suite_passes():
+    return run(["ctest", "--test-dir", build, "-j", str(args.jobs),
+                "--timeout", "120", "--stop-on-failure"], timeout=900) == 0
+
+
+copy_tree()
+if not os.path.exists(os.path.join(build, "build.ninja")):
+    if run(["cmake", "-S", source, "-B", build, "-G", "Ninja",
+            "-DCMAKE_BUILD_TYPE=Debug"]) != 0:
+        sys.exit("mutants: cmake failed in " + build)
+if build_copy() != 0 or not suite_passes():
+    sys.exit("mutants: the unchanged tree does not build or pass its tests")
+
+started = time.monotonic()
+caught, missed, stillborn, unrun = [], [], [], []
+for index, site in enumerate(sites, start=1):
+    if args.budget and time.monotonic() - started > args.budget * 60:
+        unrun = sites[index - 1:]
+        break
+    path, number, offset, before, after = site
+    target = os.path.join(source, path)
+    with open(target, encoding="utf-8") as f:
+        original = f.read()
+    assert original[offset:offset + len(before)] == before, describe(site)
+    planted = original[:offset] + after + original[offset + len(before):]
+    with open(marker, "w") as f:
+        f.write(path)
+    try:
+        with open(target, "w", encoding="utf-8") as f:
+            f.write(planted)
+        if build_copy() != 0:
+            verdict, bucket = "did not build", stillborn
+        elif suite_passes():
+            verdict, bucket = "MISSED", missed
+        else:
+            verdict, bucket = "caught", caught
+    finally:
+        with open(target, "w", encoding="utf-8") as f:
+            f.write(original)
+        os.utime(target)
+        os.remove(marker)
+    bucket.append(site)
+    print("[%d/%d] %-13s %s" % (index, len(sites), verdict, describe(site)),
+          flush=True)
+
+# Leave the copy's build matching its sources.
+build_copy()
+
+lines = ["seed %d, %d sites drawn from %d candidates" %
+         (args.seed, len(sites), candidates),
+         "caught %d of %d (%d did not build, %d not run within the budget)" %
+         (len(caught), len(caught) + len(missed), len(stillborn), len(unrun))]
+if missed:
+    lines.append("missed:")
+for site in missed:
+    path, number, offset, before, after = site
+    with open(os.path.join(source, path), encoding="utf-8") as f:
+        text = f.read()
+    planted = text[:offset] + after + text[offset + len(before):]
+    lines.append("  " + describe(site))
+    lines.append("      " + line_of(text, offset))
+    lines.append("    ->" + line_of(planted, offset))
+report = "\n".join(lines) + "\n"
+print(report, end="")
+with open(os.path.join(tree, "report.txt"), "w") as f:
+    f.write(report)
+PYTHON
