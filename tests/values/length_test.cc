@@ -6,6 +6,7 @@
 #include <clocale>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <limits>
 #include <string>
 #include <string_view>
@@ -260,6 +261,11 @@ TEST(NumberTest, NumbersIgnoreTheProcessLocale) {
   }
   if (selected == nullptr) {
     std::setlocale(LC_ALL, previous.c_str());
+    // CI installs one, so there a missing locale is a broken machine.
+    const char* ci = std::getenv("CI");
+    if (ci != nullptr && std::string_view(ci) == "true") {
+      FAIL() << "no locale with a decimal comma under CI";
+    }
     GTEST_SKIP() << "no locale with a decimal comma";
   }
   std::string formatted = formatNumber(10.5);
