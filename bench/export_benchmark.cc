@@ -5,7 +5,6 @@
 
 #include <cstdint>
 #include <cstring>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -15,6 +14,7 @@
 #include "export/text_sink.h"
 #include "export_records.h"
 #include "heap_peak.h"
+#include "host_file.h"
 #include "platform/platform.h"
 #include "platform/platform_test_hooks.h"
 
@@ -232,24 +232,21 @@ void BM_QPExportToFile(benchmark::State& state) {
   const HostStyleTable table = makeTable(static_cast<int>(state.range(0)));
   const std::vector<uint8_t> bytes = makeHostBlock(table);
   const HostBlockHandle block(bytes);
-  const std::string path =
-      (std::filesystem::temp_directory_path() / "export_benchmark.css")
-          .string();
-  platform::FileHandle file = platform::createFile(path.c_str());
-  if (file == platform::kInvalidFileHandle) {
+  HostFile file;
+  if (!file.openTemporary()) {
     state.SkipWithError("no temporary file");
     return;
   }
   uint32_t cssBytes = 0;
-  const size_t peakHeapBytes = peakHeapOf(
-      [&] { QP_Export(block.get(), file, nullptr, nullptr, &cssBytes); });
+  const size_t peakHeapBytes = peakHeapOf([&] {
+    QP_Export(block.get(), file.handle(), nullptr, nullptr, &cssBytes);
+  });
   for (auto _ : state) {
-    platform::setFilePosition(file, 0);
-    uint16_t code = QP_Export(block.get(), file, nullptr, nullptr, &cssBytes);
+    file.seek(0);
+    uint16_t code =
+        QP_Export(block.get(), file.handle(), nullptr, nullptr, &cssBytes);
     if (code != ResultOk) state.SkipWithError("QP_Export failed");
   }
-  platform::closeFile(file);
-  std::filesystem::remove(path);
   reportExport(state, table, bytes.size(), cssBytes, peakHeapBytes);
 }
 BENCHMARK(BM_QPExportToFile)

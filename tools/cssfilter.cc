@@ -16,6 +16,7 @@
 #include "css_filter.h"
 #include "host_block_writer.h"
 #include "host_file.h"
+#include "host_library.h"
 #include "platform/global_block.h"
 #include "platform/platform.h"
 #include "record_json.h"
@@ -164,7 +165,6 @@ bool copyGlobalBlock(platform::GlobalHandle handle, std::string& bytes) {
 class Harness {
  public:
   explicit Harness(Options options) : options(std::move(options)) {}
-  ~Harness() { platform::freeLibrary(library); }
   Harness(const Harness&) = delete;
   Harness& operator=(const Harness&) = delete;
 
@@ -191,17 +191,16 @@ class Harness {
     const std::string path = options.library.empty()
                                  ? defaultLibraryPath(programPath)
                                  : options.library;
-    library = platform::loadLibrary(path.c_str());
-    if (library == nullptr) {
+    if (!library.load(path)) {
       std::cerr << "cssfilter: cannot load the filter library " << path << "\n";
       return false;
     }
-    importFunction = reinterpret_cast<ImportFunction>(
-        platform::findExport(library, "QP_Import"));
-    exportFunction = reinterpret_cast<ExportFunction>(
-        platform::findExport(library, "QP_Export"));
-    infoFunction = reinterpret_cast<InfoFunction>(
-        platform::findExport(library, "GetFilterInfo"));
+    importFunction =
+        reinterpret_cast<ImportFunction>(library.find("QP_Import"));
+    exportFunction =
+        reinterpret_cast<ExportFunction>(library.find("QP_Export"));
+    infoFunction =
+        reinterpret_cast<InfoFunction>(library.find("GetFilterInfo"));
     if (importFunction == nullptr || exportFunction == nullptr ||
         infoFunction == nullptr) {
       std::cerr << "cssfilter: " << path
@@ -412,7 +411,7 @@ class Harness {
   }
 
   Options options;
-  platform::LibraryHandle library = nullptr;
+  HostLibrary library;
   ImportFunction importFunction = nullptr;
   ExportFunction exportFunction = nullptr;
   InfoFunction infoFunction = nullptr;

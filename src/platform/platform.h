@@ -69,27 +69,6 @@ CursorHandle currentCursor();
 // The system colour with a Windows colour index (0 to 30), as 0x00BBGGRR.
 uint32_t systemColor(int colorIndex);
 
-// Host side, for the tools and the tests: files and loading the filter as a
-// host does.
-// Creates (or empties) a file for reading and writing; kInvalidFileHandle on
-// failure.
-FileHandle createFile(const char* path);
-// Moves the file position to offsetBytes from the start.
-bool setFilePosition(FileHandle file, uint64_t offsetBytes);
-// kInvalidFileHandle is ignored.
-void closeFile(FileHandle file);
-
-using LibraryHandle = void*;
-using ExportedFunction = void (*)();
-// Returns null when the library cannot be loaded.
-LibraryHandle loadLibrary(const char* path);
-// Returns null when the library has no such export. Look-up by ordinal works
-// only on Windows and returns null elsewhere.
-ExportedFunction findExport(LibraryHandle library, const char* name);
-ExportedFunction findExportByOrdinal(LibraryHandle library, uint16_t ordinal);
-// Null is ignored.
-void freeLibrary(LibraryHandle library);
-
 // Defined by the library; the platform's load entry calls it once, when the
 // library is loaded and before any export can run.
 void onLibraryLoad();

@@ -723,43 +723,6 @@ uint32_t systemColor(int colorIndex) {
   return kSystemColors[colorIndex];
 }
 
-FileHandle createFile(const char* path) {
-  if (path == nullptr) return kInvalidFileHandle;
-  int fd = open(path, O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) return kInvalidFileHandle;
-  return reinterpret_cast<FileHandle>(static_cast<intptr_t>(fd));
-}
-
-bool setFilePosition(FileHandle file, uint64_t offsetBytes) {
-  int fd = static_cast<int>(reinterpret_cast<intptr_t>(file));
-  if (file == kInvalidFileHandle || fd < 0 || offsetBytes > INT64_MAX)
-    return false;
-  return lseek(fd, static_cast<off_t>(offsetBytes), SEEK_SET) >= 0;
-}
-
-void closeFile(FileHandle file) {
-  int fd = static_cast<int>(reinterpret_cast<intptr_t>(file));
-  if (file != kInvalidFileHandle && fd >= 0) close(fd);
-}
-
-LibraryHandle loadLibrary(const char* path) {
-  if (path == nullptr) return nullptr;
-  return dlopen(path, RTLD_NOW | RTLD_LOCAL);
-}
-
-ExportedFunction findExport(LibraryHandle library, const char* name) {
-  if (library == nullptr || name == nullptr) return nullptr;
-  return reinterpret_cast<ExportedFunction>(dlsym(library, name));
-}
-
-ExportedFunction findExportByOrdinal(LibraryHandle, uint16_t) {
-  return nullptr;
-}
-
-void freeLibrary(LibraryHandle library) {
-  if (library != nullptr) dlclose(library);
-}
-
 namespace hooks {
 
 void failGlobalCall(unsigned callNumber, unsigned countedCalls) {

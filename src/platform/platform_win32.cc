@@ -219,47 +219,6 @@ CursorHandle currentCursor() { return GetCursor(); }
 
 uint32_t systemColor(int colorIndex) { return GetSysColor(colorIndex); }
 
-FileHandle createFile(const char* path) {
-  if (path == nullptr) return kInvalidFileHandle;
-  HANDLE file =
-      CreateFileA(path, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr,
-                  CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-  return file == INVALID_HANDLE_VALUE ? kInvalidFileHandle : file;
-}
-
-bool setFilePosition(FileHandle file, uint64_t offsetBytes) {
-  if (file == kInvalidFileHandle || offsetBytes > INT64_MAX) return false;
-  LARGE_INTEGER distance;
-  distance.QuadPart = static_cast<LONGLONG>(offsetBytes);
-  return SetFilePointerEx(toHandle(file), distance, nullptr, FILE_BEGIN) !=
-         FALSE;
-}
-
-void closeFile(FileHandle file) {
-  if (file != kInvalidFileHandle) CloseHandle(toHandle(file));
-}
-
-LibraryHandle loadLibrary(const char* path) {
-  if (path == nullptr) return nullptr;
-  return LoadLibraryA(path);
-}
-
-ExportedFunction findExport(LibraryHandle library, const char* name) {
-  if (library == nullptr || name == nullptr) return nullptr;
-  return reinterpret_cast<ExportedFunction>(
-      GetProcAddress(static_cast<HMODULE>(library), name));
-}
-
-ExportedFunction findExportByOrdinal(LibraryHandle library, uint16_t ordinal) {
-  if (library == nullptr) return nullptr;
-  return reinterpret_cast<ExportedFunction>(
-      GetProcAddress(static_cast<HMODULE>(library), MAKEINTRESOURCEA(ordinal)));
-}
-
-void freeLibrary(LibraryHandle library) {
-  if (library != nullptr) FreeLibrary(static_cast<HMODULE>(library));
-}
-
 namespace hooks {
 
 void failGlobalCall(unsigned callNumber, unsigned countedCalls) {

@@ -8,24 +8,21 @@
 namespace {
 
 struct LoadedLibrary {
-  platform::LibraryHandle handle = nullptr;
+  HostLibrary library;
   FilterFunctions functions{};
 };
 
 LoadedLibrary loadFilterLibrary() {
-  LoadedLibrary library;
-  library.handle = platform::loadLibrary(filterLibraryPath().c_str());
-  if (library.handle == nullptr) return library;
-  library.functions.importText =
-      reinterpret_cast<decltype(library.functions.importText)>(
-          platform::findExport(library.handle, "QP_Import"));
-  library.functions.exportBlock =
-      reinterpret_cast<decltype(library.functions.exportBlock)>(
-          platform::findExport(library.handle, "QP_Export"));
-  library.functions.getFilterInfo =
-      reinterpret_cast<decltype(library.functions.getFilterInfo)>(
-          platform::findExport(library.handle, "GetFilterInfo"));
-  return library;
+  LoadedLibrary loaded;
+  if (!loaded.library.load(filterLibraryPath())) return loaded;
+  FilterFunctions& functions = loaded.functions;
+  functions.importText = reinterpret_cast<decltype(functions.importText)>(
+      loaded.library.find("QP_Import"));
+  functions.exportBlock = reinterpret_cast<decltype(functions.exportBlock)>(
+      loaded.library.find("QP_Export"));
+  functions.getFilterInfo = reinterpret_cast<decltype(functions.getFilterInfo)>(
+      loaded.library.find("GetFilterInfo"));
+  return loaded;
 }
 
 }  // namespace
@@ -35,9 +32,9 @@ std::string filterLibraryPath() {
   return FILTER_LIBRARY_LOAD_NAME;
 }
 
-platform::LibraryHandle filterLibrary() {
+const HostLibrary& filterLibrary() {
   static const LoadedLibrary library = loadFilterLibrary();
-  return library.handle;
+  return library.library;
 }
 
 const FilterFunctions& filterUnderTest() {

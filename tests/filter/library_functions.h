@@ -4,8 +4,9 @@
 #include <string>
 
 #include "filter_functions.h"
+#include "host_library.h"
 
-// What the test hands to loadLibrary.
+// What the test hands to the loader.
 std::string filterLibraryPath();
-// The loaded library, or null when it cannot be loaded.
-platform::LibraryHandle filterLibrary();
+// The library, not loaded when it cannot be loaded.
+const HostLibrary& filterLibrary();

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <utility>
 
+#include "host_library.h"
 #include "platform/global_block.h"
 #include "platform/platform.h"
 #include "platform/platform_test_hooks.h"
@@ -109,13 +110,6 @@ TEST_F(EmulationTest, OnlyWindows1252AndUtf8AreActiveCodePages) {
   EXPECT_EQ(platform::hooks::activeCodePage(), 65001u);
 }
 
-TEST_F(EmulationTest, UnsupportedOrdinalLookUpFindsNothing) {
-  platform::LibraryHandle library = platform::loadLibrary("libc.so.6");
-  ASSERT_NE(library, nullptr);
-  EXPECT_EQ(platform::findExportByOrdinal(library, 1), nullptr);
-  platform::freeLibrary(library);
-}
-
 // Where the system refuses the page calls, the probes read the memory map;
 // both ways must give the same answers.
 TEST_F(EmulationTest, MemoryMapProbesAgreeWithPageProbes) {
@@ -181,26 +175,20 @@ class EmulationModuleTest : public EmulationTest {
  protected:
   void SetUp() override {
     EmulationTest::SetUp();
-    module = platform::loadLibrary(FILTER_TEST_EMULATION_MODULE);
-    ASSERT_NE(module, nullptr);
+    ASSERT_TRUE(module.load(FILTER_TEST_EMULATION_MODULE));
     alloc = find<void* (*)(size_t)>("moduleGlobalAlloc");
     free = find<void (*)(void*)>("moduleGlobalFree");
     liveBlocks = find<size_t (*)()>("moduleLiveGlobalBlocks");
     showWaitCursor = find<void* (*)()>("moduleShowWaitCursor");
   }
-  void TearDown() override {
-    platform::freeLibrary(module);
-    EmulationTest::TearDown();
-  }
   template <typename Function>
   Function find(const char* name) {
-    auto function =
-        reinterpret_cast<Function>(platform::findExport(module, name));
+    auto function = reinterpret_cast<Function>(module.find(name));
     EXPECT_NE(function, nullptr) << name;
     return function;
   }
 
-  platform::LibraryHandle module = nullptr;
+  HostLibrary module;
   void* (*alloc)(size_t) = nullptr;
   void (*free)(void*) = nullptr;
   size_t (*liveBlocks)() = nullptr;

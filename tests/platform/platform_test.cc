@@ -6,13 +6,11 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
+#include "host_file.h"
 #include "platform/global_block.h"
 #include "platform/platform_test_hooks.h"
 
@@ -20,10 +18,6 @@ namespace {
 
 using platform::CodePage;
 using platform::hooks::PageAccess;
-
-// A library of the system with one known export, named by the build.
-constexpr const char* kSystemLibrary = FILTER_TEST_SYSTEM_LIBRARY;
-constexpr const char* kSystemExport = FILTER_TEST_SYSTEM_EXPORT;
 
 class PlatformTest : public ::testing::Test {
  protected:
@@ -155,52 +149,39 @@ TEST_F(PlatformTest, InjectedGlobalFailureHitsTheCountedCallOnce) {
   EXPECT_EQ(platform::globalSize(first.get()), 64u);
 }
 
-// A file in the working directory, removed again by the fixture.
+// A temporary file opened as a host opens it, removed when it is closed.
 class PlatformFileTest : public PlatformTest {
  protected:
-  void SetUp() override {
-    path = std::string("platform_test_") +
-           ::testing::UnitTest::GetInstance()->current_test_info()->name() +
-           ".tmp";
-    file = platform::createFile(path.c_str());
-    ASSERT_NE(file, platform::kInvalidFileHandle);
-  }
-  void TearDown() override {
-    platform::closeFile(file);
-    std::remove(path.c_str());
-    PlatformTest::TearDown();
-  }
+  void SetUp() override { ASSERT_TRUE(file.openTemporary()); }
   bool write(const std::string& text, uint32_t* written = nullptr) {
     uint32_t count = 0;
     bool succeeded = platform::writeFile(
-        file, text.data(), static_cast<uint32_t>(text.size()), &count);
+        file.handle(), text.data(), static_cast<uint32_t>(text.size()), &count);
     if (written != nullptr) *written = count;
     return succeeded;
   }
   std::string contents() {
-    platform::closeFile(file);
-    file = platform::kInvalidFileHandle;
-    std::ifstream stream(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(stream), {});
+    std::string text;
+    EXPECT_TRUE(file.readAll(text));
+    return text;
   }
 
-  std::string path;
-  platform::FileHandle file = platform::kInvalidFileHandle;
+  HostFile file;
 };
 
 TEST_F(PlatformFileTest, WritesGoToTheCurrentPosition) {
   uint32_t written = 0;
   ASSERT_TRUE(write("abcdef", &written));
   EXPECT_EQ(written, 6u);
-  ASSERT_TRUE(platform::setFilePosition(file, 2));
+  ASSERT_TRUE(file.seek(2));
   ASSERT_TRUE(write("XY"));
   EXPECT_EQ(contents(), "abXYef");
 }
 
 TEST_F(PlatformFileTest, TruncateCutsAtTheCurrentPosition) {
   ASSERT_TRUE(write("abcdef"));
-  ASSERT_TRUE(platform::setFilePosition(file, 2));
-  ASSERT_TRUE(platform::truncateFileAtPosition(file));
+  ASSERT_TRUE(file.seek(2));
+  ASSERT_TRUE(platform::truncateFileAtPosition(file.handle()));
   ASSERT_TRUE(write("Z"));
   EXPECT_EQ(contents(), "abZ");
 }
@@ -503,18 +484,6 @@ TEST_F(PlatformTest, SystemColors) {
   EXPECT_EQ(platform::systemColor(8), 0u);         // window text
   EXPECT_EQ(platform::systemColor(-1), 0u);
   EXPECT_EQ(platform::systemColor(1000), 0u);
-}
-
-TEST_F(PlatformTest, LibrariesAndExports) {
-  EXPECT_EQ(platform::loadLibrary("no-such-library-here"), nullptr);
-  EXPECT_EQ(platform::findExport(nullptr, "anything"), nullptr);
-  platform::freeLibrary(nullptr);
-
-  platform::LibraryHandle library = platform::loadLibrary(kSystemLibrary);
-  ASSERT_NE(library, nullptr) << kSystemLibrary;
-  EXPECT_NE(platform::findExport(library, kSystemExport), nullptr);
-  EXPECT_EQ(platform::findExport(library, "noSuchExportAnywhere"), nullptr);
-  platform::freeLibrary(library);
 }
 
 }  // namespace
