@@ -15,11 +15,11 @@ void reportFault(const std::string& what) {
 FrameSnapshot::FrameSnapshot()
     : liveBlocks(platform::hooks::liveGlobalBlocks()),
       locks(platform::hooks::outstandingLocks()),
-      cursor(platform::currentCursor()) {}
+      cursor(platform::hooks::currentCursor()) {}
 
 void FrameSnapshot::check(const char* call, size_t handedOver) const {
   const std::string prefix = std::string(call) + ": ";
-  if (platform::currentCursor() != cursor) {
+  if (platform::hooks::currentCursor() != cursor) {
     reportFault(prefix + "the previous cursor is not back");
   }
   if (platform::hooks::outstandingLocks() != locks) {

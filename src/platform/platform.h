@@ -63,8 +63,6 @@ bool isReadableWideString(const char16_t* text, size_t* lengthUnits);
 // Shows the wait cursor and returns the one that was current.
 CursorHandle showWaitCursor();
 void restoreCursor(CursorHandle previous);
-// The current cursor, for tests that check it was restored.
-CursorHandle currentCursor();
 
 // The system colour with a Windows colour index (0 to 30), as 0x00BBGGRR.
 uint32_t systemColor(int colorIndex);

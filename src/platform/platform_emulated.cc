@@ -714,10 +714,6 @@ void restoreCursor(CursorHandle previous) {
   state().cursor = reinterpret_cast<uintptr_t>(previous);
 }
 
-CursorHandle currentCursor() {
-  return reinterpret_cast<CursorHandle>(state().cursor.load());
-}
-
 uint32_t systemColor(int colorIndex) {
   if (colorIndex < 0 || colorIndex > 30) return 0;
   return kSystemColors[colorIndex];
@@ -748,6 +744,10 @@ unsigned activeCodePage() { return state().codePage; }
 size_t liveGlobalBlocks() { return state().liveBlocks; }
 
 size_t outstandingLocks() { return state().outstandingLocks; }
+
+CursorHandle currentCursor() {
+  return reinterpret_cast<CursorHandle>(state().cursor.load());
+}
 
 void setBlocksMove(bool blocksMove) { state().blocksMove = blocksMove; }
 

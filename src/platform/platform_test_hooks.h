@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "platform/platform.h"
+
 namespace platform::hooks {
 
 // Which global block calls a failure counter counts; combine with |.
@@ -43,6 +45,9 @@ unsigned activeCodePage();
 // what went through this copy of the layer is counted.
 size_t liveGlobalBlocks();
 size_t outstandingLocks();
+
+// The current cursor, for tests that check that a call restored it.
+CursorHandle currentCursor();
 
 // With false, the emulation stops moving block data on resize and on the
 // last unlock, so that benchmarks measure the filter and not the

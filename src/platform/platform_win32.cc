@@ -215,8 +215,6 @@ void restoreCursor(CursorHandle previous) {
   SetCursor(static_cast<HCURSOR>(previous));
 }
 
-CursorHandle currentCursor() { return GetCursor(); }
-
 uint32_t systemColor(int colorIndex) { return GetSysColor(colorIndex); }
 
 namespace hooks {
@@ -248,6 +246,8 @@ unsigned activeCodePage() {
 size_t liveGlobalBlocks() { return hookState.liveBlocks; }
 
 size_t outstandingLocks() { return hookState.outstandingLocks; }
+
+CursorHandle currentCursor() { return GetCursor(); }
 
 void setBlocksMove(bool) {}
 

@@ -9,6 +9,7 @@
 
 #include "filter_functions.h"
 #include "host_file.h"
+#include "platform/platform_test_hooks.h"
 #include "support/host_block_builder.h"
 #include "support/result_matchers.h"
 
@@ -70,7 +71,7 @@ TEST_F(JobFrameTest, PreviousCursorIsBackOnEveryPath) {
     // No cursor at all is a valid cursor to come back to.
     platform::restoreCursor(nullptr);
     EXPECT_RESULT(row.expected, row.call());
-    EXPECT_EQ(nullptr, platform::currentCursor());
+    EXPECT_EQ(nullptr, platform::hooks::currentCursor());
     platform::hooks::resetHooks();
   }
 }

@@ -216,9 +216,9 @@ TEST_F(EmulationModuleTest, HooksAndCursorReachTheOtherCopy) {
   platform::hooks::failGlobalCall(1, platform::hooks::kGlobalAlloc);
   EXPECT_EQ(alloc(12), nullptr);
 
-  platform::CursorHandle before = platform::currentCursor();
+  platform::CursorHandle before = platform::hooks::currentCursor();
   EXPECT_EQ(showWaitCursor(), before);
-  EXPECT_NE(platform::currentCursor(), before);
+  EXPECT_NE(platform::hooks::currentCursor(), before);
   platform::restoreCursor(before);
 }
 

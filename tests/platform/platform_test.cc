@@ -468,11 +468,11 @@ TEST_F(PlatformPageTest, WideStringEndingAtTheLastReadableUnit) {
 
 TEST_F(PlatformTest, WaitCursorIsShownAndTheOldOneRestored) {
   platform::CursorHandle previous = platform::showWaitCursor();
-  platform::CursorHandle wait = platform::currentCursor();
+  platform::CursorHandle wait = platform::hooks::currentCursor();
   EXPECT_NE(wait, previous);
   EXPECT_EQ(platform::showWaitCursor(), wait) << "the wait cursor stays";
   platform::restoreCursor(previous);
-  EXPECT_EQ(platform::currentCursor(), previous);
+  EXPECT_EQ(platform::hooks::currentCursor(), previous);
 }
 
 TEST_F(PlatformTest, SystemColors) {

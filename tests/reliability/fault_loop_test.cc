@@ -82,7 +82,7 @@ class FaultWindow {
     outcome.allocationsMade = counting_new::allocationCount() - madeBefore;
     outcome.allocationsLeft = counting_new::liveAllocations() - liveBefore;
     outcome.locksLeft = platform::hooks::outstandingLocks();
-    outcome.cursorRestored = platform::currentCursor() == nullptr;
+    outcome.cursorRestored = platform::hooks::currentCursor() == nullptr;
   }
 
  private:
