@@ -10,6 +10,7 @@ packages=(
   googletest libgtest-dev libbenchmark-dev
   g++-mingw-w64-x86-64-posix wine64
   valgrind clang-format clang-tidy locales
+  nlohmann-json3-dev libcli11-dev
 )
 locale_name=de_DE.UTF-8
 

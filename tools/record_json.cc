@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <string_view>
 
@@ -145,15 +146,17 @@ std::string hexBytes(const uint8_t* bytes, size_t count) {
   return text;
 }
 
-void dumpNumber(JsonWriter& writer, const uint8_t* bytes, const Field& field) {
+Json dumpNumber(const uint8_t* bytes, const Field& field) {
   const uint64_t value = readLittle(bytes, field.width);
   if (field.format == Format::Hex) {
-    writer.hex(value, static_cast<int>(2 * field.width));
-  } else if (field.format == Format::Signed) {
-    writer.number(signExtend(value, field.width));
-  } else {
-    writer.number(static_cast<int64_t>(value));
+    char text[24];
+    std::snprintf(text, sizeof text, "0x%0*llX",
+                  static_cast<int>(2 * field.width),
+                  static_cast<unsigned long long>(value));
+    return text;
   }
+  if (field.format == Format::Signed) return signExtend(value, field.width);
+  return value;
 }
 
 // Units of NUL-padded text up to its last non-NUL unit, so that nothing
@@ -169,38 +172,35 @@ std::u16string paddedText(const uint8_t* bytes, const Field& field) {
 }
 
 template <size_t N>
-void dumpFields(JsonWriter& writer, const uint8_t* base,
-                const Field (&fields)[N]) {
+void dumpFields(Json& object, const uint8_t* base, const Field (&fields)[N]) {
   for (const Field& field : fields) {
     const uint8_t* bytes = base + field.offset;
-    writer.key(field.name);
+    Json& member = object[field.name];
     switch (field.format) {
       case Format::Bytes:
-        writer.asciiString(hexBytes(bytes, field.count));
+        member = hexBytes(bytes, field.count);
         break;
       case Format::Text8:
       case Format::Text16:
-        writer.string(paddedText(bytes, field));
+        member = jsonTextFromUtf16(paddedText(bytes, field));
         break;
       default:
         if (field.count == 1) {
-          dumpNumber(writer, bytes, field);
+          member = dumpNumber(bytes, field);
           break;
         }
-        writer.beginArray(true);
+        member = Json::array();
         for (size_t at = 0; at < field.count; ++at) {
-          dumpNumber(writer, bytes + at * field.width, field);
+          member.push_back(dumpNumber(bytes + at * field.width, field));
         }
-        writer.endArray();
     }
   }
 }
 
 // Attribute entries from the bytes after the name; what does not parse as an
 // entry is shown as trailing bytes.
-void dumpEntries(JsonWriter& writer, const uint8_t* bytes, size_t size) {
-  writer.key("attributes");
-  writer.beginArray();
+void dumpEntries(Json& record, const uint8_t* bytes, size_t size) {
+  Json& entries = record["attributes"] = Json::array();
   size_t at = 0;
   while (size - at >= kEntryHeadSize) {
     const uint8_t* entry = bytes + at;
@@ -208,39 +208,24 @@ void dumpEntries(JsonWriter& writer, const uint8_t* bytes, size_t size) {
     if (attrSize < kEntryHeadSize || attrSize > size - at) break;
     const uint32_t payloadType =
         static_cast<uint32_t>(readLittle(entry + 12, 4));
-    writer.beginObject();
-    writer.key("attrSize");
-    writer.number(attrSize);
-    writer.key("attrId");
-    writer.number(static_cast<int64_t>(readLittle(entry + 4, 4)));
-    writer.key("attrValue");
-    writer.number(static_cast<int64_t>(readLittle(entry + 8, 4)));
-    writer.key("payloadType");
-    writer.number(payloadType);
+    Json& dumped = entries.emplace_back(Json::object());
+    dumped["attrSize"] = attrSize;
+    dumped["attrId"] = readLittle(entry + 4, 4);
+    dumped["attrValue"] = readLittle(entry + 8, 4);
+    dumped["payloadType"] = payloadType;
     const uint8_t* payload = entry + kEntryHeadSize;
     if (payloadType == kPayloadInt32 && attrSize == kEntryHeadSize + 4) {
-      writer.key("payload");
-      writer.number(signExtend(readLittle(payload, 4), 4));
+      dumped["payload"] = signExtend(readLittle(payload, 4), 4);
     } else if (payloadType == kPayloadUInt8 && attrSize == kEntryHeadSize + 1) {
-      writer.key("payload");
-      writer.number(payload[0]);
+      dumped["payload"] = payload[0];
     } else if (attrSize == kCellEntrySize && payloadType == 0) {
-      writer.key("cell");
-      writer.beginObject();
-      dumpFields(writer, payload, kCellFields);
-      writer.endObject();
+      dumpFields(dumped["cell"] = Json::object(), payload, kCellFields);
     } else if (attrSize > kEntryHeadSize) {
-      writer.key("payloadBytes");
-      writer.asciiString(hexBytes(payload, attrSize - kEntryHeadSize));
+      dumped["payloadBytes"] = hexBytes(payload, attrSize - kEntryHeadSize);
     }
-    writer.endObject();
     at += attrSize;
   }
-  writer.endArray();
-  if (at < size) {
-    writer.key("trailingBytes");
-    writer.asciiString(hexBytes(bytes + at, size - at));
-  }
+  if (at < size) record["trailingBytes"] = hexBytes(bytes + at, size - at);
 }
 
 // The name as the export reads it: the units before the first NUL.
@@ -257,38 +242,44 @@ std::u16string recordName(const uint8_t* record, uint16_t nameSize) {
 
 // Reading JSON back.
 
-bool readInteger(const JsonValue& value, int64_t& number) {
-  if (value.kind == JsonValue::Kind::Number) {
-    number = value.number;
+// The value of a hex digit, or -1.
+int hexDigitValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+// An integer, or a "0x" string of at most 16 hex digits.
+bool readInteger(const Json& value, int64_t& number) {
+  if (value.is_number_unsigned()) {
+    const auto parsed = value.get<uint64_t>();
+    if (parsed > static_cast<uint64_t>(INT64_MAX)) return false;
+    number = static_cast<int64_t>(parsed);
     return true;
   }
-  if (value.kind != JsonValue::Kind::String || value.text.size() < 3 ||
-      value.text[0] != u'0' ||
-      (value.text[1] != u'x' && value.text[1] != u'X') ||
-      value.text.size() > 18) {
+  if (value.is_number_integer()) {
+    number = value.get<int64_t>();
+    return true;
+  }
+  if (!value.is_string()) return false;
+  const std::string& text = value.get_ref<const std::string&>();
+  if (text.size() < 3 || text.size() > 18 || text[0] != '0' ||
+      (text[1] != 'x' && text[1] != 'X')) {
     return false;
   }
   uint64_t parsed = 0;
-  for (size_t at = 2; at < value.text.size(); ++at) {
-    const char16_t c = value.text[at];
-    uint64_t digit = 0;
-    if (c >= u'0' && c <= u'9') {
-      digit = c - u'0';
-    } else if (c >= u'a' && c <= u'f') {
-      digit = c - u'a' + 10;
-    } else if (c >= u'A' && c <= u'F') {
-      digit = c - u'A' + 10;
-    } else {
-      return false;
-    }
-    parsed = (parsed << 4) | digit;
+  for (size_t at = 2; at < text.size(); ++at) {
+    const int digit = hexDigitValue(text[at]);
+    if (digit < 0) return false;
+    parsed = (parsed << 4) | static_cast<uint64_t>(digit);
   }
   if (parsed > static_cast<uint64_t>(INT64_MAX)) return false;
   number = static_cast<int64_t>(parsed);
   return true;
 }
 
-bool storeNumber(const JsonValue& value, uint8_t* bytes, const Field& field,
+bool storeNumber(const Json& value, uint8_t* bytes, const Field& field,
                  std::string& error) {
   int64_t number = 0;
   if (!readInteger(value, number)) {
@@ -307,23 +298,19 @@ bool storeNumber(const JsonValue& value, uint8_t* bytes, const Field& field,
   return true;
 }
 
-bool storeHexBytes(const JsonValue& value, uint8_t* bytes, size_t count,
+// Bytes given as pairs of hex digits, at most count of them.
+bool storeHexBytes(const Json& value, uint8_t* bytes, size_t count,
                    const char* name, std::string& error) {
-  const auto digitValue = [](char16_t c) -> int {
-    if (c >= u'0' && c <= u'9') return c - u'0';
-    if (c >= u'a' && c <= u'f') return c - u'a' + 10;
-    if (c >= u'A' && c <= u'F') return c - u'A' + 10;
-    return -1;
-  };
-  if (value.kind != JsonValue::Kind::String || value.text.size() % 2 != 0 ||
-      value.text.size() > 2 * count) {
+  if (!value.is_string() || value.get_ref<const std::string&>().size() % 2 ||
+      value.get_ref<const std::string&>().size() > 2 * count) {
     error = std::string(name) + ": expected at most " + std::to_string(count) +
             " bytes as hex digits";
     return false;
   }
-  for (size_t at = 0; at < value.text.size() / 2; ++at) {
-    const int high = digitValue(value.text[2 * at]);
-    const int low = digitValue(value.text[2 * at + 1]);
+  const std::string& text = value.get_ref<const std::string&>();
+  for (size_t at = 0; at < text.size() / 2; ++at) {
+    const int high = hexDigitValue(text[2 * at]);
+    const int low = hexDigitValue(text[2 * at + 1]);
     if (high < 0 || low < 0) {
       error = std::string(name) + ": bad hex digit";
       return false;
@@ -333,23 +320,34 @@ bool storeHexBytes(const JsonValue& value, uint8_t* bytes, size_t count,
   return true;
 }
 
-bool storeText(const JsonValue& value, uint8_t* bytes, const Field& field,
+// Bytes of a member given as hex digits, of any length.
+bool readHexBytes(const Json& value, const char* name,
+                  std::vector<uint8_t>& bytes, std::string& error) {
+  const size_t count =
+      value.is_string() ? value.get_ref<const std::string&>().size() / 2 : 0;
+  bytes.assign(count, 0);
+  return storeHexBytes(value, bytes.data(), count, name, error);
+}
+
+bool storeText(const Json& value, uint8_t* bytes, const Field& field,
                std::string& error) {
   const uint64_t maxUnit = field.width == 1 ? 0xFF : 0xFFFF;
-  if (value.kind != JsonValue::Kind::String ||
-      value.text.size() > field.count) {
+  const std::u16string units =
+      value.is_string() ? utf16FromJsonText(value.get_ref<const std::string&>())
+                        : std::u16string();
+  if (!value.is_string() || units.size() > field.count) {
     error = std::string(field.name) + ": expected a text of at most " +
             std::to_string(field.count) + " units";
     return false;
   }
   std::memset(bytes, 0, field.width * field.count);
-  for (size_t at = 0; at < value.text.size(); ++at) {
-    if (value.text[at] > maxUnit) {
+  for (size_t at = 0; at < units.size(); ++at) {
+    if (units[at] > maxUnit) {
       error = std::string(field.name) + ": a unit above " +
               std::to_string(maxUnit) + " in 8-bit text";
       return false;
     }
-    writeLittle(bytes + at * field.width, field.width, value.text[at]);
+    writeLittle(bytes + at * field.width, field.width, units[at]);
   }
   return true;
 }
@@ -362,7 +360,7 @@ const Field* findField(const Field (&fields)[N], std::string_view name) {
   return nullptr;
 }
 
-bool storeField(const JsonValue& value, uint8_t* base, const Field& field,
+bool storeField(const Json& value, uint8_t* base, const Field& field,
                 std::string& error) {
   uint8_t* bytes = base + field.offset;
   switch (field.format) {
@@ -375,26 +373,25 @@ bool storeField(const JsonValue& value, uint8_t* base, const Field& field,
       break;
   }
   if (field.count == 1) return storeNumber(value, bytes, field, error);
-  if (value.kind != JsonValue::Kind::Array ||
-      value.items.size() != field.count) {
+  if (!value.is_array() || value.size() != field.count) {
     error = std::string(field.name) + ": expected " +
             std::to_string(field.count) + " numbers";
     return false;
   }
   for (size_t at = 0; at < field.count; ++at) {
-    if (!storeNumber(value.items[at], bytes + at * field.width, field, error)) {
+    if (!storeNumber(value[at], bytes + at * field.width, field, error)) {
       return false;
     }
   }
   return true;
 }
 
-bool readCell(const JsonValue& value, uint8_t* cell, std::string& error) {
-  if (value.kind != JsonValue::Kind::Object) {
+bool readCell(const Json& value, uint8_t* cell, std::string& error) {
+  if (!value.is_object()) {
     error = "cell: expected an object";
     return false;
   }
-  for (const auto& [name, member] : value.members) {
+  for (const auto& [name, member] : value.items()) {
     const Field* field = findField(kCellFields, name);
     if (field == nullptr) {
       error = "cell: unknown field " + name;
@@ -405,9 +402,9 @@ bool readCell(const JsonValue& value, uint8_t* cell, std::string& error) {
   return true;
 }
 
-bool readEntry(const JsonValue& value, std::vector<uint8_t>& bytes,
+bool readEntry(const Json& value, std::vector<uint8_t>& bytes,
                std::string& error) {
-  if (value.kind != JsonValue::Kind::Object) {
+  if (!value.is_object()) {
     error = "attributes: expected objects";
     return false;
   }
@@ -420,7 +417,7 @@ bool readEntry(const JsonValue& value, std::vector<uint8_t>& bytes,
       {"attrValue", 8, 4, 1, Format::Unsigned},
       {"payloadType", 12, 4, 1, Format::Unsigned},
   };
-  for (const auto& [name, member] : value.members) {
+  for (const auto& [name, member] : value.items()) {
     if (name == "attrSize") continue;  // follows from the payload
     if (const Field* field = findField(kHeadFields, name)) {
       if (!storeField(member, head, *field, error)) return false;
@@ -434,12 +431,7 @@ bool readEntry(const JsonValue& value, std::vector<uint8_t>& bytes,
       payload.assign(sizeof(CellRecord), 0);
       if (!readCell(member, payload.data(), error)) return false;
     } else if (name == "payloadBytes") {
-      const size_t count = member.text.size() / 2;
-      payload.assign(count, 0);
-      if (!storeHexBytes(member, payload.data(), count, "payloadBytes",
-                         error)) {
-        return false;
-      }
+      if (!readHexBytes(member, "payloadBytes", payload, error)) return false;
     } else {
       error = "attributes: unknown field " + name;
       return false;
@@ -466,14 +458,13 @@ bool readEntry(const JsonValue& value, std::vector<uint8_t>& bytes,
   return true;
 }
 
-bool readRecord(const JsonValue& value, HostBlockStyle& style,
-                std::string& error) {
-  if (value.kind != JsonValue::Kind::Object) {
+bool readRecord(const Json& value, HostBlockStyle& style, std::string& error) {
+  if (!value.is_object()) {
     error = "expected records as objects";
     return false;
   }
   uint16_t styleKind = 0;
-  if (const JsonValue* kind = value.find("styleKind")) {
+  if (const auto kind = value.find("styleKind"); kind != value.end()) {
     int64_t number = 0;
     if (readInteger(*kind, number) && number >= 0 && number <= 0xFFFF) {
       styleKind = static_cast<uint16_t>(number);
@@ -481,26 +472,24 @@ bool readRecord(const JsonValue& value, HostBlockStyle& style,
   }
   style.record = defaultHostRecord(styleKind);
   auto* base = reinterpret_cast<uint8_t*>(&style.record);
-  for (const auto& [name, member] : value.members) {
+  for (const auto& [name, member] : value.items()) {
     if (name == "name") {
-      if (member.kind != JsonValue::Kind::String) {
+      if (!member.is_string()) {
         error = "name: expected a text";
         return false;
       }
-      style.name = member.text;
+      style.name = utf16FromJsonText(member.get_ref<const std::string&>());
     } else if (name == "attributes") {
-      if (member.kind != JsonValue::Kind::Array) {
+      if (!member.is_array()) {
         error = "attributes: expected an array";
         return false;
       }
-      for (const JsonValue& entry : member.items) {
+      for (const Json& entry : member) {
         if (!readEntry(entry, style.trailingBytes, error)) return false;
       }
     } else if (name == "trailingBytes") {
-      const size_t count = member.text.size() / 2;
-      std::vector<uint8_t> trailing(count, 0);
-      if (!storeHexBytes(member, trailing.data(), count, "trailingBytes",
-                         error)) {
+      std::vector<uint8_t> trailing;
+      if (!readHexBytes(member, "trailingBytes", trailing, error)) {
         return false;
       }
       style.trailingBytes.insert(style.trailingBytes.end(), trailing.begin(),
@@ -520,11 +509,9 @@ bool readRecord(const JsonValue& value, HostBlockStyle& style,
 bool dumpResultBlock(const std::vector<uint8_t>& block, std::string& json,
                      std::string& error) {
   constexpr size_t kHeaderSize = sizeof(ImportResultHeader);
-  JsonWriter writer;
-  writer.beginObject();
+  Json dump = Json::object();
   if (block.size() < kHeaderSize) {
-    writer.endObject();
-    json = writer.text();
+    json = printJson(dump);
     error = "the result block is shorter than its header";
     return false;
   }
@@ -532,19 +519,15 @@ bool dumpResultBlock(const std::vector<uint8_t>& block, std::string& json,
   const uint64_t blockSize = readLittle(base, 4);
   const uint64_t firstRecordOffset = readLittle(base + 4, 4);
   const uint64_t recordCount = readLittle(base + 8, 4);
-  writer.key("blockSize");
-  writer.number(static_cast<int64_t>(blockSize));
-  writer.key("firstRecordOffset");
-  writer.number(static_cast<int64_t>(firstRecordOffset));
-  writer.key("recordCount");
-  writer.number(static_cast<int64_t>(recordCount));
+  dump["blockSize"] = blockSize;
+  dump["firstRecordOffset"] = firstRecordOffset;
+  dump["recordCount"] = recordCount;
   if (blockSize != block.size()) {
     error = "blockSize " + std::to_string(blockSize) +
             " differs from the block's size " + std::to_string(block.size());
   }
 
-  writer.key("records");
-  writer.beginArray();
+  Json& records = dump["records"] = Json::array();
   const uint64_t end = std::min<uint64_t>(blockSize, block.size());
   uint64_t offset = firstRecordOffset;
   for (uint64_t index = 0; index < recordCount; ++index) {
@@ -560,18 +543,14 @@ bool dumpResultBlock(const std::vector<uint8_t>& block, std::string& json,
       error = "record " + std::to_string(index) + " has a bad entrySize";
       break;
     }
-    writer.beginObject();
-    dumpFields(writer, record, kRecordFields);
-    writer.key("name");
-    writer.string(recordName(record, nameSize));
-    dumpEntries(writer, record + kRecordSize + nameSize,
+    Json& dumped = records.emplace_back(Json::object());
+    dumpFields(dumped, record, kRecordFields);
+    dumped["name"] = jsonTextFromUtf16(recordName(record, nameSize));
+    dumpEntries(dumped, record + kRecordSize + nameSize,
                 static_cast<size_t>(entrySize - kRecordSize - nameSize));
-    writer.endObject();
     offset += entrySize;
   }
-  writer.endArray();
-  writer.endObject();
-  json = writer.text();
+  json = printJson(dump);
   if (error.empty() && offset != end) {
     error = "bytes after the last record";
   }
@@ -580,24 +559,25 @@ bool dumpResultBlock(const std::vector<uint8_t>& block, std::string& json,
 
 bool readRecordsJson(const std::string& json,
                      std::vector<HostBlockStyle>& styles, std::string& error) {
-  JsonValue document;
+  Json document;
   if (!parseJson(json, document, error)) return false;
-  const JsonValue* records = &document;
-  if (document.kind == JsonValue::Kind::Object) {
-    records = document.find("records");
-    if (records == nullptr) {
+  const Json* records = &document;
+  if (document.is_object()) {
+    const auto found = document.find("records");
+    if (found == document.end()) {
       error = "no \"records\" member";
       return false;
     }
+    records = &*found;
   }
-  if (records->kind != JsonValue::Kind::Array) {
+  if (!records->is_array()) {
     error = "\"records\" is not an array";
     return false;
   }
   styles.clear();
-  for (size_t index = 0; index < records->items.size(); ++index) {
+  for (size_t index = 0; index < records->size(); ++index) {
     HostBlockStyle& style = styles.emplace_back();
-    if (!readRecord(records->items[index], style, error)) {
+    if (!readRecord((*records)[index], style, error)) {
       error.insert(0, "record " + std::to_string(index) + ": ");
       return false;
     }

@@ -1,0 +1,74 @@
+#include "json.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+TEST(JsonTest, PrintsObjectsOneMemberPerLineAndFlatArraysOnOneLine) {
+  const Json document = Json::parse(
+      R"({"a": 1, "b": [-2, "0x0F"], "c": [], "d": {"e": "x"}, "f": {},
+          "g": [{"h": true}, [3]]})");
+  EXPECT_EQ(
+      "{\n"
+      "  \"a\": 1,\n"
+      "  \"b\": [-2, \"0x0F\"],\n"
+      "  \"c\": [],\n"
+      "  \"d\": {\n"
+      "    \"e\": \"x\"\n"
+      "  },\n"
+      "  \"f\": {},\n"
+      "  \"g\": [\n"
+      "    {\n"
+      "      \"h\": true\n"
+      "    },\n"
+      "    [3]\n"
+      "  ]\n"
+      "}\n",
+      printJson(document));
+}
+
+TEST(JsonTest, PrintsTextWithTheEscapesOfTheDumps) {
+  struct Case {
+    std::u16string units;
+    std::string printed;
+  };
+  const Case cases[] = {
+      {u"plain", R"(["plain"])"},
+      {u"a\"b\\c/", R"(["a\"b\\c/"])"},
+      {u"\x01\t\n\x1F\x7F", R"(["\u0001\u0009\u000A\u001F\u007F"])"},
+      {u"caf\u00E9", "[\"caf\xC3\xA9\"]"},
+      {u"\U0001F600", "[\"\xF0\x9F\x98\x80\"]"},
+      {u"\xD800x", R"(["\uD800x"])"},
+      {u"x\xDFFF", R"(["x\uDFFF"])"},
+      {u"\xDC00\xD800", R"(["\uDC00\uD800"])"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.printed);
+    Json document = Json::array();
+    document.push_back(jsonTextFromUtf16(c.units));
+    EXPECT_EQ(c.printed + "\n", printJson(document));
+  }
+}
+
+TEST(JsonTest, ReadsBackTheUnitsOfWellFormedText) {
+  const std::u16string units = u"\u00E9\u65E5\U0001F600\x01\"";
+  Json document;
+  std::string error;
+  ASSERT_TRUE(parseJson(printJson(Json::array({jsonTextFromUtf16(units)})),
+                        document, error))
+      << error;
+  EXPECT_EQ(units,
+            utf16FromJsonText(document[0].get_ref<const std::string&>()));
+}
+
+TEST(JsonTest, ParseFailureNamesTheLine) {
+  Json document;
+  std::string error;
+  EXPECT_FALSE(parseJson("{\n  \"a\": }", document, error));
+  EXPECT_NE(std::string::npos, error.find("line 2")) << error;
+  EXPECT_EQ(std::string::npos, error.find("json.exception")) << error;
+}
+
+}  // namespace
