@@ -1,15 +1,19 @@
-// Inputs and the plain pass shared by the reading and import benchmarks:
-// the fetched real-world style sheets and a pass over the same bytes that
-// reads each once, the speed the other figures are compared with.
+// Inputs, peers and the plain pass shared by the reading and import
+// benchmarks: the fetched real-world style sheets, generated sheets, a pass
+// over the same bytes that reads each once, and the cssparser peer, each
+// timed beside the others in one run so that every figure is a ratio.
 #pragma once
 
 #include <benchmark/benchmark.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "css_filter.h"
 
 struct PlainCounts {
   size_t openBraces = 0;
@@ -21,10 +25,6 @@ struct PlainCounts {
 // line so that every program runs the same code.
 [[gnu::noinline]] PlainCounts plainPass(std::string_view text);
 
-// Bytes per second of the plain pass over text, timed for at least 200 ms,
-// so that a benchmark can report its ratio to it.
-double plainBytesPerSecond(std::string_view text);
-
 // The whole file as bytes; empty when it cannot be read.
 std::string readFile(const std::filesystem::path& path);
 
@@ -32,26 +32,61 @@ std::string readFile(const std::filesystem::path& path);
 // was configured with (where bench/fetch_stylesheets.sh puts the sheets).
 std::filesystem::path stylesheetDir();
 
-// A named style sheet; registerBesidePlainPass fills in plainSpeed.
+// A named style sheet; registerBesidePeers fills in the speeds.
 struct Input {
   std::string name;
   std::string text;
+  // Bytes per second of the plain pass and of the cssparser peer over
+  // text; the peer's is 0 when the peer is not built.
   double plainSpeed = 0;
+  double peerSpeed = 0;
 };
 
 // The .css files of stylesheetDir() in name order, named by file name;
 // none when the folder is missing.
 std::vector<Input> loadFetchedSheets();
 
-// A benchmark over one input's text, given the plain pass's bytes per
-// second over the same text.
-using InputBenchmark = void (*)(benchmark::State& state,
-                                const std::string& text, double plainSpeed);
+// The texts of sheets one after the other, each followed by a line feed.
+std::string concatenatedText(const std::vector<Input>& sheets);
 
-// For each input, times the plain pass over it and registers
-// "<prefix>/<input name>" running measure in unit, then
+// selectorCount distinct selectors, each with a typical mix of properties:
+// fields, entries, borders and, for every fourth, a table cell.
+std::string generatedSelectorSheet(size_t selectorCount);
+
+// The fetched sheets, their concatenation ("all-concatenated") and the
+// generated sheets of 10 000 and 200 000 selectors, as the import figures
+// and the whole-process runs take them.
+std::vector<Input> importInputs();
+
+// The cssparser peer's entry: reads sizeBytes of text into a rule list and
+// returns the number of rules, storing the number of declarations.
+using PeerReadFunction = size_t (*)(const uint8_t* text, size_t sizeBytes,
+                                    size_t* declarationCount);
+// The peer built beside the benchmarks, loaded once; null when absent.
+PeerReadFunction cssparserPeer();
+
+// The filter library beside the benchmark, loaded by name and its exports
+// found by name as a host does, with the platform's default settings.
+struct FilterExports {
+  uint16_t (*importText)(void*, void*, const void*, void**, void*, void*);
+  uint16_t (*exportBlock)(void*, void*, void**, const void*, uint32_t*);
+  void (*getFilterInfo)(FilterInfo*);
+};
+// Aborts with a message when the library or an export is missing.
+const FilterExports& filterExports();
+
+// A benchmark over one input.
+using InputBenchmark = void (*)(benchmark::State& state, const Input& input);
+
+// Sets the bytes processed and the speed ratios "vs_plain" and, when the
+// peer is built, "vs_cssparser": the benchmark's bytes per second over the
+// plain pass's and the peer's.
+void reportSpeedRatios(benchmark::State& state, const Input& input);
+
+// For each input, times the plain pass and the peer over it, then
+// registers "<prefix>/<input name>" running measure in unit, then
+// "CssParser/<input name>" when the peer is built, then
 // "PlainPass/<input name>". The inputs must stay alive and in place until
 // the benchmarks have run.
-void registerBesidePlainPass(std::vector<Input>& inputs,
-                             const std::string& prefix, InputBenchmark measure,
-                             benchmark::TimeUnit unit);
+void registerBesidePeers(std::vector<Input>& inputs, const std::string& prefix,
+                         InputBenchmark measure, benchmark::TimeUnit unit);

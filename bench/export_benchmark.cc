@@ -1,6 +1,7 @@
 // Speed and memory of the export: host style tables of 1 000 and 100 000
-// styles with parents, through the exporter into memory, and through
-// QP_Export into a file and into a global memory block.
+// styles with parents, through the exporter into memory, and through the
+// built library's QP_Export, with the platform's default settings, into a
+// file and into a global memory block.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -8,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_inputs.h"
 #include "css_filter.h"
 #include "export/css_exporter.h"
 #include "export/host_style.h"
@@ -16,7 +18,6 @@
 #include "heap_peak.h"
 #include "host_file.h"
 #include "platform/platform.h"
-#include "platform/platform_test_hooks.h"
 
 namespace {
 
@@ -201,26 +202,25 @@ void reportExport(benchmark::State& state, const HostStyleTable& table,
 }
 
 void BM_QPExportToMemory(benchmark::State& state) {
-  platform::hooks::setBlocksMove(false);
+  const auto exportBlock = filterExports().exportBlock;
   const HostStyleTable table = makeTable(static_cast<int>(state.range(0)));
   const std::vector<uint8_t> bytes = makeHostBlock(table);
   const HostBlockHandle block(bytes);
   uint32_t cssBytes = 0;
   void* output = nullptr;
   const size_t peakHeapBytes = peakHeapOf([&] {
-    QP_Export(block.get(), platform::kInvalidFileHandle, &output, nullptr,
-              &cssBytes);
+    exportBlock(block.get(), platform::kInvalidFileHandle, &output, nullptr,
+                &cssBytes);
   });
   platform::globalFree(output);
   for (auto _ : state) {
     output = nullptr;
-    uint16_t code = QP_Export(block.get(), platform::kInvalidFileHandle,
-                              &output, nullptr, &cssBytes);
+    uint16_t code = exportBlock(block.get(), platform::kInvalidFileHandle,
+                                &output, nullptr, &cssBytes);
     if (code != ResultOk) state.SkipWithError("QP_Export failed");
     platform::globalFree(output);
   }
   reportExport(state, table, bytes.size(), cssBytes, peakHeapBytes);
-  platform::hooks::resetHooks();
 }
 // A host block counts its styles in 16 bits.
 BENCHMARK(BM_QPExportToMemory)
@@ -229,6 +229,7 @@ BENCHMARK(BM_QPExportToMemory)
     ->Unit(benchmark::kMillisecond);
 
 void BM_QPExportToFile(benchmark::State& state) {
+  const auto exportBlock = filterExports().exportBlock;
   const HostStyleTable table = makeTable(static_cast<int>(state.range(0)));
   const std::vector<uint8_t> bytes = makeHostBlock(table);
   const HostBlockHandle block(bytes);
@@ -239,12 +240,12 @@ void BM_QPExportToFile(benchmark::State& state) {
   }
   uint32_t cssBytes = 0;
   const size_t peakHeapBytes = peakHeapOf([&] {
-    QP_Export(block.get(), file.handle(), nullptr, nullptr, &cssBytes);
+    exportBlock(block.get(), file.handle(), nullptr, nullptr, &cssBytes);
   });
   for (auto _ : state) {
     file.seek(0);
     uint16_t code =
-        QP_Export(block.get(), file.handle(), nullptr, nullptr, &cssBytes);
+        exportBlock(block.get(), file.handle(), nullptr, nullptr, &cssBytes);
     if (code != ResultOk) state.SkipWithError("QP_Export failed");
   }
   reportExport(state, table, bytes.size(), cssBytes, peakHeapBytes);

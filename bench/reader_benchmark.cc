@@ -1,13 +1,13 @@
 // Reading speed of readStyleSheet on real-world and generated style sheets,
-// beside a plain pass over the same bytes (one read per byte, counting the
-// braces and semicolons); the ratio of the two is the figure to watch.
+// beside the cssparser peer and a plain pass over the same bytes (one read
+// per byte, counting the braces and semicolons); the ratios are the figures
+// to watch.
 //
 // Real-world sheets come from bench/fetch_stylesheets.sh; without them only
 // the generated sheets run. FILTER_STYLESHEET_DIR in the environment points
 // the program at another folder.
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -18,26 +18,16 @@
 
 namespace {
 
-void readBenchmark(benchmark::State& state, const std::string& text,
-                   double plainSpeed) {
-  using Clock = std::chrono::steady_clock;
+void readBenchmark(benchmark::State& state, const Input& input) {
   size_t ruleCount = 0;
-  const auto start = Clock::now();
   for (auto _ : state) {
     Stylesheet sheet;
-    int result = readStyleSheet(text, sheet);
+    int result = readStyleSheet(input.text, sheet);
     benchmark::DoNotOptimize(result);
     ruleCount = sheet.rules().size();
   }
-  const double seconds =
-      std::chrono::duration<double>(Clock::now() - start).count();
-  const auto bytes = static_cast<int64_t>(text.size());
-  state.SetBytesProcessed(state.iterations() * bytes);
+  reportSpeedRatios(state, input);
   state.counters["rules"] = static_cast<double>(ruleCount);
-  // The read's bytes per second over the plain pass's.
-  const double readSpeed = static_cast<double>(state.iterations()) *
-                           static_cast<double>(bytes) / seconds;
-  state.counters["vs_plain"] = readSpeed / plainSpeed;
 }
 
 // A mix of what framework sheets hold: selector groups with classes, ids
@@ -94,8 +84,7 @@ int main(int argc, char** argv) {
 
   // Registered benchmarks keep pointers to the inputs until the run ends.
   std::vector<Input> inputs = loadInputs();
-  registerBesidePlainPass(inputs, "Read", readBenchmark,
-                          benchmark::kMicrosecond);
+  registerBesidePeers(inputs, "Read", readBenchmark, benchmark::kMicrosecond);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   return 0;

@@ -11,7 +11,13 @@ packages=(
   g++-mingw-w64-x86-64-posix wine64
   valgrind clang-format clang-tidy locales
   nlohmann-json3-dev libcli11-dev
+  hyperfine librust-cssparser-dev
 )
+# The benchmarks' cssparser peer needs cargo; a toolchain already on the
+# PATH serves.
+if ! command -v cargo >/dev/null 2>&1; then
+  packages+=(cargo)
+fi
 locale_name=de_DE.UTF-8
 
 has_locale() {
