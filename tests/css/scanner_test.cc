@@ -117,6 +117,24 @@ TEST(ScannerTest, SgmlDelimitersAreSkipped) {
   });
 }
 
+// The look-aheads near the end of the text: a comment needs its two
+// opening bytes, the delimiters need five bytes left before either moves,
+// and the closing one after an opening one needs its own three.
+TEST(ScannerTest, DelimitersWithinAFewBytesOfTheEnd) {
+  expectDumps({
+      {"p {color: red/*", "p{color:red}"},
+      {"p {color: red/*/", "p{color:red}"},
+      {"p {color: red/**/", "p{color:red}"},
+      {"p {color: red/", "p{}"},
+      {"p {color: red<!--}", "p{color:red}"},
+      {"p {color: red<!--", "p{}"},
+      {"p {color: red-->;}", "p{color:red}"},
+      {"p {color: red-->}", "p{}"},
+      {"p {color: red<!---->", "p{color:red}"},
+      {"p {color: red<!---", "p{}"},
+  });
+}
+
 TEST(ScannerTest, AtRulesAreDroppedWithTheirBlocks) {
   expectDumps({
       {"@import url(a.css); p {color: red}", "p{color:red}"},

@@ -199,6 +199,41 @@ TEST(CssTextWriterTest, LongStyleNameIsWrittenWhole) {
             pieceSizes(sink));
 }
 
+// A selector line that exactly fills the room left beside a pending rule
+// joins it in one buffer; one byte more delivers the pending rule first.
+TEST(CssTextWriterTest, LineThatExactlyFillsTheBufferJoinsThePendingText) {
+  const std::string firstRule = "a {\r\n\tfont-style: italic;\r\n}\r\n";
+  // The name, " {", then the same declaration and end, 27 bytes.
+  const size_t exactNameBytes =
+      CssTextWriter::kTextBufferSize - firstRule.size() - 2;
+  struct FillCase {
+    size_t nameBytes;
+    std::vector<size_t> pieces;
+  };
+  const FillCase kCases[] = {
+      {exactNameBytes, {CssTextWriter::kTextBufferSize, 27}},
+      {exactNameBytes + 1, {firstRule.size(), exactNameBytes + 1 + 29}},
+  };
+  for (const FillCase& row : kCases) {
+    SCOPED_TRACE(row.nameBytes);
+    TableBuilder builder;
+    StyleRecord italic = blankRecord(2);
+    italic.charMask = 0x8;
+    italic.italic = 1;
+    builder.add(italic, u"a");
+    builder.add(italic, std::u16string(row.nameBytes, u'x'));
+    RecordingSink sink;
+    CssExporter exporter(builder.build(), sink);
+
+    exporter.run();
+
+    EXPECT_EQ(firstRule + std::string(row.nameBytes, 'x') +
+                  " {\r\n\tfont-style: italic;\r\n}\r\n",
+              sink.joined());
+    EXPECT_EQ(row.pieces, pieceSizes(sink));
+  }
+}
+
 TEST(CssTextWriterTest, NoRulesDeliverNothing) {
   TableBuilder builder;
   builder.add(blankRecord(2), u"unmasked");

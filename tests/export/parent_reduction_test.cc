@@ -113,6 +113,43 @@ TEST(ParentReductionTest, EachCharacterFieldIsComparedOnItsOwn) {
   }
 }
 
+// Black is 0 in the low three bytes, as are the host's "no colour" marks
+// (0x40000000 for text, 0x80000000 and 0x50000000 for the background): the
+// colours compare in all four bytes, so a black child keeps its colours.
+TEST(ParentReductionTest, BlackChildUnderAParentWithoutColourStaysBlack) {
+  struct NoColorCase {
+    uint32_t parentText;
+    uint32_t parentBack;
+  };
+  const NoColorCase kCases[] = {
+      {0x40000000u, 0x80000000u},
+      {0x40000000u, 0x50000000u},
+  };
+  for (const NoColorCase& row : kCases) {
+    SCOPED_TRACE(testing::Message() << std::hex << row.parentBack);
+    StyleRecord parent = blankRecord(2);
+    parent.charMask = 0x80 | 0x100;
+    parent.textColor = row.parentText;
+    parent.backColor = row.parentBack;
+    StyleRecord child = blankRecord(2);
+    child.charMask = 0x80 | 0x100;
+    child.textColor = 0;
+    child.backColor = 0;
+    TableBuilder builder;
+    builder.add(blankRecord(2), u"first", true);
+    const int parentIndex = builder.add(parent, u"parent");
+    child.parentIndex = static_cast<int16_t>(parentIndex);
+    builder.add(child, u"child");
+
+    const std::string text = exportText(builder.build());
+
+    EXPECT_NE(std::string::npos,
+              text.find("child {\r\n\tcolor: #000000;\r\n"
+                        "\tbackground-color: #000000;\r\n}\r\n"))
+        << text;
+  }
+}
+
 TEST(ParentReductionTest, FontNamesCompareUpToNulOrThirtyTwoBytes) {
   struct NameCase {
     const char* label;

@@ -210,6 +210,33 @@ TEST_F(TableCellTest, CellRecordFromBordersPaddingBackgroundAndAlignment) {
          c.cellBorderWidth[2] = 32767;
          c.cellMask = 0x4;
        }},
+      // Each padding property alone sets its side and that side's bit.
+      {{{"padding-left", "7pt"}},
+       [](CellRecord& c) {
+         c.cellPadding[0] = 140;
+         c.cellMask = 0x10;
+       }},
+      {{{"padding-top", "8pt"}},
+       [](CellRecord& c) {
+         c.cellPadding[1] = 160;
+         c.cellMask = 0x20;
+       }},
+      {{{"padding-right", "2pt"}},
+       [](CellRecord& c) {
+         c.cellPadding[2] = 40;
+         c.cellMask = 0x40;
+       }},
+      {{{"padding-bottom", "3pt"}},
+       [](CellRecord& c) {
+         c.cellPadding[3] = 60;
+         c.cellMask = 0x80;
+       }},
+      {{{"padding", "1pt"}},
+       [](CellRecord& c) {
+         c.cellPadding[0] = c.cellPadding[1] = c.cellPadding[2] =
+             c.cellPadding[3] = 20;
+         c.cellMask = 0x10 | 0x20 | 0x40 | 0x80;
+       }},
       {{{"padding-right", "2pt"}, {"padding-bottom", "3pt"}},
        [](CellRecord& c) {
          c.cellPadding[2] = 40;
