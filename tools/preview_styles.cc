@@ -1,0 +1,483 @@
+// Records to CSS for display, and the preview documents built on it. The
+// export mapping gives the declarations; what it leaves out because the host
+// keeps it elsewhere (attribute entries, cell records) or because a CSS file
+// does not need it is added here, for the browser only.
+#include "preview_styles.h"
+
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <optional>
+
+#include "css/keywords.h"
+#include "export/host_style.h"
+#include "export/style_mapping.h"
+#include "filter/host_block.h"
+#include "filter/input_text.h"
+#include "filter/result_code.h"
+#include "model/stylesheet.h"
+#include "platform/global_block.h"
+#include "platform/platform.h"
+#include "source_rules.h"
+#include "values/color.h"
+#include "values/length.h"
+
+namespace {
+
+constexpr uint16_t kParagraphStyle = 1;
+constexpr uint16_t kCharacterStyle = 2;
+
+// Attribute ids and units of the entries the preview shows.
+constexpr uint32_t kDisplayAttr = 1;
+constexpr uint32_t kFontSizeAttr = 2;
+constexpr uint32_t kWhiteSpaceAttr = 8;
+constexpr uint32_t kWidthAttr = 9;
+constexpr uint32_t kTextIndentAttr = 12;
+constexpr uint32_t kHeightAttr = 18;
+constexpr uint32_t kOpacityAttr = 23;
+constexpr uint32_t kDirectionAttr = 25;
+constexpr uint32_t kUnitHundredthsEm = 1;
+constexpr uint32_t kUnitTwips = 4;
+constexpr uint32_t kUnitPercent = 5;
+constexpr uint32_t kPayloadInt32 = 3;
+constexpr uint32_t kPayloadUInt8 = 17;
+constexpr size_t kEntryHeadSize = sizeof(AttributeEntry);
+constexpr size_t kCellEntrySize = kEntryHeadSize + sizeof(CellRecord);
+
+// Cell mask bits: sides (left, top, right, bottom), their colours, shading
+// and vertical alignment.
+constexpr uint32_t kCellSideBits[4] = {0x1, 0x2, 0x4, 0x8};
+constexpr uint32_t kCellColorBits[4] = {0x100, 0x200, 0x400, 0x800};
+constexpr uint32_t kCellBackColorBit = 0x1000;
+constexpr uint32_t kCellVAlignBit = 0x2000;
+constexpr std::string_view kSideNames[4] = {"left", "top", "right", "bottom"};
+
+struct Entry {
+  uint32_t attrId = 0;
+  uint32_t attrValue = 0;
+  uint32_t payloadType = 0;
+  int32_t number = 0;  // the 32-bit or 8-bit payload
+  std::optional<CellRecord> cell;
+};
+
+// The attribute entries in the bytes after a record's name; reading stops
+// at the first one that does not fit.
+std::vector<Entry> entriesOf(const std::vector<uint8_t>& bytes) {
+  std::vector<Entry> entries;
+  size_t at = 0;
+  while (bytes.size() - at >= kEntryHeadSize) {
+    AttributeEntry head;
+    std::memcpy(&head, bytes.data() + at, kEntryHeadSize);
+    if (head.attrSize < kEntryHeadSize || head.attrSize > bytes.size() - at) {
+      break;
+    }
+    Entry entry{head.attrId, head.attrValue, head.payloadType, 0, {}};
+    const uint8_t* payload = bytes.data() + at + kEntryHeadSize;
+    if (head.payloadType == kPayloadInt32 &&
+        head.attrSize == kEntryHeadSize + 4) {
+      std::memcpy(&entry.number, payload, 4);
+    } else if (head.payloadType == kPayloadUInt8 &&
+               head.attrSize == kEntryHeadSize + 1) {
+      entry.number = payload[0];
+    } else if (head.attrId == kDisplayAttr && head.attrSize == kCellEntrySize) {
+      CellRecord cell;
+      std::memcpy(&cell, payload, sizeof cell);
+      entry.cell = cell;
+    }
+    entries.push_back(entry);
+    at += head.attrSize;
+  }
+  return entries;
+}
+
+std::string points(double twips) { return formatNumber(twips / 20.0) + "pt"; }
+
+std::string colorText(uint32_t color) { return "#" + formatColorHex(color); }
+
+// A CSS string of text: quoted, with backslashes, quotes and control
+// characters escaped.
+std::string cssString(std::string_view text) {
+  static constexpr char kDigits[] = "0123456789abcdef";
+  std::string out = "\"";
+  for (const char c : text) {
+    const auto byte = static_cast<uint8_t>(c);
+    if (c == '"' || c == '\\') {
+      out.push_back('\\');
+      out.push_back(c);
+    } else if (byte < 0x20 || byte == 0x7F) {
+      out.push_back('\\');
+      if (byte >= 0x10) out.push_back(kDigits[byte >> 4]);
+      out.push_back(kDigits[byte & 0xF]);
+      out.push_back(' ');
+    } else {
+      out.push_back(c);
+    }
+  }
+  out.push_back('"');
+  return out;
+}
+
+// The face name as UTF-8: the UTF-16 copy, or the 8-bit one through the
+// active code page when the copy is empty.
+std::string faceNameOf(const StyleRecord& record) {
+  std::u16string units;
+  for (const uint16_t unit : record.fontNameW) {
+    if (unit == 0) break;
+    units.push_back(static_cast<char16_t>(unit));
+  }
+  if (units.empty()) {
+    const size_t length = strnlen(record.fontName, sizeof record.fontName);
+    if (length == 0) return {};
+    units.resize(length * 2);
+    const int converted = platform::multiByteToWide(
+        platform::CodePage::ActiveAnsi, false, record.fontName,
+        static_cast<int>(length), units.data(), static_cast<int>(units.size()));
+    units.resize(converted > 0 ? static_cast<size_t>(converted) : 0);
+  }
+  return utf8FromUtf16(units);
+}
+
+// A length entry's value in CSS, or nothing for a unit it has no form for.
+std::optional<std::string> entryLength(const Entry& entry) {
+  switch (entry.attrValue) {
+    case kUnitHundredthsEm:
+      return formatNumber(entry.number / 100.0) + "em";
+    case kUnitTwips:
+      return points(entry.number);
+    case kUnitPercent:
+      return formatInt(entry.number) + "%";
+    default:
+      return std::nullopt;
+  }
+}
+
+class CssList {
+ public:
+  void add(std::string_view property, std::string_view value) {
+    text.append(property);
+    text += ": ";
+    text.append(value);
+    text += ";\n";
+    properties.emplace_back(property);
+  }
+  bool has(std::string_view property) const {
+    for (const std::string& name : properties) {
+      if (name == property) return true;
+    }
+    return false;
+  }
+  std::string take() {
+    if (!text.empty()) text.pop_back();  // the last line break
+    return std::move(text);
+  }
+
+ private:
+  std::string text;
+  std::vector<std::string> properties;
+};
+
+void addCellDeclarations(const CellRecord& cell, CssList& css) {
+  // Padding: left, top, right, bottom in the record; CSS wants top first.
+  css.add("padding", points(cell.cellPadding[1]) + " " +
+                         points(cell.cellPadding[2]) + " " +
+                         points(cell.cellPadding[3]) + " " +
+                         points(cell.cellPadding[0]));
+  for (size_t side = 0; side < 4; ++side) {
+    if ((cell.cellMask & kCellSideBits[side]) == 0) continue;
+    std::string value = points(cell.cellBorderWidth[side]) + " solid";
+    if (cell.cellMask & kCellColorBits[side]) {
+      value += " " + colorText(cell.cellBorderColor[side]);
+    }
+    css.add("border-" + std::string(kSideNames[side]), value);
+  }
+  if (cell.cellMask & kCellBackColorBit) {
+    css.add("background-color", colorText(cell.cellBackColor));
+  }
+  if (cell.cellMask & kCellVAlignBit) {
+    constexpr std::string_view kAlignments[] = {"top", "middle", "bottom"};
+    if (cell.cellVAlign < 3) {
+      css.add("vertical-align", kAlignments[cell.cellVAlign]);
+    }
+  }
+}
+
+void addEntryDeclarations(const std::vector<Entry>& entries, CssList& css) {
+  for (const Entry& entry : entries) {
+    if (entry.cell) {
+      addCellDeclarations(*entry.cell, css);
+      continue;
+    }
+    switch (entry.attrId) {
+      case kFontSizeAttr:
+      case kTextIndentAttr:
+      case kWidthAttr:
+      case kHeightAttr: {
+        if (entry.payloadType != kPayloadInt32) break;
+        const std::optional<std::string> length = entryLength(entry);
+        if (!length) break;
+        const std::string_view property =
+            entry.attrId == kFontSizeAttr     ? "font-size"
+            : entry.attrId == kTextIndentAttr ? "text-indent"
+            : entry.attrId == kWidthAttr      ? "width"
+                                              : "height";
+        css.add(property, *length);
+        break;
+      }
+      case kWhiteSpaceAttr: {
+        constexpr std::string_view kWhiteSpace[] = {"normal", "pre", "nowrap"};
+        if (entry.attrValue >= 25 && entry.attrValue <= 27) {
+          css.add("white-space", kWhiteSpace[entry.attrValue - 25]);
+        }
+        break;
+      }
+      case kDirectionAttr:
+        if (entry.attrValue == 38) css.add("direction", "rtl");
+        if (entry.attrValue == 39) css.add("direction", "ltr");
+        break;
+      case kOpacityAttr:
+        if (entry.payloadType == kPayloadUInt8) {
+          css.add("opacity", formatNumber(entry.number / 255.0));
+        }
+        break;
+      default:
+        break;
+    }
+  }
+}
+
+bool hasEntry(const std::vector<Entry>& entries, uint32_t attrId) {
+  for (const Entry& entry : entries) {
+    if (entry.attrId == attrId) return true;
+  }
+  return false;
+}
+
+std::u16string ansiToUtf16(std::string_view text) {
+  if (text.empty()) return {};
+  std::u16string units(text.size(), u'\0');
+  const int converted =
+      platform::multiByteToWide(platform::CodePage::ActiveAnsi, false,
+                                text.data(), static_cast<int>(text.size()),
+                                units.data(), static_cast<int>(units.size()));
+  units.resize(converted > 0 ? static_cast<size_t>(converted) : 0);
+  return units;
+}
+
+std::string countText(size_t count, std::string_view one,
+                      std::string_view many) {
+  return std::to_string(count) + " " + std::string(count == 1 ? one : many);
+}
+
+std::string recordSummary(const PreviewDocument& document) {
+  size_t counts[4] = {};
+  for (const PreviewStyle& style : document.styles) {
+    ++counts[static_cast<size_t>(style.group)];
+  }
+  std::string text =
+      countText(document.styles.size(), "record", "records") + ": " +
+      countText(counts[0], "paragraph style", "paragraph styles") + ", " +
+      countText(counts[1], "character style", "character styles") + ", " +
+      countText(counts[2], "table cell style", "table cell styles");
+  if (counts[3] != 0) {
+    text += ", " + countText(counts[3], "record that is no style",
+                             "records that are no style");
+  }
+  return text;
+}
+
+PreviewStyle previewOf(const HostBlockStyle& style, size_t index) {
+  PreviewStyle preview;
+  preview.recordIndex = index;
+  preview.name = utf8FromUtf16(style.name);
+  preview.group = previewGroupOf(style);
+  if (preview.group != PreviewGroup::NoStyle) {
+    preview.recordCss = recordCssOf(style);
+  }
+  return preview;
+}
+
+// The host's text made 8-bit as the import makes it; false when the import
+// would refuse it.
+bool prepareSourceText(std::string_view cssBytes, std::string& text) {
+  try {
+    void* resultBlock = nullptr;
+    const InputText input = prepareInput(cssBytes.data(), &resultBlock);
+    text.assign(input.text());
+    return true;
+  } catch (ResultCode) {
+    return false;
+  }
+}
+
+}  // namespace
+
+PreviewGroup previewGroupOf(const HostBlockStyle& style) {
+  if (style.record.styleKind == kCharacterStyle) return PreviewGroup::Character;
+  if (style.record.styleKind != kParagraphStyle) return PreviewGroup::NoStyle;
+  for (const Entry& entry : entriesOf(style.trailingBytes)) {
+    if (entry.cell) return PreviewGroup::TableCell;
+  }
+  return PreviewGroup::Paragraph;
+}
+
+std::string recordCssOf(const HostBlockStyle& style) {
+  const StyleRecord& record = style.record;
+  CssList css;
+  const std::unique_ptr<Rule> rule =
+      mapStyleRecord(HostStyle{record, style.name}, "preview");
+  if (rule != nullptr) {
+    for (const auto& declaration : rule->declarations()) {
+      const std::string_view property = propertyNameOf(declaration->property());
+      if (property == "font-family") {
+        css.add(property, cssString(faceNameOf(record)));
+      } else {
+        css.add(property, declaration->value());
+      }
+    }
+  }
+  const std::vector<Entry> entries = entriesOf(style.trailingBytes);
+  if (record.styleKind == kParagraphStyle) {
+    // The export leaves these to the host for a body style and for lists;
+    // the sample shows them all.
+    if (!css.has("margin")) {
+      css.add("margin", points(record.spaceBefore) + " " +
+                            points(record.rightIndent) + " " +
+                            points(record.spaceAfter) + " " +
+                            points(record.leftIndent));
+    }
+    if (!css.has("text-indent") && !hasEntry(entries, kTextIndentAttr)) {
+      css.add("text-indent", points(record.firstLineIndent));
+    }
+    if (record.listType >= 2 && record.listType <= 7) {
+      css.add("display", "list-item");
+    }
+  }
+  addEntryDeclarations(entries, css);
+  return css.take();
+}
+
+bool readResultRecords(std::string_view block,
+                       std::vector<HostBlockStyle>& records,
+                       std::string& error) {
+  ImportResultHeader header;
+  if (block.size() < sizeof header) {
+    error = "the result block is shorter than its header";
+    return false;
+  }
+  std::memcpy(&header, block.data(), sizeof header);
+  if (header.blockSize > block.size()) {
+    error = "the header counts more bytes than the block holds";
+    return false;
+  }
+  uint64_t offset = header.firstRecordOffset;
+  for (uint32_t index = 0; index < header.recordCount; ++index) {
+    if (offset > header.blockSize ||
+        header.blockSize - offset < sizeof(StyleRecord)) {
+      error = "record " + std::to_string(index) + " runs past the block";
+      return false;
+    }
+    HostBlockStyle& style = records.emplace_back();
+    std::memcpy(&style.record, block.data() + offset, sizeof(StyleRecord));
+    const uint64_t entrySize = style.record.entrySize;
+    const uint64_t nameSize = style.record.nameSize;
+    if (entrySize < sizeof(StyleRecord) + nameSize ||
+        entrySize > header.blockSize - offset) {
+      error = "record " + std::to_string(index) + " has a bad size";
+      return false;
+    }
+    const char* name = block.data() + offset + sizeof(StyleRecord);
+    for (uint64_t unit = 0; unit < nameSize / 2; ++unit) {
+      char16_t value = 0;
+      std::memcpy(&value, name + 2 * unit, 2);
+      if (value == 0) break;
+      style.name.push_back(value);
+    }
+    const char* trailing = name + nameSize;
+    style.trailingBytes.assign(trailing, block.data() + offset + entrySize);
+    offset += entrySize;
+  }
+  return true;
+}
+
+bool previewStyleSheet(std::string_view fileName, std::string_view cssBytes,
+                       std::string_view resultBlock, PreviewDocument& document,
+                       std::string& error) {
+  std::vector<HostBlockStyle> records;
+  if (!readResultRecords(resultBlock, records, error)) return false;
+  std::string text;
+  if (!prepareSourceText(cssBytes, text)) {
+    error = "the text cannot be read as the import reads it";
+    return false;
+  }
+  const SourceSheet sheet = splitSourceRules(text);
+
+  // Every source rule under each of its names, in source order.
+  struct NamedBlock {
+    std::u16string name;
+    std::string_view block;
+  };
+  std::vector<NamedBlock> blocks;
+  for (const SourceRule& rule : sheet.rules) {
+    for (const std::string& name : selectorNamesOf(rule.prelude)) {
+      blocks.push_back({ansiToUtf16(name), rule.block});
+    }
+  }
+
+  document.fileName = std::string(fileName);
+  document.summary.push_back(
+      countText(sheet.rules.size(), "rule", "rules") + " and " +
+      countText(sheet.atRuleCount, "at-rule", "at-rules") + " in the text");
+  for (size_t index = 0; index < records.size(); ++index) {
+    PreviewStyle preview = previewOf(records[index], index + 1);
+    for (const NamedBlock& named : blocks) {
+      if (named.name != records[index].name) continue;
+      preview.hasSource = true;
+      for (const std::string& declaration : declarationsOf(named.block)) {
+        if (!preview.sourceCss.empty()) preview.sourceCss += "\n";
+        preview.sourceCss += utf8FromUtf16(ansiToUtf16(declaration)) + ";";
+      }
+    }
+    document.styles.push_back(std::move(preview));
+  }
+  document.summary.insert(document.summary.begin(), recordSummary(document));
+  return true;
+}
+
+bool previewHostBlock(std::string_view fileName, std::string_view blockBytes,
+                      PreviewDocument& document, std::string& error) {
+  if (blockBytes.empty()) {
+    error = "the file is empty";
+    return false;
+  }
+  OwnedGlobalBlock block(platform::globalAlloc(blockBytes.size()));
+  {
+    const LockedBlock locked(block.get());
+    if (!locked.isLocked()) {
+      error = "cannot allocate the host block";
+      return false;
+    }
+    std::memcpy(locked.data(), blockBytes.data(), blockBytes.size());
+  }
+  HostStyleTable table;
+  uint32_t version = 0;
+  try {
+    const HostBlock hostBlock = openHostBlock(block.get());
+    version = hostBlock.version();
+    table = readStyleTable(hostBlock);
+  } catch (ResultCode code) {
+    error = "the export refuses this block (result code " +
+            std::to_string(code) + ")";
+    return false;
+  }
+  document.fileName = std::string(fileName);
+  for (const uint32_t index : table.exportOrder) {
+    const HostStyle& style = table.styles[index];
+    HostBlockStyle shown{style.record, style.name, {}};
+    document.styles.push_back(previewOf(shown, index + 1));
+  }
+  document.summary.push_back(recordSummary(document));
+  document.summary.push_back(
+      "Host block of format version " + std::to_string(version) + ": " +
+      countText(table.styles.size(), "record", "records") + " in its table");
+  return true;
+}

@@ -1,0 +1,204 @@
+// A small cutter of CSS text into top-level rules. It reads as a browser
+// does, not as the filter's reader does: the page puts what a browser makes
+// of the source beside what the filter made of it.
+#include "source_rules.h"
+
+#include "css/selector_parser.h"
+
+namespace {
+
+bool isSpace(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f';
+}
+
+bool isControl(char c) {
+  return static_cast<unsigned char>(c) < 0x20 || c == 0x7F;
+}
+
+class Cutter {
+ public:
+  explicit Cutter(std::string_view text) : text(text) {}
+
+  SourceSheet cut() {
+    SourceSheet sheet;
+    while (true) {
+      skipBetweenRules();
+      if (atEnd()) break;
+      if (text[cursor] == '@') {
+        skipAtRule();
+        ++sheet.atRuleCount;
+        continue;
+      }
+      const size_t preludeStart = cursor;
+      if (!moveToOpeningBrace()) break;
+      const std::string_view prelude =
+          text.substr(preludeStart, cursor - preludeStart);
+      ++cursor;
+      const size_t blockStart = cursor;
+      const size_t blockEnd = skipBlockBody();
+      sheet.rules.push_back(
+          {prelude, text.substr(blockStart, blockEnd - blockStart)});
+    }
+    return sheet;
+  }
+
+ private:
+  bool atEnd() const { return cursor >= text.size(); }
+  bool startsWith(std::string_view prefix) const {
+    return text.substr(cursor, prefix.size()) == prefix;
+  }
+
+  // Moves past a comment at the cursor, if there is one.
+  bool skipComment() {
+    if (!startsWith("/*")) return false;
+    const size_t end = text.find("*/", cursor + 2);
+    cursor = end == std::string_view::npos ? text.size() : end + 2;
+    return true;
+  }
+
+  // Moves past a string at the cursor; an unescaped line break ends it.
+  bool skipString() {
+    const char quote = text[cursor];
+    if (quote != '"' && quote != '\'') return false;
+    ++cursor;
+    while (!atEnd()) {
+      const char c = text[cursor++];
+      if (c == quote || c == '\n') break;
+      if (c == '\\' && !atEnd()) ++cursor;
+    }
+    return true;
+  }
+
+  void skipBetweenRules() {
+    while (!atEnd()) {
+      if (isSpace(text[cursor])) {
+        ++cursor;
+      } else if (startsWith("<!--")) {
+        cursor += 4;
+      } else if (startsWith("-->")) {
+        cursor += 3;
+      } else if (!skipComment()) {
+        return;
+      }
+    }
+  }
+
+  // Leaves the cursor on the '{' that opens the block; false at the end.
+  bool moveToOpeningBrace() {
+    while (!atEnd()) {
+      if (skipComment() || skipString()) continue;
+      if (text[cursor] == '{') return true;
+      if (text[cursor] == '\\' && cursor + 1 < text.size()) ++cursor;
+      ++cursor;
+    }
+    return false;
+  }
+
+  // From just inside a '{' to just past its matching '}'; returns where the
+  // body ends (the '}' itself, or the end of the text).
+  size_t skipBlockBody() {
+    size_t depth = 1;
+    while (!atEnd()) {
+      if (skipComment() || skipString()) continue;
+      const char c = text[cursor];
+      if (c == '\\' && cursor + 1 < text.size()) {
+        cursor += 2;
+        continue;
+      }
+      if (c == '{') ++depth;
+      if (c == '}' && --depth == 0) return cursor++;
+      ++cursor;
+    }
+    return cursor;
+  }
+
+  void skipAtRule() {
+    while (!atEnd()) {
+      if (skipComment() || skipString()) continue;
+      const char c = text[cursor++];
+      if (c == ';') return;
+      if (c == '{') {
+        skipBlockBody();
+        return;
+      }
+    }
+  }
+
+  std::string_view text;
+  size_t cursor = 0;
+};
+
+std::string_view trimmed(std::string_view text) {
+  while (!text.empty() && isSpace(text.front())) text.remove_prefix(1);
+  while (!text.empty() && isSpace(text.back())) text.remove_suffix(1);
+  return text;
+}
+
+}  // namespace
+
+SourceSheet splitSourceRules(std::string_view text) {
+  return Cutter(text).cut();
+}
+
+std::vector<std::string> selectorNamesOf(std::string_view prelude) {
+  std::vector<std::string> names;
+  std::string member;
+  const auto finishMember = [&]() {
+    if (member.empty()) return;
+    normalizeSelector(member);
+    names.push_back(member);
+    member.clear();
+  };
+  for (size_t at = 0; at < prelude.size(); ++at) {
+    if (prelude.substr(at, 2) == "/*") {
+      const size_t end = prelude.find("*/", at + 2);
+      if (end == std::string_view::npos) break;
+      at = end + 1;
+      continue;
+    }
+    const char c = prelude[at];
+    if (c == ',') {
+      finishMember();
+    } else if (!isControl(c)) {
+      member.push_back(c);
+    }
+  }
+  finishMember();
+  return names;
+}
+
+std::vector<std::string> declarationsOf(std::string_view block) {
+  std::vector<std::string> declarations;
+  std::string current;
+  const auto finish = [&]() {
+    const std::string_view text = trimmed(current);
+    if (!text.empty()) declarations.emplace_back(text);
+    current.clear();
+  };
+  size_t brackets = 0;
+  char quote = 0;
+  for (size_t at = 0; at < block.size(); ++at) {
+    const char c = block[at];
+    if (quote == 0 && c == ';' && brackets == 0) {
+      finish();
+      continue;
+    }
+    current.push_back(isControl(c) ? ' ' : c);
+    if (quote != 0) {
+      if (c == '\\' && at + 1 < block.size()) {
+        current.push_back(isControl(block[at + 1]) ? ' ' : block[at + 1]);
+        ++at;
+      } else if (c == quote) {
+        quote = 0;
+      }
+    } else if (c == '"' || c == '\'') {
+      quote = c;
+    } else if (c == '(' || c == '[') {
+      ++brackets;
+    } else if ((c == ')' || c == ']') && brackets > 0) {
+      --brackets;
+    }
+  }
+  finish();
+  return declarations;
+}
