@@ -1,6 +1,6 @@
 // The one interface to the operating system. platform_win32.cc implements it
-// with the real Win32 calls; platform_emulated.cc is a strict Linux stand-in
-// that the host harness and the tests share with the library.
+// with the real Win32 calls; emulated/ is a strict Linux stand-in, one file
+// per service, that the host harness and the tests share with the library.
 #pragma once
 
 #include <cstddef>

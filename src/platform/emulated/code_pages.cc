@@ -1,0 +1,220 @@
+// Code-page conversions of the Linux emulation: Windows-1252 and UTF-8,
+// with the lengths, sizing and invalid-input rules of the Windows calls.
+#include <cstddef>
+#include <cstdint>
+
+#include "platform/emulated/emulation.h"
+#include "platform/platform.h"
+#include "platform/platform_test_hooks.h"
+
+namespace platform {
+namespace {
+
+using emulation::kDefaultCodePage;
+using emulation::kUtf8CodePage;
+using emulation::state;
+
+// Windows-1252 characters of the bytes 0x80 to 0x9F. The five bytes that the
+// code page leaves undefined map to the C1 control of the same value, as
+// Windows maps them.
+constexpr char16_t kCp1252High[32] = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
+    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
+};
+
+constexpr char16_t kReplacementCharacter = 0xFFFD;
+constexpr char kAnsiDefaultChar = '?';
+
+int cp1252Byte(char16_t unit) {
+  if (unit < 0x80 || (unit >= 0xA0 && unit <= 0xFF)) return unit;
+  for (int index = 0; index < 32; ++index) {
+    if (kCp1252High[index] == unit) return 0x80 + index;
+  }
+  return -1;
+}
+
+// Trailing bytes that a UTF-8 lead byte announces; 0 for bytes that cannot
+// lead (continuation bytes, the overlong leads C0 and C1, F5 to FF).
+constexpr int trailingBytesOf(unsigned char lead) {
+  if (lead >= 0xC2 && lead <= 0xDF) return 1;
+  if (lead >= 0xE0 && lead <= 0xEF) return 2;
+  if (lead >= 0xF0 && lead <= 0xF4) return 3;
+  return 0;
+}
+
+// Decodes one UTF-8 sequence at text[*at] (a byte of 0x80 or above) and
+// advances *at. Returns the code point, or -1 for an invalid sequence. What
+// one invalid sequence swallows follows Windows: a sequence cut short by the
+// end of the text takes the rest of the text; otherwise the bytes up to the
+// one that proves it invalid (an overlong form, a surrogate or a value above
+// U+10FFFF is proven by the first trailing byte).
+long decodeUtf8Sequence(const unsigned char* text, size_t sizeBytes,
+                        size_t* at) {
+  unsigned char lead = text[*at];
+  int trailing = trailingBytesOf(lead);
+  ++*at;
+  if (trailing == 0) return -1;
+  if (static_cast<size_t>(trailing) > sizeBytes - *at) {
+    *at = sizeBytes;
+    return -1;
+  }
+  constexpr unsigned char kLeadMasks[4] = {0x7F, 0x1F, 0x0F, 0x07};
+  long codePoint = lead & kLeadMasks[trailing];
+  for (int index = 0; index < trailing; ++index) {
+    unsigned char next = text[*at];
+    if ((next & 0xC0) != 0x80) return -1;
+    codePoint = (codePoint << 6) | (next & 0x3F);
+    ++*at;
+    if (index != 0) continue;
+    // The first trailing byte settles whether the sequence can be valid.
+    constexpr long kMinimumPrefix[4] = {0, 0, 0x20, 0x10};
+    if (codePoint < kMinimumPrefix[trailing]) return -1;
+    if (trailing == 2 && codePoint >= (0xD800 >> 6) &&
+        codePoint <= (0xDFFF >> 6))
+      return -1;
+    if (trailing == 3 && codePoint >= (0x110000 >> 12)) return -1;
+  }
+  return codePoint;
+}
+
+// Decodes UTF-8 into UTF-16 units passed to emit. An invalid sequence fails
+// when failOnInvalid is set and otherwise becomes one U+FFFD.
+template <typename Emit>
+bool decodeUtf8(const unsigned char* text, size_t sizeBytes, bool failOnInvalid,
+                Emit emit) {
+  size_t at = 0;
+  while (at < sizeBytes) {
+    if (text[at] < 0x80) {
+      emit(static_cast<char16_t>(text[at]));
+      ++at;
+      continue;
+    }
+    long codePoint = decodeUtf8Sequence(text, sizeBytes, &at);
+    if (codePoint < 0) {
+      if (failOnInvalid) return false;
+      emit(kReplacementCharacter);
+    } else if (codePoint >= 0x10000) {
+      codePoint -= 0x10000;
+      emit(static_cast<char16_t>(0xD800 + (codePoint >> 10)));
+      emit(static_cast<char16_t>(0xDC00 + (codePoint & 0x3FF)));
+    } else {
+      emit(static_cast<char16_t>(codePoint));
+    }
+  }
+  return true;
+}
+
+// Encodes UTF-16 as UTF-8 bytes passed to emit; an unpaired surrogate
+// becomes U+FFFD.
+template <typename Emit>
+void encodeUtf8(const char16_t* text, size_t units, Emit emit) {
+  for (size_t at = 0; at < units; ++at) {
+    char32_t codePoint = text[at];
+    if (codePoint >= 0xD800 && codePoint <= 0xDBFF && at + 1 < units &&
+        text[at + 1] >= 0xDC00 && text[at + 1] <= 0xDFFF) {
+      codePoint =
+          0x10000 + ((codePoint - 0xD800) << 10) + (text[at + 1] - 0xDC00);
+      ++at;
+    } else if (codePoint >= 0xD800 && codePoint <= 0xDFFF) {
+      codePoint = kReplacementCharacter;
+    }
+    if (codePoint < 0x80) {
+      emit(static_cast<char>(codePoint));
+    } else if (codePoint < 0x800) {
+      emit(static_cast<char>(0xC0 | (codePoint >> 6)));
+      emit(static_cast<char>(0x80 | (codePoint & 0x3F)));
+    } else if (codePoint < 0x10000) {
+      emit(static_cast<char>(0xE0 | (codePoint >> 12)));
+      emit(static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F)));
+      emit(static_cast<char>(0x80 | (codePoint & 0x3F)));
+    } else {
+      emit(static_cast<char>(0xF0 | (codePoint >> 18)));
+      emit(static_cast<char>(0x80 | ((codePoint >> 12) & 0x3F)));
+      emit(static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F)));
+      emit(static_cast<char>(0x80 | (codePoint & 0x3F)));
+    }
+  }
+}
+
+// Resolves a source length of -1 (up to and including the NUL); returns
+// false for lengths that Windows rejects.
+template <typename Unit>
+bool sourceLength(const Unit* source, int sourceUnits, size_t* length) {
+  if (source == nullptr || sourceUnits == 0 || sourceUnits < -1) return false;
+  if (sourceUnits > 0) {
+    *length = static_cast<size_t>(sourceUnits);
+    return true;
+  }
+  size_t units = 0;
+  while (source[units] != 0) ++units;
+  *length = units + 1;
+  return true;
+}
+
+// Runs a conversion twice when needed: once to size, once to write. produce
+// calls its sink for each output unit and returns false on invalid input.
+template <typename Unit, typename Produce>
+int convert(Unit* destination, int destinationUnits, Produce produce) {
+  size_t needed = 0;
+  if (!produce([&needed](Unit) { ++needed; })) return 0;
+  if (needed > static_cast<size_t>(INT32_MAX)) return 0;
+  if (destination == nullptr || destinationUnits <= 0)
+    return static_cast<int>(needed);
+  if (needed > static_cast<size_t>(destinationUnits)) return 0;
+  size_t at = 0;
+  produce([&](Unit unit) { destination[at++] = unit; });
+  return static_cast<int>(needed);
+}
+
+}  // namespace
+
+int multiByteToWide(CodePage codePage, bool failOnInvalid, const char* source,
+                    int sourceBytes, char16_t* destination,
+                    int destinationUnits) {
+  size_t length = 0;
+  if (!sourceLength(source, sourceBytes, &length)) return 0;
+  const auto* bytes = reinterpret_cast<const unsigned char*>(source);
+  bool utf8 = codePage == CodePage::Utf8 || state().codePage == kUtf8CodePage;
+  return convert(destination, destinationUnits, [&](auto emit) {
+    if (utf8) return decodeUtf8(bytes, length, failOnInvalid, emit);
+    for (size_t at = 0; at < length; ++at) {
+      unsigned char byte = bytes[at];
+      emit(byte >= 0x80 && byte < 0xA0 ? kCp1252High[byte - 0x80]
+                                       : static_cast<char16_t>(byte));
+    }
+    return true;
+  });
+}
+
+int wideToAnsi(const char16_t* source, int sourceUnits, char* destination,
+               int destinationBytes) {
+  size_t length = 0;
+  if (!sourceLength(source, sourceUnits, &length)) return 0;
+  bool utf8 = state().codePage == kUtf8CodePage;
+  return convert(destination, destinationBytes, [&](auto emit) {
+    if (utf8) {
+      encodeUtf8(source, length, emit);
+      return true;
+    }
+    for (size_t at = 0; at < length; ++at) {
+      int byte = cp1252Byte(source[at]);
+      emit(byte < 0 ? kAnsiDefaultChar : static_cast<char>(byte));
+    }
+    return true;
+  });
+}
+
+namespace hooks {
+
+bool setActiveCodePage(unsigned codePage) {
+  if (codePage != kDefaultCodePage && codePage != kUtf8CodePage) return false;
+  state().codePage = codePage;
+  return true;
+}
+
+unsigned activeCodePage() { return state().codePage; }
+
+}  // namespace hooks
+}  // namespace platform

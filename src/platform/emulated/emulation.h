@@ -1,0 +1,72 @@
+// What the files of the Linux emulation share: the state record that every
+// copy of the layer in a process uses, the misuse report, and the memory
+// access that never faults. The emulation is stricter than Windows on
+// purpose (block data moves, freed memory is poisoned, misuse aborts with a
+// message), because the sanitizers run only here and misuse must show up
+// before it reaches Windows.
+#pragma once
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+
+#include "platform/platform_test_hooks.h"
+
+namespace platform::emulation {
+
+inline constexpr unsigned kDefaultCodePage = 1252;
+inline constexpr unsigned kUtf8CodePage = 65001;
+
+// Stand-ins for cursor handles; the values only need to differ.
+inline constexpr uintptr_t kArrowCursor = 0x10001;
+inline constexpr uintptr_t kWaitCursor = 0x10003;
+
+// Freed block headers stay allocated (marked freed) for a while, so that a
+// double free or a stale handle is reported instead of reading reused memory.
+inline constexpr size_t kRetiredHeaderSlots = 256;
+
+struct BlockHeader;
+
+// Every copy of this layer in a process (the one linked into a host program
+// and the one inside the shared library) shares one record, so that hooks,
+// counters and the cursor set through one copy are seen by the other. The
+// counters, the cursor and the retired headers change on every job, and
+// jobs may run on several threads at once; the hooks are set by a test
+// while no job runs.
+struct SharedState {
+  uint64_t magic = 0;
+  // The one switch for the checks that cost time and make misuse visible:
+  // block data moves on the last unlock, an unlocked resize hands out a new
+  // handle, and freed or dropped block data is filled with a pattern. The
+  // misuse reports and the counters do not depend on it.
+  bool strictChecks = true;
+  std::atomic<size_t> liveBlocks = 0;
+  std::atomic<size_t> outstandingLocks = 0;
+  unsigned globalFailCountdown = 0;
+  unsigned globalFailCalls = hooks::kAnyGlobalCall;
+  unsigned writeFailCountdown = 0;
+  hooks::WriteFault writeFault = hooks::WriteFault::Fail;
+  unsigned codePage = kDefaultCodePage;
+  bool blocksMove = true;
+  std::atomic<uintptr_t> cursor = kArrowCursor;
+  std::atomic<BlockHeader*> retiredHeaders[kRetiredHeaderSlots] = {};
+  std::atomic<size_t> nextRetiredSlot = 0;
+};
+
+// The record of this process: the executable's when it exports one, else
+// this copy's own.
+SharedState& state();
+
+// Reports misuse of the layer on standard error and aborts.
+[[noreturn]] void failCheck(const char* operation, const char* message);
+
+size_t pageSize();
+
+// Copies sizeBytes at address into copy; false, without faulting, when any
+// of them is not readable.
+bool copyOwnMemory(const void* address, void* copy, size_t sizeBytes);
+
+// Disarms the probe hooks of this copy of the layer.
+void resetProbeHooks();
+
+}  // namespace platform::emulation
