@@ -12,7 +12,6 @@
 #include "bench_inputs.h"
 #include "css_filter.h"
 #include "export/css_exporter.h"
-#include "export/host_style.h"
 #include "export/text_sink.h"
 #include "export_records.h"
 #include "heap_peak.h"

@@ -7,11 +7,11 @@
 #include <string>
 #include <string_view>
 
-#include "css/keyword_types.h"
-#include "css/keywords.h"
 #include "css/reader.h"
 #include "css/value_tests.h"
 #include "fuzz_frame.h"
+#include "keywords/keyword_types.h"
+#include "keywords/keywords.h"
 #include "model/stylesheet.h"
 
 namespace {

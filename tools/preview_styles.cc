@@ -9,15 +9,15 @@
 #include <memory>
 #include <optional>
 
-#include "css/keywords.h"
-#include "export/host_style.h"
+#include "base/result_code.h"
 #include "export/style_mapping.h"
-#include "filter/host_block.h"
 #include "filter/input_text.h"
-#include "filter/result_code.h"
+#include "keywords/keywords.h"
 #include "model/stylesheet.h"
 #include "platform/global_block.h"
 #include "platform/platform.h"
+#include "record/host_block.h"
+#include "record/host_style.h"
 #include "source_rules.h"
 #include "values/color.h"
 #include "values/length.h"
@@ -304,7 +304,7 @@ bool prepareSourceText(std::string_view cssBytes, std::string& text) {
     const InputText input = prepareInput(cssBytes.data(), &resultBlock);
     text.assign(input.text());
     return true;
-  } catch (ResultCode) {
+  } catch (const RaisedResult&) {
     return false;
   }
 }
@@ -464,9 +464,9 @@ bool previewHostBlock(std::string_view fileName, std::string_view blockBytes,
     const HostBlock hostBlock = openHostBlock(block.get());
     version = hostBlock.version();
     table = readStyleTable(hostBlock);
-  } catch (ResultCode code) {
+  } catch (const RaisedResult& raised) {
     error = "the export refuses this block (result code " +
-            std::to_string(code) + ")";
+            std::to_string(raised.code()) + ")";
     return false;
   }
   document.fileName = std::string(fileName);

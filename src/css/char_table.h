@@ -5,6 +5,8 @@
 #include <array>
 #include <cstdint>
 
+#include "base/ascii.h"
+
 using CharTable = std::array<bool, 256>;
 
 // A table that holds true for every byte that member accepts.
@@ -15,12 +17,6 @@ constexpr CharTable makeCharTable(Predicate member) {
     table[byte] = member(static_cast<unsigned char>(byte));
   }
   return table;
-}
-
-// Compile-time twin of isAlnumChar for building tables.
-constexpr bool isAlnumByte(unsigned char c) {
-  return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') ||
-         (c >= 'a' && c <= 'z');
 }
 
 inline bool inTable(const CharTable& table, char c) {

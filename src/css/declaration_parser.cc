@@ -3,16 +3,16 @@
 #include "css/declaration_parser.h"
 
 #include "css/char_table.h"
-#include "css/keyword_ids.h"
-#include "css/keywords.h"
 #include "css/value_tests.h"
+#include "keywords/keyword_ids.h"
+#include "keywords/keywords.h"
 #include "model/model_factory.h"
 #include "values/text.h"
 
 namespace {
 
 constexpr CharTable kNameChar = makeCharTable(
-    [](unsigned char c) { return isAlnumByte(c) || c == '-' || c == '*'; });
+    [](unsigned char c) { return isAlnumChar(c) || c == '-' || c == '*'; });
 
 // Bytes from 0x80 up are text in the code page (a font name, say) and are
 // kept like letters.
@@ -30,7 +30,7 @@ constexpr CharTable kValueChar = makeCharTable([](unsigned char c) {
     case '/':
       return true;
     default:
-      return isAlnumByte(c) || c >= 0x80;
+      return isAlnumChar(c) || c >= 0x80;
   }
 });
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <string_view>
 
-#include "css/keyword_types.h"
 #include "css/shorthands.h"
+#include "keywords/keyword_types.h"
 #include "model/stylesheet.h"
 
 // One parser serves one parse and reuses its buffers from block to block.

@@ -35,14 +35,6 @@ constexpr CharTable kAtRuleSpecial = makeCharTable(
 
 constexpr size_t kInitialTokenCapacity = 256;
 
-bool startsWithLowered(std::string_view text, std::string_view lowerPrefix) {
-  if (text.size() < lowerPrefix.size()) return false;
-  for (size_t i = 0; i < lowerPrefix.size(); ++i) {
-    if (toLowerChar(text[i]) != lowerPrefix[i]) return false;
-  }
-  return true;
-}
-
 }  // namespace
 
 Scanner::Scanner() { tokenText.reserve(kInitialTokenCapacity); }
@@ -56,8 +48,8 @@ bool Scanner::loadText(std::string_view newText) {
 }
 
 bool Scanner::isHtmlDocument() const {
-  return startsWithLowered(text, "<html") ||
-         startsWithLowered(text, "<!doctype");
+  return startsWithIgnoringCase(text, "<html") ||
+         startsWithIgnoringCase(text, "<!doctype");
 }
 
 void Scanner::skipComments() {

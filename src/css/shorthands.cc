@@ -4,9 +4,9 @@
 #include "css/shorthands.h"
 
 #include "css/declaration_parser.h"
-#include "css/keyword_ids.h"
-#include "css/keywords.h"
 #include "css/value_tests.h"
+#include "keywords/keyword_ids.h"
+#include "keywords/keywords.h"
 #include "values/color.h"
 #include "values/text.h"
 
@@ -52,10 +52,8 @@ constexpr size_t kKeywordLimit = 32;
 
 // valueIdOf of word with A-Z lowered.
 ValueId loweredValueId(std::string_view word) {
-  if (word.size() > kKeywordLimit) return kNoValue;
-  char lowered[kKeywordLimit];
-  for (size_t i = 0; i < word.size(); ++i) lowered[i] = toLowerChar(word[i]);
-  return valueIdOf(std::string_view(lowered, word.size()));
+  const LoweredText<kKeywordLimit> lowered(word);
+  return lowered.fits() ? valueIdOf(lowered.view()) : kNoValue;
 }
 
 enum class BorderWordKind { Width, Style, Color, Other };

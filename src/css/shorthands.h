@@ -7,8 +7,8 @@
 #include <string_view>
 #include <vector>
 
-#include "css/keyword_ids.h"
-#include "css/keyword_types.h"
+#include "keywords/keyword_ids.h"
+#include "keywords/keyword_types.h"
 #include "model/stylesheet.h"
 
 class DeclarationParser;

@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <initializer_list>
 
-#include "css/keyword_ids.h"
-#include "css/keywords.h"
+#include "keywords/keyword_ids.h"
+#include "keywords/keywords.h"
 #include "values/color.h"
 #include "values/text.h"
 
@@ -37,10 +37,8 @@ bool isLengthUnit(char first, char second) {
 constexpr size_t kColorKeywordLimit = 64;
 
 bool isColorKeyword(std::string_view text) {
-  if (text.size() > kColorKeywordLimit) return false;
-  char lowered[kColorKeywordLimit];
-  for (size_t i = 0; i < text.size(); ++i) lowered[i] = toLowerChar(text[i]);
-  return !findColorKeyword(std::string_view(lowered, text.size())).empty();
+  const LoweredText<kColorKeywordLimit> lowered(text);
+  return lowered.fits() && !findColorKeyword(lowered.view()).empty();
 }
 
 bool isRgbFunctionChar(char c) {

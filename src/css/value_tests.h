@@ -3,7 +3,7 @@
 
 #include <string_view>
 
-#include "css/keyword_types.h"
+#include "keywords/keyword_types.h"
 
 // A number part (one optional '-', then digits and dots, possibly none)
 // followed by a unit: cm, em, in, mm, pc, pt, px or '%'. Units are matched

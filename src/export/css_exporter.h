@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "export/css_text_writer.h"
-#include "export/host_style.h"
 #include "export/text_sink.h"
+#include "record/host_style.h"
 
 class CssExporter {
  public:

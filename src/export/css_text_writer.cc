@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "css/keyword_ids.h"
-#include "css/keywords.h"
+#include "keywords/keyword_ids.h"
+#include "keywords/keywords.h"
 #include "model/stylesheet.h"
 
 void CssTextWriter::writeRule(const Rule& rule) {

@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "css_filter.h"
-#include "export/host_style.h"
+#include "record/host_style.h"
 
 // Compares, for each character field named by a charMask bit in fields, the
 // record with parent; an equal field is reset (size, weight, slant,

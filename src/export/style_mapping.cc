@@ -5,9 +5,9 @@
 #include <memory>
 #include <utility>
 
-#include "css/keyword_ids.h"
+#include "base/result_code.h"
 #include "export/record_text.h"
-#include "filter/result_code.h"
+#include "keywords/keyword_ids.h"
 #include "model/model_factory.h"
 #include "model/stylesheet.h"
 #include "platform/platform.h"

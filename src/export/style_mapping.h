@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "export/host_style.h"
+#include "record/host_style.h"
 
 class Rule;
 

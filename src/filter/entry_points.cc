@@ -5,15 +5,15 @@
 #include <cstring>
 #include <memory>
 
+#include "base/result_code.h"
 #include "css_filter.h"
 #include "export/css_exporter.h"
-#include "filter/host_block.h"
 #include "filter/input_text.h"
 #include "filter/output_channel.h"
-#include "filter/result_code.h"
 #include "import/css_importer.h"
 #include "platform/global_block.h"
 #include "platform/platform.h"
+#include "record/host_block.h"
 
 namespace {
 
@@ -88,8 +88,8 @@ uint16_t runJob(MakeJob makeJob) {
     try {
       job = makeJob();
       job->run();
-    } catch (ResultCode raised) {
-      code = raised;
+    } catch (const RaisedResult& raised) {
+      code = raised.code();
     } catch (...) {
       code = ResultUnexpected;
     }

@@ -6,7 +6,8 @@
 #include <cstdint>
 #include <string>
 
-#include "filter/result_code.h"
+#include "base/ascii.h"
+#include "base/result_code.h"
 #include "platform/platform.h"
 
 namespace {
@@ -24,20 +25,11 @@ bool startsWithUtf8Charset(std::string_view text) {
   constexpr size_t kQuoteAt = kKeyword.size();
   constexpr size_t kLength = kQuoteAt + 1 + kEncoding.size() + 2;
   if (text.size() < kLength) return false;
-  const auto matchesFolded = [](std::string_view actual,
-                                std::string_view expected) {
-    for (size_t at = 0; at < expected.size(); ++at) {
-      char c = actual[at];
-      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-      if (c != expected[at]) return false;
-    }
-    return true;
-  };
   const char quote = text[kQuoteAt];
   if (quote != '"' && quote != '\'') return false;
   const size_t closeAt = kQuoteAt + 1 + kEncoding.size();
-  return matchesFolded(text, kKeyword) &&
-         matchesFolded(text.substr(kQuoteAt + 1), kEncoding) &&
+  return startsWithIgnoringCase(text, kKeyword) &&
+         startsWithIgnoringCase(text.substr(kQuoteAt + 1), kEncoding) &&
          text[closeAt] == quote && text[closeAt + 1] == ';';
 }
 

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "filter/result_code.h"
+#include "base/result_code.h"
 
 namespace {
 

@@ -3,12 +3,13 @@
 #include <cstring>
 #include <string>
 
-#include "css/keyword_ids.h"
-#include "css/keywords.h"
+#include "base/numbers.h"
 #include "import/alpha_rule.h"
 #include "import/borders.h"
 #include "import/css_importer.h"
-#include "import/record_bits.h"
+#include "keywords/keyword_ids.h"
+#include "keywords/keywords.h"
+#include "record/record_bits.h"
 #include "values/color.h"
 #include "values/length.h"
 

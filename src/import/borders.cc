@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <string>
 
-#include "css/keyword_ids.h"
-#include "css/keywords.h"
+#include "keywords/keyword_ids.h"
+#include "keywords/keywords.h"
 #include "values/color.h"
 #include "values/length.h"
 

@@ -7,8 +7,8 @@
 #include <cstring>
 #include <utility>
 
+#include "base/result_code.h"
 #include "css/reader.h"
-#include "filter/result_code.h"
 #include "platform/platform.h"
 #include "values/length.h"
 

@@ -8,10 +8,10 @@
 #include <string>
 #include <string_view>
 
-#include "css/keyword_types.h"
 #include "css_filter.h"
 #include "import/borders.h"
 #include "import/name_set.h"
+#include "keywords/keyword_types.h"
 #include "model/stylesheet.h"
 #include "platform/global_block.h"
 #include "values/length.h"

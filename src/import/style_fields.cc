@@ -8,11 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "css/keyword_ids.h"
-#include "css/keywords.h"
+#include "base/numbers.h"
 #include "import/borders.h"
 #include "import/css_importer.h"
-#include "import/record_bits.h"
+#include "keywords/keyword_ids.h"
+#include "keywords/keywords.h"
+#include "record/record_bits.h"
 #include "values/color.h"
 #include "values/font_family.h"
 #include "values/length.h"
@@ -109,12 +110,6 @@ constexpr PropertyId kBorderLonghands[] = {
 constexpr size_t kFontNameBytes = sizeof(StyleRecord::fontName);
 constexpr size_t kFontNameUnits =
     sizeof(StyleRecord::fontNameW) / sizeof(uint16_t);
-
-bool equalsIgnoringCase(std::string_view text, std::string_view lowerText) {
-  return text.size() == lowerText.size() &&
-         std::equal(text.begin(), text.end(), lowerText.begin(),
-                    [](char a, char b) { return toLowerChar(a) == b; });
-}
 
 uint16_t lineSpacingOf(int64_t value) {
   return static_cast<uint16_t>(std::clamp<int64_t>(value, 0, kLineSpacingMax));

@@ -3,14 +3,7 @@
 
 #include <cstddef>
 
-namespace {
-
-// Folds A-Z only, so the result never depends on the user's locale.
-char foldAscii(char c) {
-  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-}  // namespace
+#include "base/ascii.h"
 
 bool Declaration::equals(const Declaration& other) const {
   return propertyId == other.propertyId && valueText == other.valueText;
@@ -19,7 +12,7 @@ bool Declaration::equals(const Declaration& other) const {
 bool Declaration::valueEquals(std::string_view text) const {
   if (valueText.size() != text.size()) return false;
   for (size_t i = 0; i < text.size(); ++i) {
-    if (foldAscii(valueText[i]) != foldAscii(text[i])) return false;
+    if (toLowerChar(valueText[i]) != toLowerChar(text[i])) return false;
   }
   return true;
 }

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "css/keyword_types.h"
+#include "keywords/keyword_types.h"
 
 // A copy of a declaration's content.
 struct PropertyValue {

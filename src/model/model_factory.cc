@@ -5,7 +5,7 @@
 #include <string>
 #include <utility>
 
-#include "css/keyword_ids.h"
+#include "keywords/keyword_ids.h"
 
 namespace {
 

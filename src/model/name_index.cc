@@ -6,7 +6,7 @@
 #include <bit>
 #include <cstring>
 
-#include "filter/result_code.h"
+#include "base/result_code.h"
 
 namespace {
 

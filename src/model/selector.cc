@@ -4,7 +4,7 @@
 #include <cstring>
 #include <limits>
 
-#include "filter/result_code.h"
+#include "base/result_code.h"
 
 char* SelectorText::reserve(size_t sizeBytes) {
   // Sizes are 32-bit; no selector that fits in memory comes near.

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "css/keyword_types.h"
+#include "keywords/keyword_types.h"
 #include "model/declaration.h"
 #include "model/name_index.h"
 #include "model/selector.h"

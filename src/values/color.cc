@@ -7,6 +7,8 @@
 #include <array>
 #include <iterator>
 
+#include "base/ascii.h"
+#include "base/numbers.h"
 #include "platform/platform.h"
 #include "values/length.h"
 #include "values/text.h"
@@ -251,35 +253,6 @@ const Entry* findByName(const Entry (&entries)[kSize], std::string_view name) {
   return found;
 }
 
-int hexDigitValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
-// Reads a base-16 number the way strtol does: leading white space, a sign,
-// an optional 0x prefix, then hex digits up to the first other character.
-// The caller passes at most six characters, so the value cannot overflow.
-int64_t readHexNumber(std::string_view text) {
-  bool negative = false;
-  text = skipSpaceAndSign(text, &negative);
-  size_t position = 0;
-  // The prefix counts only when a hex digit follows it; "0x" alone reads 0.
-  if (position + 2 < text.size() && text[position] == '0' &&
-      (text[position + 1] == 'x' || text[position + 1] == 'X') &&
-      hexDigitValue(text[position + 2]) >= 0) {
-    position += 2;
-  }
-  int64_t value = 0;
-  for (; position < text.size(); ++position) {
-    int digit = hexDigitValue(text[position]);
-    if (digit < 0) break;
-    value = value * 16 + digit;
-  }
-  return negative ? -value : value;
-}
-
 int32_t parseHashColor(std::string_view text) {
   if (text.size() == 4) {
     char expanded[7] = {'#',     text[1], text[1], text[2],
@@ -288,19 +261,11 @@ int32_t parseHashColor(std::string_view text) {
   }
   if (text.size() != 7) return -1;
   // Bits 16 to 23 of a negative number are those of its two's complement.
-  int64_t value = readHexNumber(text.substr(1));
+  const int32_t value = leadingInteger(text.substr(1), 16);
   int32_t red = static_cast<int32_t>((value >> 16) & 0xFF);
   int32_t green = static_cast<int32_t>((value >> 8) & 0xFF);
   int32_t blue = static_cast<int32_t>(value & 0xFF);
   return red | green << 8 | blue << 16;
-}
-
-bool startsWithIgnoringCase(std::string_view text, std::string_view prefix) {
-  if (text.size() < prefix.size()) return false;
-  for (size_t i = 0; i < prefix.size(); ++i) {
-    if (toLowerChar(text[i]) != prefix[i]) return false;
-  }
-  return true;
 }
 
 // One rgb( component: a percentage (0 to 100, scaled by 2.55 and rounded)
@@ -326,11 +291,9 @@ int32_t parseColor(std::string_view text, std::string& alpha) {
   if (text.empty()) return -1;
   if (text[0] == '#') return parseHashColor(text);
 
-  if (text.size() <= kMaxKeywordSize) {
-    char lower[kMaxKeywordSize];
-    std::transform(text.begin(), text.end(), lower, toLowerChar);
-    std::string_view keywordText =
-        findColorKeyword(std::string_view(lower, text.size()));
+  const LoweredText<kMaxKeywordSize> lowered(text);
+  if (lowered.fits()) {
+    std::string_view keywordText = findColorKeyword(lowered.view());
     if (!keywordText.empty()) return parseHashColor(keywordText);
   }
 

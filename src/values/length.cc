@@ -4,9 +4,9 @@
 #include <charconv>
 #include <cmath>
 #include <limits>
-#include <system_error>
 
-#include "values/text.h"
+#include "base/ascii.h"
+#include "base/numbers.h"
 
 namespace {
 
@@ -26,14 +26,6 @@ constexpr UnitText kUnitTexts[] = {
     {"mm", UnitMm}, {"pc", UnitPc}, {"in", UnitIn}, {"%", UnitPercent},
 };
 
-bool equalsIgnoringCase(std::string_view text, std::string_view lowerText) {
-  if (text.size() != lowerText.size()) return false;
-  for (size_t i = 0; i < text.size(); ++i) {
-    if (toLowerChar(text[i]) != lowerText[i]) return false;
-  }
-  return true;
-}
-
 // Position of text among the font-size keywords, ignoring case; -1 if none.
 int fontSizeKeywordPosition(std::string_view text) {
   for (int position = 0;
@@ -52,32 +44,6 @@ LengthUnit unitOf(std::string_view unitText) {
 
 bool isNumberChar(char c) {
   return isDigitChar(static_cast<unsigned char>(c)) || c == '.';
-}
-
-// Reads a run of digits and dots, perhaps after a "-", as the C library's
-// atof does in the C locale: the longest valid prefix counts, none gives 0,
-// overflow gives an infinity and underflow zero.
-double readDecimal(std::string_view numberText) {
-  double value = 0;
-  const char* first = numberText.data();
-  const char* last = first + numberText.size();
-  std::from_chars_result result =
-      std::from_chars(first, last, value, std::chars_format::fixed);
-  if (result.ec == std::errc::invalid_argument) return 0;
-  if (result.ec != std::errc::result_out_of_range) return value;
-
-  bool negative = *first == '-';
-  if (negative) ++first;
-  // Overflow when a non-zero digit comes before the first dot.
-  bool overflow = false;
-  for (const char* p = first; p < last && *p != '.'; ++p) {
-    if (*p != '0') {
-      overflow = true;
-      break;
-    }
-  }
-  double magnitude = overflow ? std::numeric_limits<double>::infinity() : 0.0;
-  return negative ? -magnitude : magnitude;
 }
 
 }  // namespace
@@ -114,7 +80,9 @@ LengthValue parseLength(std::string_view text) {
   while (end < text.size() && isNumberChar(text[end])) ++end;
   size_t numberStart =
       (start > 0 && text[start - 1] == '-') ? start - 1 : start;
-  length.number = readDecimal(text.substr(numberStart, end - numberStart));
+  // A run of digits and dots, perhaps after a "-", read as atof reads it:
+  // the longest valid prefix counts.
+  length.number = leadingDecimal(text.substr(numberStart, end - numberStart));
   length.unit = unitOf(text.substr(end));
   return length;
 }
@@ -195,30 +163,6 @@ int32_t saturateToInt32(double value) {
     return std::numeric_limits<int32_t>::min();
   }
   if (value >= static_cast<double>(std::numeric_limits<int32_t>::max())) {
-    return std::numeric_limits<int32_t>::max();
-  }
-  return static_cast<int32_t>(value);
-}
-
-int32_t leadingInteger(std::string_view text) {
-  bool negative = false;
-  text = skipSpaceAndSign(text, &negative);
-  size_t position = 0;
-  // Accumulates the magnitude in 64 bits and stops growing once it is past
-  // the int32 range, so any number of digits is safe.
-  constexpr int64_t kLimit = int64_t{std::numeric_limits<int32_t>::max()} + 1;
-  int64_t magnitude = 0;
-  while (position < text.size() &&
-         isDigitChar(static_cast<unsigned char>(text[position]))) {
-    if (magnitude <= kLimit)
-      magnitude = magnitude * 10 + (text[position] - '0');
-    ++position;
-  }
-  int64_t value = negative ? -magnitude : magnitude;
-  if (value < std::numeric_limits<int32_t>::min()) {
-    return std::numeric_limits<int32_t>::min();
-  }
-  if (value > std::numeric_limits<int32_t>::max()) {
     return std::numeric_limits<int32_t>::max();
   }
   return static_cast<int32_t>(value);

@@ -44,6 +44,3 @@ std::string formatInt(int32_t n);
 int16_t saturateToInt16(int64_t value);
 uint16_t saturateToUint16(int64_t value);
 int32_t saturateToInt32(double value);
-// An optional sign and decimal digits at the start of text, as strtol reads
-// them, saturated to int32; 0 when there are none.
-int32_t leadingInteger(std::string_view text);

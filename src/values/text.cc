@@ -1,9 +1,5 @@
-// Text helpers with C-locale character classes.
+// Trimming and splitting.
 #include "values/text.h"
-
-void toLower(std::string& text) {
-  for (char& c : text) c = toLowerChar(c);
-}
 
 void trimLeft(std::string& text) {
   size_t start = 0;
@@ -37,19 +33,4 @@ std::vector<std::string_view> splitAny(std::string_view text,
     position = end;
   }
   return words;
-}
-
-std::string_view skipSpaceAndSign(std::string_view text, bool* negative) {
-  size_t position = 0;
-  while (position < text.size() &&
-         isSpaceChar(static_cast<unsigned char>(text[position]))) {
-    ++position;
-  }
-  *negative = false;
-  if (position < text.size() &&
-      (text[position] == '+' || text[position] == '-')) {
-    *negative = text[position] == '-';
-    ++position;
-  }
-  return text.substr(position);
 }

@@ -1,6 +1,6 @@
 // Keyword lookups: every row found by its own text and id, case rules, the
 // length windows, and texts that are near misses of keywords.
-#include "css/keywords.h"
+#include "keywords/keywords.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "css/keyword_ids.h"
+#include "keywords/keyword_ids.h"
 
 namespace {
 

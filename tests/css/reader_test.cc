@@ -16,7 +16,7 @@
 #include <thread>
 #include <vector>
 
-#include "css/keyword_types.h"
+#include "keywords/keyword_types.h"
 #include "model/stylesheet.h"
 #include "support/stylesheet_dump.h"
 

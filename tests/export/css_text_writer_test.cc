@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "css/keyword_ids.h"
 #include "export/css_exporter.h"
 #include "export_fixture.h"
+#include "keywords/keyword_ids.h"
 #include "model/model_factory.h"
 #include "model/stylesheet.h"
 #include "support/result_matchers.h"

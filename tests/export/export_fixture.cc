@@ -1,8 +1,8 @@
 // Helpers of the export tests.
 #include "export_fixture.h"
 
-#include "css/keywords.h"
 #include "export/css_exporter.h"
+#include "keywords/keywords.h"
 #include "model/stylesheet.h"
 
 int TableBuilder::add(StyleRecord record, std::u16string name, bool skipped) {
@@ -28,8 +28,8 @@ std::string RecordingSink::joined() const {
 ResultCode resultOf(const std::function<void()>& job) {
   try {
     job();
-  } catch (ResultCode code) {
-    return code;
+  } catch (const RaisedResult& raised) {
+    return raised.code();
   }
   return ResultOk;
 }

@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "base/result_code.h"
 #include "css_filter.h"
-#include "export/host_style.h"
 #include "export/text_sink.h"
 #include "export_records.h"
-#include "filter/result_code.h"
+#include "record/host_style.h"
 
 class Rule;
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "export/host_style.h"
+#include "record/host_style.h"
 
 // A record as the host writes an unset style: all zero except the "none"
 // colours, the border colour bit and, so that paragraph fixtures stay

@@ -116,8 +116,8 @@ bool TestPages::protect(size_t index, platform::hooks::PageAccess access) {
 ResultCode resultOf(const std::function<void()>& job) {
   try {
     job();
-  } catch (ResultCode code) {
-    return code;
+  } catch (const RaisedResult& raised) {
+    return raised.code();
   }
   return ResultOk;
 }

@@ -9,8 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "base/result_code.h"
 #include "css_filter.h"
-#include "filter/result_code.h"
 #include "platform/global_block.h"
 #include "platform/platform.h"
 #include "platform/platform_test_hooks.h"

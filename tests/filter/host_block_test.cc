@@ -1,6 +1,6 @@
 // The walk of the host style table: which records are exported, how names
 // are read, and positions.
-#include "filter/host_block.h"
+#include "record/host_block.h"
 
 #include <gtest/gtest.h>
 

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "css/keywords.h"
 #include "import/import_fixture.h"
+#include "keywords/keywords.h"
 #include "model/model_factory.h"
 #include "platform/platform_test_hooks.h"
 

@@ -4,9 +4,9 @@
 #include <cstring>
 #include <sstream>
 
-#include "css/keywords.h"
-#include "filter/result_code.h"
+#include "base/result_code.h"
 #include "import/css_importer.h"
+#include "keywords/keywords.h"
 #include "model/model_factory.h"
 #include "platform/global_block.h"
 #include "platform/platform.h"
@@ -108,8 +108,8 @@ ImportOutcome runImporter(std::unique_ptr<CssImporter> importer) {
   OwnedGlobalBlock block;
   try {
     block = importer->run();
-  } catch (ResultCode code) {
-    outcome.code = code;
+  } catch (const RaisedResult& raised) {
+    outcome.code = raised.code();
   }
   importer.reset();
   // Injected faults are meant for the run, not for reading its result.

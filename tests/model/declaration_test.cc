@@ -9,7 +9,7 @@
 #include <string_view>
 #include <typeinfo>
 
-#include "css/keyword_ids.h"
+#include "keywords/keyword_ids.h"
 #include "model/model_factory.h"
 
 namespace {

@@ -13,8 +13,8 @@
 #include <utility>
 #include <vector>
 
-#include "css/keyword_ids.h"
-#include "css/keywords.h"
+#include "keywords/keyword_ids.h"
+#include "keywords/keywords.h"
 #include "model/model_factory.h"
 
 namespace {

@@ -6,9 +6,9 @@
 #include <unordered_set>
 #include <vector>
 
-#include "css/keyword_ids.h"
-#include "css/keywords.h"
 #include "css_filter.h"
+#include "keywords/keyword_ids.h"
+#include "keywords/keywords.h"
 
 namespace {
 

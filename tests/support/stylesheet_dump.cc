@@ -1,8 +1,8 @@
 // Short text forms of a style sheet for tests.
 #include "support/stylesheet_dump.h"
 
-#include "css/keywords.h"
 #include "css/reader.h"
+#include "keywords/keywords.h"
 #include "model/stylesheet.h"
 
 std::string dumpRule(const Rule& rule) {

@@ -327,35 +327,4 @@ TEST(SaturationTest, SaturateToInt32CutsTowardZero) {
   }
 }
 
-TEST(SaturationTest, LeadingIntegerReadsLikeStrtol) {
-  const std::pair<std::string, int32_t> kCases[] = {
-      {"-3", -3},
-      {"42px", 42},
-      {"  \t\n\v\f\r17", 17},
-      {"+7", 7},
-      {"007", 7},
-      {"1 2", 1},
-      {"abc", 0},
-      {"", 0},
-      {"-", 0},
-      {"+-3", 0},
-      {"- 3", 0},
-      {"\xA0"
-       "5",
-       0},
-      {"2147483647", kInt32Max},
-      {"2147483648", kInt32Max},
-      {"-2147483648", kInt32Min},
-      {"-2147483649", kInt32Min},
-      {"99999999999", kInt32Max},
-      {"-99999999999", kInt32Min},
-      {std::string(300, '9'), kInt32Max},
-      {"-" + std::string(300, '0') + "5", -5},
-  };
-  for (const auto& [text, value] : kCases) {
-    SCOPED_TRACE(testing::Message() << "text '" << text << "'");
-    EXPECT_EQ(value, leadingInteger(text));
-  }
-}
-
 }  // namespace

@@ -4,11 +4,11 @@
 
 #include <string_view>
 
-#include "css/keyword_ids.h"
-#include "css/keyword_types.h"
+#include "keywords/keyword_ids.h"
+#include "keywords/keyword_types.h"
 
 struct PropertyEntry {
-  std::string_view name;     // lower-case keyword
+  std::string_view name;  // lower-case keyword
   PropertyId id;
   std::string_view initial;  // initial value text, possibly empty
   bool inherited;

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "css_filter.h"
-#include "export/host_style.h"
 #include "platform/global_block.h"
+#include "record/host_style.h"
 
 // The versions of the host block format that export accepts.
 constexpr uint32_t kFirstFormatVersion = 900;

@@ -1,12 +1,14 @@
 // The keyword tables and their lookups. Each lookup hashes the text once and
 // compares it with the single row its perfect-hash slot names; the hash
 // tables are built by the compiler from the keyword rows themselves.
-#include "css/keywords.h"
+#include "keywords/keywords.h"
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <utility>
+
+#include "base/ascii.h"
 
 namespace {
 
@@ -457,12 +459,8 @@ PropertyId propertyIdOf(std::string_view text) {
   if (text.size() < kMinPropertyLength || text.size() > kMaxPropertyLength) {
     return kNoProperty;
   }
-  char lowered[kMaxPropertyLength];
-  for (size_t i = 0; i < text.size(); ++i) {
-    char c = text[i];
-    lowered[i] = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-  }
-  const PropertyEntry* entry = findProperty({lowered, text.size()});
+  const LoweredText<kMaxPropertyLength> lowered(text);
+  const PropertyEntry* entry = findProperty(lowered.view());
   return entry != nullptr ? entry->id : kNoProperty;
 }
 

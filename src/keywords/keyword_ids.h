@@ -1,7 +1,7 @@
 // Named ids of the keyword tables, for code that tests or emits keywords.
 #pragma once
 
-#include "css/keyword_types.h"
+#include "keywords/keyword_types.h"
 
 namespace prop {
 constexpr PropertyId kBackground = 0;

@@ -1,12 +1,13 @@
 // Opens the host block, checks every structure against its size and copies
 // the style table for the export.
-#include "filter/host_block.h"
+#include "record/host_block.h"
 
 #include <cstring>
 #include <utility>
 
-#include "filter/block_reader.h"
-#include "filter/result_code.h"
+#include "base/ascii.h"
+#include "base/result_code.h"
+#include "record/block_reader.h"
 
 namespace {
 
@@ -158,14 +159,6 @@ const HostStyle* styleAt(const HostStyleTable& table, int64_t position) {
 }
 
 bool isNormalStyleName(const std::u16string& name) {
-  constexpr std::u16string_view kNormalName = u"[NORMAL]";
-  if (name.size() != kNormalName.size()) return false;
-  for (size_t unit = 0; unit < name.size(); ++unit) {
-    char16_t value = name[unit];
-    if (value >= u'a' && value <= u'z') {
-      value = static_cast<char16_t>(value - (u'a' - u'A'));
-    }
-    if (value != kNormalName[unit]) return false;
-  }
-  return true;
+  // Folding either way gives the same answer: only letters differ by case.
+  return equalsIgnoringCase(name, u"[normal]");
 }

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "filter/result_code.h"
+#include "base/result_code.h"
 
 // Reads fields at 64-bit offsets from [base, base + sizeBytes). A read or a
 // range that does not lie wholly inside raises ResultBadData, so offsets

@@ -1,0 +1,77 @@
+// ASCII case folding and comparison.
+#include "base/ascii.h"
+
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <clocale>
+#include <string>
+#include <string_view>
+
+namespace {
+
+TEST(AsciiTest, FoldingMatchesTheCLocaleForEveryByte) {
+  ASSERT_NE(nullptr, std::setlocale(LC_CTYPE, "C"));
+  for (int byte = 0; byte < 256; ++byte) {
+    SCOPED_TRACE(byte);
+    const char c = static_cast<char>(byte);
+    EXPECT_EQ(static_cast<unsigned char>(toLowerChar(c)), std::tolower(byte));
+    EXPECT_EQ(isSpaceChar(static_cast<unsigned char>(byte)),
+              std::isspace(byte) != 0);
+    EXPECT_EQ(isAlnumChar(static_cast<unsigned char>(byte)),
+              std::isalnum(byte) != 0);
+    EXPECT_EQ(isHexDigitChar(static_cast<unsigned char>(byte)),
+              std::isxdigit(byte) != 0);
+  }
+}
+
+TEST(AsciiTest, ComparesWithALowerCaseKeyword) {
+  struct Case {
+    std::string_view text;
+    std::string_view lowerText;
+    bool equal;
+    bool prefix;
+  };
+  const Case kCases[] = {
+      {"Normal", "normal", true, true},
+      {"NORMAL", "normal", true, true},
+      {"normal", "normal", true, true},
+      {"normalx", "normal", false, true},
+      {"norma", "normal", false, false},
+      {"", "", true, true},
+      // Only A-Z fold: neighbours of the letters and high bytes stay.
+      {"@", "`", false, false},
+      {"[", "{", false, false},
+      {"\xC0", "\xE0", false, false},
+      {"<!DOCTYPE html>", "<!doctype", false, true},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(testing::Message() << "text '" << c.text << "'");
+    EXPECT_EQ(c.equal, equalsIgnoringCase(c.text, c.lowerText));
+    EXPECT_EQ(c.prefix, startsWithIgnoringCase(c.text, c.lowerText));
+  }
+}
+
+TEST(AsciiTest, FoldsUtf16UnitsOfAsciiLettersOnly) {
+  EXPECT_TRUE(equalsIgnoringCase(u"[NORMAL]", u"[normal]"));
+  EXPECT_TRUE(equalsIgnoringCase(u"Body", u"body"));
+  EXPECT_FALSE(equalsIgnoringCase(u"bodY ", u"body"));
+  // Letters outside ASCII and units whose low byte is a letter stay.
+  EXPECT_FALSE(equalsIgnoringCase(u"\u00C0", u"\u00E0"));
+  EXPECT_FALSE(equalsIgnoringCase(u"\u0142", u"b"));
+  EXPECT_FALSE(equalsIgnoringCase(u"\u0130", u"i"));
+}
+
+TEST(AsciiTest, LoweredTextKeepsShortTextsOnly) {
+  const LoweredText<8> fits("BoLd");
+  EXPECT_TRUE(fits.fits());
+  EXPECT_EQ("bold", fits.view());
+  const LoweredText<8> full("ABCDEFGH");
+  EXPECT_TRUE(full.fits());
+  EXPECT_EQ("abcdefgh", full.view());
+  const LoweredText<8> tooLong("ABCDEFGHI");
+  EXPECT_FALSE(tooLong.fits());
+  EXPECT_EQ("", tooLong.view());
+}
+
+}  // namespace

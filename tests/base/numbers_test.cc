@@ -1,0 +1,123 @@
+// The strtol- and strtod-like number readers.
+#include "base/numbers.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <string>
+#include <string_view>
+#include <utility>
+
+namespace {
+
+constexpr int32_t kInt32Max = std::numeric_limits<int32_t>::max();
+constexpr int32_t kInt32Min = std::numeric_limits<int32_t>::min();
+
+TEST(NumbersTest, LeadingIntegerReadsLikeStrtol) {
+  const std::pair<std::string, int32_t> kCases[] = {
+      {"-3", -3},
+      {"42px", 42},
+      {"  \t\n\v\f\r17", 17},
+      {"+7", 7},
+      {"007", 7},
+      {"1 2", 1},
+      {"abc", 0},
+      {"", 0},
+      {"-", 0},
+      {"+-3", 0},
+      {"- 3", 0},
+      {"\xA0"
+       "5",
+       0},
+      {"2147483647", kInt32Max},
+      {"2147483648", kInt32Max},
+      {"-2147483648", kInt32Min},
+      {"-2147483649", kInt32Min},
+      {"99999999999", kInt32Max},
+      {"-99999999999", kInt32Min},
+      {std::string(300, '9'), kInt32Max},
+      {"-" + std::string(300, '0') + "5", -5},
+  };
+  for (const auto& [text, value] : kCases) {
+    SCOPED_TRACE(testing::Message() << "text '" << text << "'");
+    EXPECT_EQ(value, leadingInteger(text));
+  }
+}
+
+TEST(NumbersTest, LeadingHexIntegerReadsLikeStrtolInBase16) {
+  // What strtol(text, nullptr, 16) gives for each text, saturated to int32.
+  const std::pair<std::string_view, int32_t> kCases[] = {
+      {"ff", 255},
+      {"FF", 255},
+      {"0x1A", 26},
+      {"0X1a", 26},
+      {"0x", 0},
+      {"0xg", 0},
+      {"-ff", -255},
+      {" +10", 16},
+      {"12g4", 0x12},
+      {"ffffff", 0xFFFFFF},
+      {"g", 0},
+      {"", 0},
+      {"0x0x1", 0},
+      {"7fffffff", kInt32Max},
+      {"80000000", kInt32Max},
+      {"-80000001", kInt32Min},
+  };
+  for (const auto& [text, value] : kCases) {
+    SCOPED_TRACE(testing::Message() << "text '" << text << "'");
+    EXPECT_EQ(value, leadingInteger(text, 16));
+  }
+}
+
+TEST(NumbersTest, LeadingDecimalReadsWhatStrtodReads) {
+  constexpr double kInf = std::numeric_limits<double>::infinity();
+  struct Case {
+    std::string_view text;
+    double number;
+  };
+  const Case cases[] = {
+      {"0.5", 0.5},
+      {".5", 0.5},
+      {"5.", 5},
+      {"  0.25", 0.25},
+      {"\t\n1", 1},
+      {"+1", 1},
+      {"-1", -1},
+      {"1e-1", 0.1},
+      {"1E1", 10},
+      {"1e", 1},
+      {"1e+", 1},
+      {"2.5x", 2.5},
+      {"0.5.1", 0.5},
+      {"abc", 0},
+      {"", 0},
+      {".", 0},
+      {"-", 0},
+      {"+.", 0},
+      {"0x1p-1", 0.5},
+      {"0X.8", 0.5},
+      {"0x", 0},
+      {"0xg", 0},
+      {"inf", kInf},
+      {"-Infinity", -kInf},
+      {"1e999", kInf},
+      {"-1e999", -kInf},
+      {"1e-999", 0},
+      {"0.5%", 0.5},
+      // One sign only: a second one leaves no number to read.
+      {"--0.5", 0},
+      {"+-1", 0},
+      {"-+1", 0},
+      {"+-inf", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(leadingDecimal(c.text), c.number);
+  }
+  EXPECT_TRUE(std::isnan(leadingDecimal("nan")));
+}
+
+}  // namespace
