@@ -51,6 +51,7 @@ article { background: #fff; border: 1px solid #d3d9e2; border-radius: 6px;
 .box table { border-collapse: separate; }
 .box td.neighbour { border: 1px dotted #b9c4d4; padding: 2px 6px; }
 .none { color: #5d6878; font-style: italic; margin: 0; }
+pre .quiet { color: #a3abb6; }
 pre { margin: 6px 0 0; padding: 5px 8px; background: #f5f7fa;
   font: 12px/1.4 "DejaVu Sans Mono", monospace; color: #39424f;
   white-space: pre-wrap; overflow-wrap: anywhere; }
@@ -125,6 +126,20 @@ void appendCodePoint(std::string& out, uint32_t code) {
   }
 }
 
+// Page breaks, widows and orphans, and list markers of what is no list
+// item.
+bool hasNoVisibleEffect(std::string_view declaration, bool listItem) {
+  const std::string_view property =
+      declaration.substr(0, declaration.find(':'));
+  constexpr std::string_view kPrintOnly[] = {
+      "widows", "orphans", "page-break-before", "page-break-after",
+      "page-break-inside"};
+  for (const std::string_view name : kPrintOnly) {
+    if (property == name) return true;
+  }
+  return !listItem && property.substr(0, 10) == "list-style";
+}
+
 class PageWriter {
  public:
   explicit PageWriter(const PreviewDocument& document) : document(document) {}
@@ -164,6 +179,9 @@ class PageWriter {
     for (const std::string& line : document.summary) {
       out += "<li>" + escapeHtml(line) + "</li>\n";
     }
+    out +=
+        "<li>Grey declarations change nothing on screen: page breaks, "
+        "widows and orphans, list markers outside lists.</li>\n";
     out += "</ul>\n<nav>";
     for (const GroupText& group : kGroups) {
       const size_t count = countOf(group.group);
@@ -251,9 +269,11 @@ class PageWriter {
         break;
       case PreviewGroup::Paragraph:
       case PreviewGroup::NoStyle:
-        out += "<p " + attributes + ">";
+        // A div, not a p: a browser's own margins for p would differ from
+        // the record's where the source sets none.
+        out += "<div " + attributes + ">";
         out += kParagraphText;
-        out += "</p>";
+        out += "</div>";
         break;
     }
     out += "</div>\n";
@@ -264,7 +284,24 @@ class PageWriter {
       out += "<pre>(no declarations)</pre>\n";
       return;
     }
-    out += "<pre>" + escapeHtml(css) + "</pre>\n";
+    // Declarations that change nothing on screen are shown grey.
+    const bool listItem = css.find("display: list-item") != std::string::npos;
+    out += "<pre>";
+    size_t start = 0;
+    while (start < css.size()) {
+      size_t end = css.find('\n', start);
+      if (end == std::string::npos) end = css.size();
+      const std::string_view line =
+          std::string_view(css).substr(start, end - start);
+      if (hasNoVisibleEffect(line, listItem)) {
+        out += "<span class=\"quiet\">" + escapeHtml(line) + "</span>";
+      } else {
+        out += escapeHtml(line);
+      }
+      if (end < css.size()) out += "\n";
+      start = end + 1;
+    }
+    out += "</pre>\n";
   }
 
   void writeFindings(const std::vector<PreviewFinding>& findings) {

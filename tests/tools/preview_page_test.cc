@@ -125,6 +125,30 @@ TEST(PreviewPageTest, ForbidsEveryFetchAndGroupsStylesInRecordOrder) {
             page.find("<td class=\"sample\" data-record=\"1\""));
   EXPECT_NE(std::string::npos,
             page.find("<span class=\"sample\" data-record=\"3\""));
+  EXPECT_NE(std::string::npos,
+            page.find("<div class=\"sample\" data-record=\"2\""));
+}
+
+TEST(PreviewPageTest, GreysDeclarationsThatChangeNothingOnScreen) {
+  PreviewDocument document;
+  PreviewStyle style;
+  style.recordIndex = 1;
+  style.group = PreviewGroup::Paragraph;
+  style.recordCss =
+      "widows: 2;\npage-break-after: avoid;\nlist-style-type: disc;\n"
+      "color: #FF0000;";
+  style.hasSource = true;
+  style.sourceCss = "list-style-type: square;\ndisplay: list-item;";
+  document.styles.push_back(style);
+  const std::string page = renderPreviewPage(document);
+  for (const char* grey :
+       {"widows: 2;", "page-break-after: avoid;", "list-style-type: disc;"}) {
+    EXPECT_NE(std::string::npos,
+              page.find("<span class=\"quiet\">" + std::string(grey)))
+        << grey;
+  }
+  EXPECT_EQ(std::string::npos, page.find("quiet\">color"));
+  EXPECT_EQ(std::string::npos, page.find("quiet\">list-style-type: square"));
 }
 
 }  // namespace
