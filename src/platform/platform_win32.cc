@@ -85,20 +85,6 @@ bool grantsAccess(const void* address, size_t sizeBytes, DWORD access) {
   return true;
 }
 
-// Calls scan on consecutive readable pieces of memory starting at text, each
-// checked before it is read, until scan returns true (then the result is
-// true) or the next piece is not readable (false).
-template <typename Scan>
-bool scanReadable(const void* text, Scan scan) {
-  if (text == nullptr) return false;
-  for (uintptr_t at = reinterpret_cast<uintptr_t>(text);;) {
-    uintptr_t end = accessibleUntil(at, kReadableAccess);
-    if (end == 0) return false;
-    if (scan(reinterpret_cast<const unsigned char*>(at), end - at)) return true;
-    at = end;
-  }
-}
-
 }  // namespace
 
 GlobalHandle globalAlloc(size_t sizeBytes) {
@@ -186,25 +172,25 @@ int wideToAnsi(const char16_t* source, int sourceUnits, char* destination,
                              destination, destinationBytes, nullptr, nullptr);
 }
 
+// Each piece is a region of pages that the system reports readable, checked
+// before it is read.
+bool detail::scanReadable(const void* text, PieceScan& scan) {
+  if (text == nullptr) return false;
+  for (uintptr_t at = reinterpret_cast<uintptr_t>(text);;) {
+    uintptr_t end = accessibleUntil(at, kReadableAccess);
+    if (end == 0) return false;
+    if (scan.scan(reinterpret_cast<const unsigned char*>(at), end - at))
+      return true;
+    at = end;
+  }
+}
+
 bool isReadable(const void* address, size_t sizeBytes) {
   return grantsAccess(address, sizeBytes, kReadableAccess);
 }
 
 bool isWritable(void* address, size_t sizeBytes) {
   return grantsAccess(address, sizeBytes, kWritableAccess);
-}
-
-// The page walk is a template of this file; a generic lambda hands it over.
-constexpr auto kScanReadable = [](const void* text, auto scan) {
-  return scanReadable(text, scan);
-};
-
-bool isReadableString(const char* text, size_t* lengthUnits) {
-  return detail::measureReadableString(kScanReadable, text, 1, lengthUnits);
-}
-
-bool isReadableWideString(const char16_t* text, size_t* lengthUnits) {
-  return detail::measureReadableString(kScanReadable, text, 2, lengthUnits);
 }
 
 CursorHandle showWaitCursor() {

@@ -176,15 +176,9 @@ void resetProbeHooks() { memoryMapForced = false; }
 
 }  // namespace emulation
 
-namespace {
-
-using emulation::pageSize;
-
-// Calls scan on consecutive readable pieces of the memory starting at text,
-// each within one page, until scan returns true (then the result is true) or
-// a piece is not readable (false).
-template <typename Scan>
-bool scanReadable(const void* text, Scan scan) {
+// Each piece is a copy of the memory within one page, taken without
+// faulting.
+bool detail::scanReadable(const void* text, PieceScan& scan) {
   if (text == nullptr) return false;
   unsigned char copy[4096];
   uintptr_t at = reinterpret_cast<uintptr_t>(text);
@@ -195,12 +189,10 @@ bool scanReadable(const void* text, Scan scan) {
     if (!emulation::copyOwnMemory(reinterpret_cast<const void*>(at), copy,
                                   pieceBytes))
       return false;
-    if (scan(copy, pieceBytes)) return true;
+    if (scan.scan(copy, pieceBytes)) return true;
     at += pieceBytes;
   }
 }
-
-}  // namespace
 
 bool isReadable(const void* address, size_t sizeBytes) {
   if (sizeBytes == 0) return true;
@@ -224,19 +216,6 @@ bool isWritable(void* address, size_t sizeBytes) {
     if (probe != PageProbe::Refused) return probe == PageProbe::Granted;
   }
   return mappingsGrant(start, end, 1, 'w');
-}
-
-// The page walk is a template of this file; a generic lambda hands it over.
-constexpr auto kScanReadable = [](const void* text, auto scan) {
-  return scanReadable(text, scan);
-};
-
-bool isReadableString(const char* text, size_t* lengthUnits) {
-  return detail::measureReadableString(kScanReadable, text, 1, lengthUnits);
-}
-
-bool isReadableWideString(const char16_t* text, size_t* lengthUnits) {
-  return detail::measureReadableString(kScanReadable, text, 2, lengthUnits);
 }
 
 namespace hooks {
