@@ -120,4 +120,26 @@ TEST(NumbersTest, LeadingDecimalReadsWhatStrtodReads) {
   EXPECT_TRUE(std::isnan(leadingDecimal("nan")));
 }
 
+// A number too large or too small for a double is told apart by where its
+// first significant digit stands: zeros before it, after the point, move
+// it down; digits before the point move it up; the exponent adds to it.
+TEST(NumbersTest, OutOfRangeDecimalsOverflowOrUnderflowByTheirDigits) {
+  constexpr double kInf = std::numeric_limits<double>::infinity();
+  const std::string zeros(400, '0');
+  const std::pair<std::string, double> kCases[] = {
+      {"1" + zeros, kInf},        {"000" + zeros + "1" + zeros, kInf},
+      {"1" + zeros + ".5", kInf}, {"0." + zeros + "1", 0},
+      {"." + zeros + "1", 0},     {"0." + zeros + "1e10", 0},
+      {"123.456e307", kInf},      {"00012e308", kInf},
+      {"0.0000000001e999", kInf}, {"0.001e-400", 0},
+      {"1000e-330", 0},           {"-0." + zeros + "1", 0},
+      {"-1" + zeros, -kInf},      {"0x1p99999", kInf},
+      {"0x0.0001p-99999", 0},
+  };
+  for (const auto& [text, number] : kCases) {
+    SCOPED_TRACE(text.substr(0, 20) + "... of " + std::to_string(text.size()));
+    EXPECT_EQ(number, leadingDecimal(text));
+  }
+}
+
 }  // namespace

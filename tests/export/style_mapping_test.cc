@@ -461,6 +461,9 @@ TEST(StyleMappingTest, MultiByteNamesConvertWhole) {
   // Every character needs two or three bytes here.
   EXPECT_EQ("\xC3\x9C\xC3\x9F_\xE4\xB8\x80\xE4\xB8\x80",
             selectorNameOf(u"\u00DC\u00DF \u4E00\u4E00"));
+  // A surrogate pair is one character of four bytes.
+  EXPECT_EQ("a\xF0\x9F\x98\x80_\xF4\x8F\xBF\xBF",
+            selectorNameOf(u"a\U0001F600 \U0010FFFF"));
   platform::hooks::resetHooks();
 }
 

@@ -107,6 +107,22 @@ TEST_F(InputTextTest, MultiByteCodePageFitsLongerText) {
   EXPECT_EQ("\xC3\xA9\xE4\xB8\x80", prepared(big.data()));
 }
 
+TEST_F(InputTextTest, SurrogatePairsBecomeOneFourByteCharacter) {
+  if (!setActiveCodePage(65001)) GTEST_SKIP() << "needs code page 65001";
+  // U+1F600 and U+10FFFF, the first and last of their planes' pairs, and
+  // U+10000, the first character beyond the basic plane.
+  const std::u16string wide = u"a\U0001F600b\U00010000\U0010FFFFc";
+  const std::string utf8 =
+      "a\xF0\x9F\x98\x80"
+      "b\xF0\x90\x80\x80\xF4\x8F\xBF\xBF"
+      "c";
+  for (bool bigEndian : {false, true}) {
+    SCOPED_TRACE(bigEndian ? "big-endian" : "little-endian");
+    const Bytes text = utf16Bytes(wide, bigEndian, true);
+    EXPECT_EQ(utf8, prepared(text.data()));
+  }
+}
+
 TEST_F(InputTextTest, LongUtf16TextConvertsWhole) {
   if (!setActiveCodePage(1252)) GTEST_SKIP() << "needs code page 1252";
   std::u16string wide;

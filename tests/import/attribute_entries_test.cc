@@ -86,6 +86,9 @@ TEST_F(AttributeEntriesTest, ValueEntries) {
 }
 
 TEST_F(AttributeEntriesTest, IntegerAndByteEntries) {
+  // Beyond the range of a double: the one overflows, the other underflows.
+  const std::string huge = "1" + std::string(400, '0') + ".5";
+  const std::string tiny = "0." + std::string(400, '0') + "1";
   expectEntries({
       {{{"z-index", "auto"}}, {integerEntry(22, 0, 0)}},
       {{{"z-index", "5"}}, {integerEntry(22, 0, 5)}},
@@ -98,6 +101,8 @@ TEST_F(AttributeEntriesTest, IntegerAndByteEntries) {
       {{{"opacity", "2"}}, {byteEntry(23, 255)}},
       {{{"opacity", "-1"}}, {byteEntry(23, 0)}},
       {{{"opacity", "1.0"}}, {byteEntry(23, 255)}},
+      {{{"opacity", huge}}, {byteEntry(23, 255)}},
+      {{{"opacity", tiny}}, {byteEntry(23, 0)}},
   });
 }
 

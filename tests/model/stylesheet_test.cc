@@ -279,6 +279,39 @@ TEST_F(StylesheetTest, DestroysRulesAndTheirPartsLastToFirst) {
 
 // Builds random sheets and compares the indexed lookups with a walk over
 // every rule, the plain definition of which rules apply to a name.
+// Rules added after a lookup are indexed at the next one; the names indexed
+// before must survive the index growing many times over.
+TEST(StylesheetGrowthTest, NamesLookedUpBeforeMoreRulesAreKept) {
+  Stylesheet sheet;
+  std::vector<std::string> names;
+  for (int number = 0; number < 600; ++number) {
+    names.push_back("n" + std::to_string(number));
+  }
+  const auto addRuleFor = [&](int number) {
+    const std::string value = "v" + std::to_string(number);
+    sheet.addRule(ruleOf({names[number]}, {{prop::kColor, value}}));
+  };
+  addRuleFor(0);
+  addRuleFor(1);
+  EXPECT_EQ("color:v0", dump(sheet.collectDeclarations("n0")));
+  for (int number = 2; number < 600; ++number) {
+    addRuleFor(number);
+    // A lookup now and then indexes what was added since.
+    if (number % 97 == 0) {
+      EXPECT_EQ("color:v" + std::to_string(number),
+                dump(sheet.collectDeclarations(names[number])));
+    }
+  }
+  sheet.addRule(ruleOf({"n1"}, {{prop::kColor, "again"}}));
+  for (int number = 0; number < 600; ++number) {
+    SCOPED_TRACE(names[number]);
+    const std::string own = "color:v" + std::to_string(number);
+    EXPECT_EQ(number == 1 ? own + ";color:again" : own,
+              dump(sheet.collectDeclarations(names[number])));
+  }
+  EXPECT_EQ("", dump(sheet.collectDeclarations("n600")));
+}
+
 TEST_F(StylesheetTest, IndexedLookupsAgreeWithAWalkOverEveryRule) {
   const std::string_view names[] = {"h1", "H1", "p", "p.note", "*", "", "a b"};
   const PropertyId properties[] = {prop::kColor, prop::kMarginLeft,
