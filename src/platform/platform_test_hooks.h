@@ -49,9 +49,16 @@ size_t outstandingLocks();
 // The current cursor, for tests that check that a call restored it.
 CursorHandle currentCursor();
 
-// With false, the emulation stops moving block data on resize and on the
-// last unlock, so that benchmarks measure the filter and not the
-// emulation's checks. No effect on Windows.
+// With true, the emulation makes misuse of global blocks visible at a cost
+// that Windows does not have: block data moves to a fresh place on the last
+// unlock, an unlocked resize hands out a new handle, and freed data is
+// filled with a pattern, so that a stale pointer or handle is caught. Off by
+// default, as the shipped library runs; the test programs and fuzz targets
+// switch it on. resetHooks leaves it as it is. No effect on Windows.
+void setStrictChecks(bool strict);
+
+// With false, strict checks keep block data in place on the last unlock.
+// No effect on Windows.
 void setBlocksMove(bool blocksMove);
 
 // With true, the emulation's probes read the process's memory map instead of

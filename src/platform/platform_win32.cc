@@ -235,6 +235,8 @@ size_t outstandingLocks() { return hookState.outstandingLocks; }
 
 CursorHandle currentCursor() { return GetCursor(); }
 
+void setStrictChecks(bool) {}
+
 void setBlocksMove(bool) {}
 
 void setProbesReadMemoryMap(bool) {}

@@ -103,6 +103,36 @@ TEST_F(EmulationTest, UnlockedResizeGivesANewHandle) {
   platform::globalFree(resized);
 }
 
+// As the shipped library runs: no moves, no new handles, no poisoning; a
+// resize keeps the bytes and zeroes the new ones, as on Windows.
+TEST_F(EmulationTest, WithoutStrictChecksBlocksStayInPlace) {
+  platform::hooks::setStrictChecks(false);
+  platform::GlobalHandle block = platform::globalAlloc(16);
+  ASSERT_NE(block, nullptr);
+  void* first = platform::globalLock(block);
+  ASSERT_NE(first, nullptr);
+  std::memset(first, 'x', 16);
+  platform::globalUnlock(block);
+  EXPECT_EQ(platform::globalLock(block), first);
+  platform::globalUnlock(block);
+
+  for (size_t sizeBytes : {size_t{100000}, size_t{8}, size_t{64}}) {
+    SCOPED_TRACE(sizeBytes);
+    platform::GlobalHandle resized = platform::globalReAlloc(block, sizeBytes);
+    ASSERT_EQ(resized, block);
+    EXPECT_EQ(platform::globalSize(block), sizeBytes);
+  }
+  const auto* bytes = static_cast<unsigned char*>(platform::globalLock(block));
+  ASSERT_NE(bytes, nullptr);
+  for (size_t index = 0; index < 64; ++index) {
+    // The first 8 bytes survived every resize; the rest was cut and regrown.
+    EXPECT_EQ(bytes[index], index < 8 ? 'x' : 0) << "at " << index;
+  }
+  platform::globalUnlock(block);
+  platform::globalFree(block);
+  platform::hooks::setStrictChecks(true);
+}
+
 TEST_F(EmulationTest, OnlyWindows1252AndUtf8AreActiveCodePages) {
   EXPECT_FALSE(platform::hooks::setActiveCodePage(932));
   EXPECT_EQ(platform::hooks::activeCodePage(), 1252u);

@@ -1,9 +1,11 @@
 // What the files of the Linux emulation share: the state record that every
 // copy of the layer in a process uses, the misuse report, and the memory
-// access that never faults. The emulation is stricter than Windows on
-// purpose (block data moves, freed memory is poisoned, misuse aborts with a
-// message), because the sanitizers run only here and misuse must show up
-// before it reaches Windows.
+// access that never faults. Misuse that is cheap to detect aborts with a
+// message. The checks that cost time (block data moves, freed memory is
+// poisoned) are off in the shipped library, as Windows does no such work,
+// and switched on by the test programs and fuzz targets, because the
+// sanitizers run only here and misuse must show up before it reaches
+// Windows.
 #pragma once
 
 #include <atomic>
@@ -37,9 +39,10 @@ struct SharedState {
   uint64_t magic = 0;
   // The one switch for the checks that cost time and make misuse visible:
   // block data moves on the last unlock, an unlocked resize hands out a new
-  // handle, and freed or dropped block data is filled with a pattern. The
-  // misuse reports and the counters do not depend on it.
-  bool strictChecks = true;
+  // handle, and freed or dropped block data is filled with a pattern. Off
+  // unless a test program switches it on; the misuse reports and the
+  // counters do not depend on it.
+  bool strictChecks = false;
   std::atomic<size_t> liveBlocks = 0;
   std::atomic<size_t> outstandingLocks = 0;
   unsigned globalFailCountdown = 0;

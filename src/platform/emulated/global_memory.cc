@@ -87,6 +87,26 @@ void moveData(BlockHeader* header) {
   header->data = moved;
 }
 
+// Resizes the data in place where the C heap can, as Windows does, and
+// zeroes the new bytes.
+GlobalHandle resizeInPlace(BlockHeader* header, size_t sizeBytes) {
+  if (sizeBytes == 0) {
+    std::free(header->data);
+    header->data = nullptr;
+    header->sizeBytes = 0;
+    return header;
+  }
+  auto* data =
+      static_cast<unsigned char*>(std::realloc(header->data, sizeBytes));
+  if (data == nullptr) return nullptr;
+  if (sizeBytes > header->sizeBytes) {
+    std::memset(data + header->sizeBytes, 0, sizeBytes - header->sizeBytes);
+  }
+  header->data = data;
+  header->sizeBytes = sizeBytes;
+  return header;
+}
+
 }  // namespace
 
 GlobalHandle globalAlloc(size_t sizeBytes) {
@@ -112,6 +132,8 @@ GlobalHandle globalReAlloc(GlobalHandle block, size_t sizeBytes) {
   if (header == nullptr) return nullptr;
   if (injectGlobalFailure(hooks::kGlobalReAlloc) || sizeBytes > kMaxBlockBytes)
     return nullptr;
+  if (!state().strictChecks) return resizeInPlace(header, sizeBytes);
+  // Strict: fresh data, the old poisoned, and a new handle when unlocked.
   unsigned char* data = nullptr;
   if (sizeBytes > 0) {
     data = static_cast<unsigned char*>(std::calloc(1, sizeBytes));
@@ -122,7 +144,7 @@ GlobalHandle globalReAlloc(GlobalHandle block, size_t sizeBytes) {
   // A locked block keeps its handle; an unlocked one gets a new handle too,
   // so that a caller who keeps using the old handle is caught.
   BlockHeader* resized = header;
-  if (header->lockCount == 0 && state().strictChecks) {
+  if (header->lockCount == 0) {
     resized = static_cast<BlockHeader*>(std::calloc(1, sizeof(BlockHeader)));
     if (resized == nullptr) {
       std::free(data);
@@ -184,6 +206,8 @@ void failGlobalCall(unsigned callNumber, unsigned countedCalls) {
 size_t liveGlobalBlocks() { return state().liveBlocks; }
 
 size_t outstandingLocks() { return state().outstandingLocks; }
+
+void setStrictChecks(bool strict) { state().strictChecks = strict; }
 
 void setBlocksMove(bool blocksMove) { state().blocksMove = blocksMove; }
 
