@@ -24,6 +24,7 @@
 #include "platform/global_block.h"
 #include "platform/platform.h"
 #include "platform/platform_test_hooks.h"
+#include "record/record_format.h"
 #include "support/host_block_builder.h"
 #include "support/output_checks.h"
 
@@ -44,39 +45,124 @@ struct Field {
   uint8_t width;
 };
 
-// Fields of the builder's layout: header at 0, the section at 14, the table
-// at 36.
+// The builder's layout: the header at 0, the one section after it, named
+// "styles" (six units and a NUL), then the table.
+constexpr size_t kSectionAt = sizeof(HostBlockHeader);
+constexpr size_t kSectionDataSizeAt = kSectionAt + sizeof(SectionHead) + 14;
+constexpr size_t kTableAt = kSectionDataSizeAt + 4;
+
+constexpr Field recordField(size_t offset, size_t width) {
+  return {static_cast<uint16_t>(offset), static_cast<uint8_t>(width)};
+}
+
 constexpr std::array<Field, 13> kBlockFields = {{
-    {0, 2},   // formatVersion
-    {2, 2},   // sectionCount
-    {4, 4},   // firstSectionOffset
-    {8, 2},   // itemCount
-    {10, 4},  // firstItemOffset
-    {14, 2},  // sectionNameLength
-    {16, 2},  // sectionTag
-    {32, 4},  // sectionDataSize
-    {40, 4},  // tableSize
-    {44, 2},  // tableHeadSize
-    {72, 2},  // tableBlobASize
-    {74, 2},  // tableBlobBSize
-    {76, 2},  // styleCount
+    recordField(offsetof(HostBlockHeader, formatVersion), 2),
+    recordField(offsetof(HostBlockHeader, sectionCount), 2),
+    recordField(offsetof(HostBlockHeader, firstSectionOffset), 4),
+    recordField(offsetof(HostBlockHeader, itemCount), 2),
+    recordField(offsetof(HostBlockHeader, firstItemOffset), 4),
+    recordField(kSectionAt + offsetof(SectionHead, sectionNameLength), 2),
+    recordField(kSectionAt + offsetof(SectionHead, sectionTag), 2),
+    recordField(kSectionDataSizeAt, 4),
+    recordField(kTableAt + offsetof(StyleTableHead, tableSize), 4),
+    recordField(kTableAt + offsetof(StyleTableHead, tableHeadSize), 2),
+    recordField(kTableAt + offsetof(StyleTableHead, tableBlobASize), 2),
+    recordField(kTableAt + offsetof(StyleTableHead, tableBlobBSize), 2),
+    recordField(kTableAt + offsetof(StyleTableHead, styleCount), 2),
 }};
 
 // Fields of a style record, by offset within it.
 constexpr std::array<Field, 34> kRecordFields = {{
-    {0, 4},   {4, 2},   {8, 2},   {10, 2},  {18, 2},  {20, 1},  {21, 1},
-    {22, 1},  {142, 4}, {146, 4}, {150, 2}, {152, 2}, {154, 2}, {156, 2},
-    {158, 2}, {160, 2}, {162, 2}, {164, 2}, {166, 2}, {168, 2}, {212, 2},
-    {214, 2}, {216, 1}, {217, 2}, {219, 2}, {221, 2}, {223, 2}, {226, 2},
-    {232, 2}, {236, 4}, {240, 4}, {246, 2}, {248, 4}, {252, 4},
+    recordField(offsetof(StyleRecord, entrySize),
+                sizeof(StyleRecord::entrySize)),
+    recordField(offsetof(StyleRecord, styleKind),
+                sizeof(StyleRecord::styleKind)),
+    recordField(offsetof(StyleRecord, parentIndex),
+                sizeof(StyleRecord::parentIndex)),
+    recordField(offsetof(StyleRecord, fontSize), sizeof(StyleRecord::fontSize)),
+    recordField(offsetof(StyleRecord, fontWeight),
+                sizeof(StyleRecord::fontWeight)),
+    recordField(offsetof(StyleRecord, italic), sizeof(StyleRecord::italic)),
+    recordField(offsetof(StyleRecord, underline),
+                sizeof(StyleRecord::underline)),
+    recordField(offsetof(StyleRecord, strikeout),
+                sizeof(StyleRecord::strikeout)),
+    recordField(offsetof(StyleRecord, textColor),
+                sizeof(StyleRecord::textColor)),
+    recordField(offsetof(StyleRecord, backColor),
+                sizeof(StyleRecord::backColor)),
+    recordField(offsetof(StyleRecord, paraFlags),
+                sizeof(StyleRecord::paraFlags)),
+    recordField(offsetof(StyleRecord, leftIndent),
+                sizeof(StyleRecord::leftIndent)),
+    recordField(offsetof(StyleRecord, rightIndent),
+                sizeof(StyleRecord::rightIndent)),
+    recordField(offsetof(StyleRecord, firstLineIndent),
+                sizeof(StyleRecord::firstLineIndent)),
+    recordField(offsetof(StyleRecord, spaceBefore),
+                sizeof(StyleRecord::spaceBefore)),
+    recordField(offsetof(StyleRecord, spaceAfter),
+                sizeof(StyleRecord::spaceAfter)),
+    recordField(offsetof(StyleRecord, lineSpacing),
+                sizeof(StyleRecord::lineSpacing)),
+    recordField(offsetof(StyleRecord, borderFlags),
+                sizeof(StyleRecord::borderFlags)),
+    recordField(offsetof(StyleRecord, borderWidth),
+                sizeof(StyleRecord::borderWidth)),
+    recordField(offsetof(StyleRecord, borderDistance),
+                sizeof(StyleRecord::borderDistance)),
+    recordField(offsetof(StyleRecord, listType), sizeof(StyleRecord::listType)),
+    recordField(offsetof(StyleRecord, listParamA),
+                sizeof(StyleRecord::listParamA)),
+    recordField(offsetof(StyleRecord, listParamB),
+                sizeof(StyleRecord::listParamB)),
+    recordField(offsetof(StyleRecord, listParamC),
+                sizeof(StyleRecord::listParamC)),
+    recordField(offsetof(StyleRecord, listParamD),
+                sizeof(StyleRecord::listParamD)),
+    recordField(offsetof(StyleRecord, listParamE),
+                sizeof(StyleRecord::listParamE)),
+    recordField(offsetof(StyleRecord, listParamF),
+                sizeof(StyleRecord::listParamF)),
+    recordField(offsetof(StyleRecord, listParamG),
+                sizeof(StyleRecord::listParamG)),
+    recordField(offsetof(StyleRecord, bulletChar),
+                sizeof(StyleRecord::bulletChar)),
+    recordField(offsetof(StyleRecord, borderColor),
+                sizeof(StyleRecord::borderColor)),
+    recordField(offsetof(StyleRecord, shadingColor),
+                sizeof(StyleRecord::shadingColor)),
+    recordField(offsetof(StyleRecord, nameSize), sizeof(StyleRecord::nameSize)),
+    recordField(offsetof(StyleRecord, charMask), sizeof(StyleRecord::charMask)),
+    recordField(offsetof(StyleRecord, paraMask), sizeof(StyleRecord::paraMask)),
 }};
 
 // Values that sit on the edges of the checks and mappings.
 constexpr std::array<uint32_t, 24> kEdgeValues = {
-    0,          1,          2,          3,          13,         14,
-    48,         49,         274,        899,        900,        1800,
-    1801,       0x7FFF,     0x8000,     0xFFFF,     0x25AA,     0x40000000,
-    0x50000000, 0x80000000, 0x7FFFFFFF, 0xFFFFFFFE, 0xFFFFFFFF, 0x10000,
+    0,
+    1,
+    2,
+    3,
+    13,
+    14,
+    48,
+    49,
+    274,
+    899,
+    900,
+    1800,
+    1801,
+    0x7FFF,
+    kExactLineSpacing,
+    0xFFFF,
+    bullets::kSquare,
+    kNoTextColor,
+    kNoShading,
+    kNoBackColor,
+    0x7FFFFFFF,
+    0xFFFFFFFE,
+    0xFFFFFFFF,
+    0x10000,
 };
 
 const char16_t* const kNames[] = {
@@ -121,9 +207,10 @@ StyleRecord consumeRecord(FuzzedDataProvider& input) {
   if (input.ConsumeBool()) {
     // A font name of up to 40 bytes: longer than the field fills it whole.
     const std::string font = input.ConsumeRandomLengthString(40);
-    std::memset(bytes.data() + offsetof(StyleRecord, fontName), 0, 32);
+    std::memset(bytes.data() + offsetof(StyleRecord, fontName), 0,
+                sizeof(StyleRecord::fontName));
     std::memcpy(bytes.data() + offsetof(StyleRecord, fontName), font.data(),
-                std::min<size_t>(font.size(), 32));
+                std::min(font.size(), sizeof(StyleRecord::fontName)));
   }
   std::memcpy(&record, bytes.data(), sizeof record);
   return record;

@@ -2,7 +2,10 @@
 #include "host_block_writer.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
+
+#include "record/record_format.h"
 
 namespace {
 
@@ -14,8 +17,9 @@ constexpr size_t kSectionSize = 4 + 2 * (kSectionNameUnits + 1) + 4;
 constexpr size_t kTableOffset = sizeof(HostBlockHeader) + kSectionSize;
 // Table: 4 bytes, tableSize (4), then a head of 34 bytes from offset 8 that
 // holds the blob sizes at 36 and 38 and styleCount at 40.
-constexpr uint16_t kTableHeadSize = 34;
-constexpr size_t kTableFixedSize = 8 + kTableHeadSize;
+constexpr size_t kTableHeadAt = offsetof(StyleTableHead, tableHeadSize);
+constexpr uint16_t kTableHeadSize = sizeof(StyleTableHead) - kTableHeadAt;
+constexpr size_t kTableFixedSize = kTableHeadAt + kTableHeadSize;
 constexpr size_t kMaxStyles = 0xFFFF;
 constexpr size_t kMaxNameUnits = 0xFFFF / 2 - 1;
 
@@ -39,20 +43,24 @@ uint32_t saturateU32(size_t value) {
 std::vector<uint8_t> writeHostBlock(uint16_t formatVersion,
                                     const std::vector<HostBlockStyle>& styles) {
   std::vector<uint8_t> bytes(kTableOffset + kTableFixedSize, 0);
-  putU16(bytes, 0, formatVersion);
-  putU16(bytes, 2, 1);
-  putU32(bytes, 4, sizeof(HostBlockHeader));
+  putU16(bytes, offsetof(HostBlockHeader, formatVersion), formatVersion);
+  putU16(bytes, offsetof(HostBlockHeader, sectionCount), 1);
+  putU32(bytes, offsetof(HostBlockHeader, firstSectionOffset),
+         sizeof(HostBlockHeader));
 
   const size_t section = sizeof(HostBlockHeader);
-  putU16(bytes, section, kSectionNameUnits);
-  putU16(bytes, section + 2, 2);
+  putU16(bytes, section + offsetof(SectionHead, sectionNameLength),
+         kSectionNameUnits);
+  putU16(bytes, section + offsetof(SectionHead, sectionTag), kSectionTag);
   for (size_t unit = 0; unit < kSectionNameUnits; ++unit) {
-    putU16(bytes, section + 4 + 2 * unit, kSectionName[unit]);
+    putU16(bytes, section + sizeof(SectionHead) + 2 * unit, kSectionName[unit]);
   }
 
   const size_t styleCount = std::min(styles.size(), kMaxStyles);
-  putU16(bytes, kTableOffset + 8, kTableHeadSize);
-  putU16(bytes, kTableOffset + 40, static_cast<uint16_t>(styleCount));
+  putU16(bytes, kTableOffset + offsetof(StyleTableHead, tableHeadSize),
+         kTableHeadSize);
+  putU16(bytes, kTableOffset + offsetof(StyleTableHead, styleCount),
+         static_cast<uint16_t>(styleCount));
   for (size_t index = 0; index < styleCount; ++index) {
     const HostBlockStyle& style = styles[index];
     const size_t nameUnits = std::min(style.name.size(), kMaxNameUnits);
@@ -70,7 +78,8 @@ std::vector<uint8_t> writeHostBlock(uint16_t formatVersion,
     bytes.insert(bytes.end(), style.trailingBytes.begin(),
                  style.trailingBytes.end());
   }
-  putU32(bytes, kTableOffset + 4, saturateU32(bytes.size() - kTableOffset));
+  putU32(bytes, kTableOffset + offsetof(StyleTableHead, tableSize),
+         saturateU32(bytes.size() - kTableOffset));
   return bytes;
 }
 
@@ -79,9 +88,9 @@ size_t hostBlockFirstRecordOffset() { return kTableOffset + kTableFixedSize; }
 StyleRecord defaultHostRecord(uint16_t styleKind) {
   StyleRecord record{};
   record.styleKind = styleKind;
-  record.textColor = 0x40000000;
-  record.backColor = 0x50000000;
-  record.shadingColor = 0x50000000;
-  record.borderFlags = 0x200;
+  record.textColor = kNoTextColor;
+  record.backColor = kNoShading;
+  record.shadingColor = kNoShading;
+  record.borderFlags = borderBit::kColor;
   return record;
 }

@@ -18,38 +18,16 @@
 #include "platform/platform.h"
 #include "record/host_block.h"
 #include "record/host_style.h"
+#include "record/record_format.h"
 #include "source_rules.h"
 #include "values/color.h"
 #include "values/length.h"
 
 namespace {
 
-constexpr uint16_t kParagraphStyle = 1;
-constexpr uint16_t kCharacterStyle = 2;
-
-// Attribute ids and units of the entries the preview shows.
-constexpr uint32_t kDisplayAttr = 1;
-constexpr uint32_t kFontSizeAttr = 2;
-constexpr uint32_t kWhiteSpaceAttr = 8;
-constexpr uint32_t kWidthAttr = 9;
-constexpr uint32_t kTextIndentAttr = 12;
-constexpr uint32_t kHeightAttr = 18;
-constexpr uint32_t kOpacityAttr = 23;
-constexpr uint32_t kDirectionAttr = 25;
-constexpr uint32_t kUnitHundredthsEm = 1;
-constexpr uint32_t kUnitTwips = 4;
-constexpr uint32_t kUnitPercent = 5;
-constexpr uint32_t kPayloadInt32 = 3;
-constexpr uint32_t kPayloadUInt8 = 17;
 constexpr size_t kEntryHeadSize = sizeof(AttributeEntry);
 constexpr size_t kCellEntrySize = kEntryHeadSize + sizeof(CellRecord);
 
-// Cell mask bits: sides (left, top, right, bottom), their colours, shading
-// and vertical alignment.
-constexpr uint32_t kCellSideBits[4] = {0x1, 0x2, 0x4, 0x8};
-constexpr uint32_t kCellColorBits[4] = {0x100, 0x200, 0x400, 0x800};
-constexpr uint32_t kCellBackColorBit = 0x1000;
-constexpr uint32_t kCellVAlignBit = 0x2000;
 constexpr std::string_view kSideNames[4] = {"left", "top", "right", "bottom"};
 
 struct Entry {
@@ -73,13 +51,14 @@ std::vector<Entry> entriesOf(const std::vector<uint8_t>& bytes) {
     }
     Entry entry{head.attrId, head.attrValue, head.payloadType, 0, {}};
     const uint8_t* payload = bytes.data() + at + kEntryHeadSize;
-    if (head.payloadType == kPayloadInt32 &&
+    if (head.payloadType == attr::kPayloadInt32 &&
         head.attrSize == kEntryHeadSize + 4) {
       std::memcpy(&entry.number, payload, 4);
-    } else if (head.payloadType == kPayloadUInt8 &&
+    } else if (head.payloadType == attr::kPayloadUint8 &&
                head.attrSize == kEntryHeadSize + 1) {
       entry.number = payload[0];
-    } else if (head.attrId == kDisplayAttr && head.attrSize == kCellEntrySize) {
+    } else if (head.attrId == attr::kDisplay &&
+               head.attrSize == kCellEntrySize) {
       CellRecord cell;
       std::memcpy(&cell, payload, sizeof cell);
       entry.cell = cell;
@@ -140,11 +119,11 @@ std::string faceNameOf(const StyleRecord& record) {
 // A length entry's value in CSS, or nothing for a unit it has no form for.
 std::optional<std::string> entryLength(const Entry& entry) {
   switch (entry.attrValue) {
-    case kUnitHundredthsEm:
+    case attr::kUnitHundredthsEm:
       return formatNumber(entry.number / 100.0) + "em";
-    case kUnitTwips:
+    case attr::kUnitTwips:
       return points(entry.number);
-    case kUnitPercent:
+    case attr::kUnitPercent:
       return formatInt(entry.number) + "%";
     default:
       return std::nullopt;
@@ -183,17 +162,17 @@ void addCellDeclarations(const CellRecord& cell, CssList& css) {
                          points(cell.cellPadding[3]) + " " +
                          points(cell.cellPadding[0]));
   for (size_t side = 0; side < 4; ++side) {
-    if ((cell.cellMask & kCellSideBits[side]) == 0) continue;
+    if ((cell.cellMask & cellBit::kSide[side]) == 0) continue;
     std::string value = points(cell.cellBorderWidth[side]) + " solid";
-    if (cell.cellMask & kCellColorBits[side]) {
+    if (cell.cellMask & cellBit::kSideColor[side]) {
       value += " " + colorText(cell.cellBorderColor[side]);
     }
     css.add("border-" + std::string(kSideNames[side]), value);
   }
-  if (cell.cellMask & kCellBackColorBit) {
+  if (cell.cellMask & cellBit::kBackColor) {
     css.add("background-color", colorText(cell.cellBackColor));
   }
-  if (cell.cellMask & kCellVAlignBit) {
+  if (cell.cellMask & cellBit::kVAlign) {
     constexpr std::string_view kAlignments[] = {"top", "middle", "bottom"};
     if (cell.cellVAlign < 3) {
       css.add("vertical-align", kAlignments[cell.cellVAlign]);
@@ -208,34 +187,34 @@ void addEntryDeclarations(const std::vector<Entry>& entries, CssList& css) {
       continue;
     }
     switch (entry.attrId) {
-      case kFontSizeAttr:
-      case kTextIndentAttr:
-      case kWidthAttr:
-      case kHeightAttr: {
-        if (entry.payloadType != kPayloadInt32) break;
+      case attr::kFontSize:
+      case attr::kTextIndent:
+      case attr::kWidth:
+      case attr::kHeight: {
+        if (entry.payloadType != attr::kPayloadInt32) break;
         const std::optional<std::string> length = entryLength(entry);
         if (!length) break;
         const std::string_view property =
-            entry.attrId == kFontSizeAttr     ? "font-size"
-            : entry.attrId == kTextIndentAttr ? "text-indent"
-            : entry.attrId == kWidthAttr      ? "width"
-                                              : "height";
+            entry.attrId == attr::kFontSize     ? "font-size"
+            : entry.attrId == attr::kTextIndent ? "text-indent"
+            : entry.attrId == attr::kWidth      ? "width"
+                                                : "height";
         css.add(property, *length);
         break;
       }
-      case kWhiteSpaceAttr: {
+      case attr::kWhiteSpace: {
         constexpr std::string_view kWhiteSpace[] = {"normal", "pre", "nowrap"};
         if (entry.attrValue >= 25 && entry.attrValue <= 27) {
           css.add("white-space", kWhiteSpace[entry.attrValue - 25]);
         }
         break;
       }
-      case kDirectionAttr:
+      case attr::kDirection:
         if (entry.attrValue == 38) css.add("direction", "rtl");
         if (entry.attrValue == 39) css.add("direction", "ltr");
         break;
-      case kOpacityAttr:
-        if (entry.payloadType == kPayloadUInt8) {
+      case attr::kOpacity:
+        if (entry.payloadType == attr::kPayloadUint8) {
           css.add("opacity", formatNumber(entry.number / 255.0));
         }
         break;
@@ -345,7 +324,7 @@ std::string recordCssOf(const HostBlockStyle& style) {
                             points(record.spaceAfter) + " " +
                             points(record.leftIndent));
     }
-    if (!css.has("text-indent") && !hasEntry(entries, kTextIndentAttr)) {
+    if (!css.has("text-indent") && !hasEntry(entries, attr::kTextIndent)) {
       css.add("text-indent", points(record.firstLineIndent));
     }
     if (record.listType >= 2 && record.listType <= 7) {

@@ -5,14 +5,14 @@
 #include <string_view>
 
 #include "export/record_text.h"
+#include "record/record_format.h"
 
 namespace {
 
-constexpr uint16_t kCharacterStyle = 2;
-// charMask bits of the font name and size; every other character field.
-constexpr uint32_t kFontNameBit = 0x1;
-constexpr uint32_t kFontSizeBit = 0x2;
-constexpr uint32_t kOtherCharacterBits = 0x4 | 0x8 | 0x10 | 0x20 | 0x80 | 0x100;
+// Every character field but the font name and size.
+constexpr uint32_t kOtherCharacterBits =
+    charBit::kFontWeight | charBit::kItalic | charBit::kUnderline |
+    charBit::kStrikeout | charBit::kTextColor | charBit::kBackColor;
 constexpr uint32_t kAllParagraphBits = ~0u;
 // Single spacing; under a parent it is left to the parent.
 constexpr uint16_t kSingleLineSpacing = 100;
@@ -28,35 +28,37 @@ struct ReducedField {
 };
 
 constexpr ReducedField kCharacterFields[] = {
-    {offsetof(StyleRecord, fontSize), 2, 0, 0x2},
-    {offsetof(StyleRecord, fontWeight), 2, 0, 0x4},
-    {offsetof(StyleRecord, italic), 1, 0, 0x8},
-    {offsetof(StyleRecord, underline), 1, 0, 0x10},
-    {offsetof(StyleRecord, strikeout), 1, 0, 0x20},
-    {offsetof(StyleRecord, textColor), 4, 0, 0x80},
-    {offsetof(StyleRecord, backColor), 4, 0x80000000u, 0x100},
+    {offsetof(StyleRecord, fontSize), 2, 0, charBit::kFontSize},
+    {offsetof(StyleRecord, fontWeight), 2, 0, charBit::kFontWeight},
+    {offsetof(StyleRecord, italic), 1, 0, charBit::kItalic},
+    {offsetof(StyleRecord, underline), 1, 0, charBit::kUnderline},
+    {offsetof(StyleRecord, strikeout), 1, 0, charBit::kStrikeout},
+    {offsetof(StyleRecord, textColor), 4, 0, charBit::kTextColor},
+    {offsetof(StyleRecord, backColor), 4, kNoBackColor, charBit::kBackColor},
 };
 
 // paraFlags is guarded by two bits (alignment and the keep flags) but is
 // compared and reset as one word.
 constexpr ReducedField kParagraphFields[] = {
-    {offsetof(StyleRecord, paraFlags), 2, 0, 0x1 | 0x100000},
-    {offsetof(StyleRecord, leftIndent), 2, 0, 0x2},
-    {offsetof(StyleRecord, rightIndent), 2, 0, 0x4},
-    {offsetof(StyleRecord, firstLineIndent), 2, 0, 0x8},
-    {offsetof(StyleRecord, spaceBefore), 2, 0, 0x10},
-    {offsetof(StyleRecord, spaceAfter), 2, 0, 0x20},
-    {offsetof(StyleRecord, lineSpacing), 2, 0, 0x40},
-    {offsetof(StyleRecord, borderFlags), 2, 0x200, 0x80},
-    {offsetof(StyleRecord, borderWidth), 2, 0, 0x100},
-    {offsetof(StyleRecord, borderDistance), 2, 0, 0x200},
-    {offsetof(StyleRecord, listType), 2, 1, 0x800},
-    {offsetof(StyleRecord, listParamA), 2, 0, 0x1000},
-    {offsetof(StyleRecord, listParamC), 2, 0, 0x2000},
-    {offsetof(StyleRecord, listParamE), 2, 0, 0x4000},
-    {offsetof(StyleRecord, listParamF), 2, 0, 0x8000},
-    {offsetof(StyleRecord, listParamG), 2, 0, 0x20000},
-    {offsetof(StyleRecord, bulletChar), 2, 0, 0x10000},
+    {offsetof(StyleRecord, paraFlags), 2, 0,
+     paraBit::kAlignment | paraBit::kKeeps},
+    {offsetof(StyleRecord, leftIndent), 2, 0, paraBit::kLeftIndent},
+    {offsetof(StyleRecord, rightIndent), 2, 0, paraBit::kRightIndent},
+    {offsetof(StyleRecord, firstLineIndent), 2, 0, paraBit::kFirstLineIndent},
+    {offsetof(StyleRecord, spaceBefore), 2, 0, paraBit::kSpaceBefore},
+    {offsetof(StyleRecord, spaceAfter), 2, 0, paraBit::kSpaceAfter},
+    {offsetof(StyleRecord, lineSpacing), 2, 0, paraBit::kLineSpacing},
+    {offsetof(StyleRecord, borderFlags), 2, borderBit::kColor,
+     paraBit::kBorderFlags},
+    {offsetof(StyleRecord, borderWidth), 2, 0, paraBit::kBorderWidth},
+    {offsetof(StyleRecord, borderDistance), 2, 0, paraBit::kBorderDistance},
+    {offsetof(StyleRecord, listType), 2, listTypes::kNone, paraBit::kListType},
+    {offsetof(StyleRecord, listParamA), 2, 0, paraBit::kListParamA},
+    {offsetof(StyleRecord, listParamC), 2, 0, paraBit::kListParamC},
+    {offsetof(StyleRecord, listParamE), 2, 0, paraBit::kListParamE},
+    {offsetof(StyleRecord, listParamF), 2, 0, paraBit::kListParamF},
+    {offsetof(StyleRecord, listParamG), 2, 0, paraBit::kListParamG},
+    {offsetof(StyleRecord, bulletChar), 2, 0, paraBit::kBulletChar},
 };
 
 // Resets the field if it equals the parent's; the record is packed, so the
@@ -111,11 +113,11 @@ void reduceAgainstParent(HostStyleTable& table, size_t index) {
   // as they were before this reduction.
   const StyleRecord parent = parentStyle.record;
 
-  reduceCharacterFields(parent, record, kFontSizeBit);
+  reduceCharacterFields(parent, record, charBit::kFontSize);
   if (fontNameOf(record) == fontNameOf(parent)) {
     std::memset(record.fontName, 0, sizeof(record.fontName));
     std::memset(record.fontNameW, 0, sizeof(record.fontNameW));
-    record.charMask &= ~kFontNameBit;
+    record.charMask &= ~charBit::kFontName;
   }
   reduceCharacterFields(parent, record, kOtherCharacterBits);
   reduceParagraphFields(parent, record, kAllParagraphBits);

@@ -8,26 +8,16 @@
 #include "base/result_code.h"
 #include "export/record_text.h"
 #include "keywords/keyword_ids.h"
+#include "keywords/keywords.h"
 #include "model/model_factory.h"
 #include "model/stylesheet.h"
 #include "platform/platform.h"
+#include "record/list_style.h"
+#include "record/record_format.h"
 #include "values/color.h"
 #include "values/length.h"
 
 namespace {
-
-constexpr uint16_t kParagraphStyle = 1;
-constexpr uint16_t kCharacterStyle = 2;
-
-constexpr uint32_t kNoTextColor = 0x40000000;
-constexpr uint32_t kNoBackColor = 0x80000000;
-constexpr uint32_t kNoShading = 0x50000000;  // also "no backColor"
-
-constexpr uint16_t kBorderSides = 0xF;
-constexpr uint16_t kBorderDouble = 0x40;
-constexpr uint16_t kBorderColorBit = 0x200;
-constexpr uint16_t kListNone = 1;
-constexpr uint16_t kExactLineHeight = 0x8000;
 
 constexpr std::string_view kForbiddenNameChars = "#{}/@\\";
 
@@ -63,10 +53,11 @@ class DeclarationBuilder {
 
 void addBorders(const StyleRecord& record, DeclarationBuilder& out) {
   uint16_t flags = record.borderFlags;
-  out.add(prop::kBorderColor, (flags & kBorderColorBit)
+  out.add(prop::kBorderColor, (flags & borderBit::kColor)
                                   ? colorText(record.borderColor)
                                   : std::string("black"));
-  out.add(prop::kBorderStyle, (flags & kBorderDouble) ? "double" : "solid");
+  out.add(prop::kBorderStyle,
+          (flags & borderBit::kDoubleLine) ? "double" : "solid");
   std::string widthPixels =
       formatInt(roundHalfAway(twipsToUnits(record.borderWidth, 96)));
   out.add(prop::kBorderWidth, boxText(flags, widthPixels, "px"));
@@ -74,23 +65,7 @@ void addBorders(const StyleRecord& record, DeclarationBuilder& out) {
 }
 
 std::string_view listStyleType(const StyleRecord& record) {
-  switch (record.listType) {
-    case 3:
-      return "decimal";
-    case 4:
-      return "lower-alpha";
-    case 5:
-      return "upper-alpha";
-    case 6:
-      return "upper-roman";
-    case 7:
-      return "lower-roman";
-    default:
-      break;
-  }
-  if (record.bulletChar == 0x25AA) return "square";
-  if (record.bulletChar == 0x25E6) return "circle";
-  return "disc";
+  return valueNameOf(listKeywordOf(record.listType, record.bulletChar));
 }
 
 void addParagraphDeclarations(const StyleRecord& record, bool bodyStyle,
@@ -98,13 +73,19 @@ void addParagraphDeclarations(const StyleRecord& record, bool bodyStyle,
   constexpr std::string_view kAlignments[] = {"left", "right", "center",
                                               "justify"};
   uint16_t flags = record.paraFlags;
-  out.add(prop::kTextAlign, kAlignments[flags >> 14]);
-  if (flags & 0x1) out.add(prop::kPageBreakInside, "avoid");
-  if (flags & 0x8) out.add(prop::kPageBreakAfter, "avoid");
-  if (flags & 0x10) out.add(prop::kPageBreakBefore, "always");
+  out.add(prop::kTextAlign, kAlignments[flags >> paraFlag::kAlignmentShift]);
+  if (flags & paraFlag::kKeepLinesTogether) {
+    out.add(prop::kPageBreakInside, "avoid");
+  }
+  if (flags & paraFlag::kKeepWithNext) out.add(prop::kPageBreakAfter, "avoid");
+  if (flags & paraFlag::kPageBreakBefore) {
+    out.add(prop::kPageBreakBefore, "always");
+  }
   // Each widow and orphan bit adds its own pair.
   constexpr std::pair<uint16_t, std::string_view> kWidowLines[] = {
-      {0x20, "2"}, {0x40, "3"}, {0x80, "4"}};
+      {paraFlag::kWidowControl2, "2"},
+      {paraFlag::kWidowControl3, "3"},
+      {paraFlag::kWidowControl4, "4"}};
   for (const auto& [bit, lines] : kWidowLines) {
     if ((flags & bit) == 0) continue;
     out.add(prop::kWidows, lines);
@@ -115,24 +96,24 @@ void addParagraphDeclarations(const StyleRecord& record, bool bodyStyle,
                                points(record.rightIndent) + "pt " +
                                points(record.spaceAfter) + "pt " +
                                points(record.leftIndent) + "pt");
-    if (record.listType == kListNone) {
+    if (record.listType == listTypes::kNone) {
       out.add(prop::kTextIndent, points(record.firstLineIndent) + "pt");
     }
   }
   if (record.lineSpacing != 0) {
-    if (record.lineSpacing & kExactLineHeight) {
+    if (record.lineSpacing & kExactLineSpacing) {
       out.add(prop::kLineHeight,
-              points(record.lineSpacing & ~kExactLineHeight) + "pt");
+              points(record.lineSpacing & ~kExactLineSpacing) + "pt");
     } else {
       out.add(prop::kLineHeight, formatInt(record.lineSpacing) + "%");
     }
   }
-  if (record.borderFlags & kBorderSides) addBorders(record, out);
-  if (!bodyStyle && (record.borderFlags & kBorderColorBit) &&
+  if (record.borderFlags & borderBit::kSides) addBorders(record, out);
+  if (!bodyStyle && (record.borderFlags & borderBit::kColor) &&
       record.shadingColor != kNoShading) {
     out.add(prop::kBackgroundColor, colorText(record.shadingColor));
   }
-  if (record.listType != kListNone) {
+  if (record.listType != listTypes::kNone) {
     out.add(prop::kListStyleType, listStyleType(record));
     out.add(prop::kListStylePosition,
             record.firstLineIndent < 0 ? "outside" : "inside");
@@ -147,29 +128,35 @@ void addCharacterDeclarations(const StyleRecord& record,
     return paragraph || (record.charMask & bit) != 0;
   };
   std::string_view fontName = fontNameOf(record);
-  if (given(0x1) && !fontName.empty()) out.add(prop::kFontFamily, fontName);
-  if (given(0x2) && record.fontSize != 0) {
+  if (given(charBit::kFontName) && !fontName.empty()) {
+    out.add(prop::kFontFamily, fontName);
+  }
+  if (given(charBit::kFontSize) && record.fontSize != 0) {
     out.add(prop::kFontSize, formatNumber(record.fontSize / -20.0) + "pt");
   }
-  if (given(0x4) && record.fontWeight != 0) {
+  if (given(charBit::kFontWeight) && record.fontWeight != 0) {
     out.add(prop::kFontWeight, record.fontWeight == 700 ? "bold" : "normal");
   }
-  if (given(0x8)) {
+  if (given(charBit::kItalic)) {
     out.add(prop::kFontStyle, record.italic != 0 ? "italic" : "normal");
   }
   // The blank after "underline" stays even when nothing follows it.
   std::string decoration;
-  if (given(0x10) && record.underline != 0) decoration += "underline ";
-  if (given(0x20) && record.strikeout != 0) decoration += "line-through";
+  if (given(charBit::kUnderline) && record.underline != 0) {
+    decoration += "underline ";
+  }
+  if (given(charBit::kStrikeout) && record.strikeout != 0) {
+    decoration += "line-through";
+  }
   if (decoration.empty() && record.styleKind == kCharacterStyle &&
-      (record.charMask & (0x10 | 0x20)) != 0) {
+      (record.charMask & (charBit::kUnderline | charBit::kStrikeout)) != 0) {
     decoration = "none";
   }
   if (!decoration.empty()) out.add(prop::kTextDecoration, decoration);
-  if (given(0x80) && record.textColor != kNoTextColor) {
+  if (given(charBit::kTextColor) && record.textColor != kNoTextColor) {
     out.add(prop::kColor, colorText(record.textColor));
   }
-  if (given(0x100) && record.backColor != kNoBackColor &&
+  if (given(charBit::kBackColor) && record.backColor != kNoBackColor &&
       record.backColor != kNoShading) {
     out.add(prop::kBackgroundColor, colorText(record.backColor));
   }
@@ -211,9 +198,10 @@ std::string boxText(uint16_t sideBits, std::string_view amount,
     text += unit;
     return text;
   };
-  constexpr uint16_t kLeft = 0x1, kRight = 0x2, kTop = 0x4, kBottom = 0x8;
-  uint16_t sides = sideBits & kBorderSides;
-  if (sides == kBorderSides) return side(kTop);
+  using borderBit::kBottom, borderBit::kLeft, borderBit::kRight,
+      borderBit::kTop;
+  uint16_t sides = sideBits & borderBit::kSides;
+  if (sides == borderBit::kSides) return side(kTop);
   // Top and bottom alike, left and right alike: vertical, then horizontal.
   if (sides == (kTop | kBottom) || sides == (kLeft | kRight)) {
     return side(kTop) + " " + side(kLeft);

@@ -9,7 +9,7 @@
 #include "import/css_importer.h"
 #include "keywords/keyword_ids.h"
 #include "keywords/keywords.h"
-#include "record/record_bits.h"
+#include "record/record_format.h"
 #include "values/color.h"
 #include "values/length.h"
 
@@ -48,11 +48,6 @@ constexpr uint32_t kDirectionRtl = 38;
 constexpr uint32_t kValueEntrySize = sizeof(AttributeEntry);
 constexpr uint32_t kIntegerEntrySize = sizeof(AttributeEntry) + 4;
 constexpr uint32_t kByteEntrySize = sizeof(AttributeEntry) + 1;
-
-// cellMask bits beyond the side and colour bits of a BorderSet.
-constexpr uint32_t kCellPaddingBits[4] = {0x10, 0x20, 0x40, 0x80};
-constexpr uint32_t kCellBackColorBit = 0x1000;
-constexpr uint32_t kCellVAlignBit = 0x2000;
 
 // Sides left, top, right, bottom, as the cell record stores them.
 constexpr int kPaddingUnset = -1;
@@ -180,14 +175,14 @@ void CssImporter::mapTableCell() {
   CellRecord cell{};
   cell.cellPadding[0] = 30;
   cell.cellPadding[2] = 30;
-  cell.cellBackColor = 0x50000000;
+  cell.cellBackColor = kNoShading;
 
   const BorderSet borders = nameBorders();
   cell.cellMask |= borders.sides;
   for (int side = 0; side < 4; ++side) {
-    if ((borders.sides & (1u << side)) == 0) continue;
+    if ((borders.sides & cellBit::kSide[side]) == 0) continue;
     cell.cellBorderWidth[side] = saturateToInt16(borders.sideWidth[side]);
-    const uint32_t colorBit = 0x100u << side;
+    const uint32_t colorBit = cellBit::kSideColor[side];
     if ((borders.colorBits & colorBit) == 0) continue;
     cell.cellBorderColor[side] = borders.sideColor[side];
     cell.cellMask |= colorBit;
@@ -197,21 +192,21 @@ void CssImporter::mapTableCell() {
   const int32_t backColor = parseColor(textOf(prop::kBackgroundColor), alpha);
   if (backColor != -1) {
     cell.cellBackColor = static_cast<uint32_t>(backColor);
-    cell.cellMask |= kCellBackColorBit;
+    cell.cellMask |= cellBit::kBackColor;
   }
 
   switch (keywordOf(prop::kVerticalAlign)) {
     case val::kTop:
       cell.cellVAlign = 0;
-      cell.cellMask |= kCellVAlignBit;
+      cell.cellMask |= cellBit::kVAlign;
       break;
     case val::kMiddle:
       cell.cellVAlign = 1;
-      cell.cellMask |= kCellVAlignBit;
+      cell.cellMask |= cellBit::kVAlign;
       break;
     case val::kBottom:
       cell.cellVAlign = 2;
-      cell.cellMask |= kCellVAlignBit;
+      cell.cellMask |= cellBit::kVAlign;
       break;
     default:
       break;
@@ -254,7 +249,7 @@ void CssImporter::mapTableCell() {
   for (int side = 0; side < 4; ++side) {
     if (padding[side] < 0) continue;
     cell.cellPadding[side] = saturateToInt16(padding[side]);
-    cell.cellMask |= kCellPaddingBits[side];
+    cell.cellMask |= cellBit::kPadding[side];
   }
 
   appendBytes(&cell, sizeof cell);

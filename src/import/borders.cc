@@ -6,6 +6,7 @@
 
 #include "keywords/keyword_ids.h"
 #include "keywords/keywords.h"
+#include "record/record_format.h"
 #include "values/color.h"
 #include "values/length.h"
 
@@ -25,9 +26,8 @@ constexpr int kStyleDouble = 7;
 constexpr int32_t kWidthUnset = -1;
 
 // borderFlags bits per side, indexed left, top, right, bottom.
-constexpr uint32_t kSideLineBits[4] = {0x1, 0x4, 0x2, 0x8};
-constexpr uint32_t kSingleLine = 0x20;
-constexpr uint32_t kDoubleLine = 0x40;
+constexpr uint32_t kSideLineBits[4] = {borderBit::kLeft, borderBit::kTop,
+                                       borderBit::kRight, borderBit::kBottom};
 
 enum class BorderPart { None, Color, Style, Width };
 
@@ -121,7 +121,7 @@ BorderSet collectBorders(const DeclarationRefs& declarations) {
         const int32_t color = parseColor(value, alpha);
         if (color == -1) break;
         borders.sideColor[target.side] = static_cast<uint32_t>(color);
-        borders.colorBits |= 0x100u << target.side;
+        borders.colorBits |= cellBit::kSideColor[target.side];
         break;
       }
       case BorderPart::Style:
@@ -137,7 +137,7 @@ BorderSet collectBorders(const DeclarationRefs& declarations) {
   for (int side = 0; side < 4; ++side) {
     if (width[side] < 0 || style[side] == kStyleUnset) continue;
     borders.sideWidth[side] = width[side];
-    borders.sides |= 1u << side;
+    borders.sides |= cellBit::kSide[side];
     borders.lineBits |= kSideLineBits[side];
     if (runningStyle == kStyleUnset) {
       runningStyle = style[side];
@@ -150,8 +150,8 @@ BorderSet collectBorders(const DeclarationRefs& declarations) {
                            : std::min(borders.minWidth, width[side]);
   }
   if (borders.sides != 0) {
-    borders.lineBits |=
-        runningStyle == kStyleDouble ? kDoubleLine : kSingleLine;
+    borders.lineBits |= runningStyle == kStyleDouble ? borderBit::kDoubleLine
+                                                     : borderBit::kSingleLine;
   }
   return borders;
 }

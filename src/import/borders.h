@@ -12,8 +12,8 @@ struct BorderSet {
   uint32_t sideColor[4] = {0, 0, 0, 0};  // 0 when not given
   int32_t minWidth = 0;
   uint32_t lineBits = 0;   // in the layout of borderFlags
-  uint32_t sides = 0;      // 0x1 left, 0x2 top, 0x4 right, 0x8 bottom
-  uint32_t colorBits = 0;  // 0x100 left, 0x200 top, 0x400 right, 0x800 bottom
+  uint32_t sides = 0;      // cellBit::kSide of each counted side
+  uint32_t colorBits = 0;  // cellBit::kSideColor of each side with a colour
 
   bool anySide() const { return sides != 0; }
 };

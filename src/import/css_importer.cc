@@ -10,6 +10,7 @@
 #include "base/result_code.h"
 #include "css/reader.h"
 #include "platform/platform.h"
+#include "record/record_format.h"
 #include "values/length.h"
 
 namespace {
@@ -114,10 +115,10 @@ void CssImporter::startRecord() {
   currentSize = 0;
 
   record = StyleRecord{};
-  record.backColor = 0x50000000;
-  record.textColor = 0x40000000;
-  record.borderFlags = 0x200;
-  record.shadingColor = 0x50000000;
+  record.backColor = kNoShading;
+  record.textColor = kNoTextColor;
+  record.borderFlags = borderBit::kColor;
+  record.shadingColor = kNoShading;
   record.nameSize = saturateToUint16(nameBytes);
 
   appendBytes(&record, kRecordFixedSize);

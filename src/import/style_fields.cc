@@ -13,7 +13,8 @@
 #include "import/css_importer.h"
 #include "keywords/keyword_ids.h"
 #include "keywords/keywords.h"
-#include "record/record_bits.h"
+#include "record/list_style.h"
+#include "record/record_format.h"
 #include "values/color.h"
 #include "values/font_family.h"
 #include "values/length.h"
@@ -30,13 +31,13 @@ struct DisplayRow {
 };
 
 constexpr DisplayRow kDisplayRows[] = {
-    {val::kInline, 2, 6, false, true},
-    {val::kBlock, 1, 7, false, true},
-    {val::kListItem, 1, 23, false, true},
-    {val::kTable, 1, 11, true, true},
-    {val::kInlineTable, 1, 12, true, true},
-    {val::kTableRow, 1, 16, true, true},
-    {val::kTableCell, 1, 19, true, true},
+    {val::kInline, kCharacterStyle, 6, false, true},
+    {val::kBlock, kParagraphStyle, 7, false, true},
+    {val::kListItem, kParagraphStyle, 23, false, true},
+    {val::kTable, kParagraphStyle, 11, true, true},
+    {val::kInlineTable, kParagraphStyle, 12, true, true},
+    {val::kTableRow, kParagraphStyle, 16, true, true},
+    {val::kTableCell, kParagraphStyle, 19, true, true},
     {val::kNone, 0, 21, false, false},
     {val::kHidden, 0, 22, false, false},
     {val::kRunIn, 0, 8, false, false},
@@ -82,19 +83,8 @@ constexpr PropertyId kCellProperties[] = {
     prop::kBorderTopWidth,
 };
 
-// Bits 0-13 of paraFlags.
-constexpr uint16_t kKeepLinesTogether = 0x1;
-constexpr uint16_t kKeepWithNext = 0x8;
-constexpr uint16_t kPageBreakBefore = 0x10;
-constexpr uint16_t kWidowControl2 = 0x20;
-constexpr uint16_t kWidowControl3 = 0x40;
-constexpr uint16_t kWidowControl4 = 0x80;
-constexpr uint16_t kAlignmentBits = 0xC000;
-constexpr int kAlignmentShift = 14;
-
-// Bit 15 of lineSpacing marks an exact height in twips in bits 0-14.
-constexpr uint16_t kExactLineSpacing = 0x8000;
-constexpr int64_t kLineSpacingMax = 0x7FFF;
+// The largest exact height or percentage lineSpacing holds.
+constexpr int64_t kLineSpacingMax = kExactLineSpacing - 1;
 
 constexpr PropertyId kMarginProperties[] = {
     prop::kMargin, prop::kMarginLeft, prop::kMarginTop, prop::kMarginRight,
@@ -152,7 +142,7 @@ void CssImporter::convertStyle() {
 bool CssImporter::mapDisplay() {
   const ValueId display = keywordOf(prop::kDisplay);
   if (display == kNoValue) {
-    record.styleKind = 1;
+    record.styleKind = kParagraphStyle;
     if (hasCellProperty()) {
       isCellStyle = true;
       appendDisplayEntry(kTableCellDisplayCode);
@@ -179,21 +169,21 @@ bool CssImporter::hasCellProperty() const {
 void CssImporter::mapParagraphFields() {
   switch (keywordOf(prop::kTextAlign)) {
     case val::kLeft:
-      record.paraFlags &= ~kAlignmentBits;
+      record.paraFlags &= ~paraFlag::kAlignmentBits;
       record.paraMask |= paraBit::kAlignment;
       break;
     case val::kRight:
-      record.paraFlags =
-          (record.paraFlags & ~kAlignmentBits) | (1 << kAlignmentShift);
+      record.paraFlags = (record.paraFlags & ~paraFlag::kAlignmentBits) |
+                         (1 << paraFlag::kAlignmentShift);
       record.paraMask |= paraBit::kAlignment;
       break;
     case val::kCenter:
-      record.paraFlags =
-          (record.paraFlags & ~kAlignmentBits) | (2 << kAlignmentShift);
+      record.paraFlags = (record.paraFlags & ~paraFlag::kAlignmentBits) |
+                         (2 << paraFlag::kAlignmentShift);
       record.paraMask |= paraBit::kAlignment;
       break;
     case val::kJustify:
-      record.paraFlags |= kAlignmentBits;
+      record.paraFlags |= paraFlag::kAlignmentBits;
       record.paraMask |= paraBit::kAlignment;
       break;
     default:
@@ -202,11 +192,12 @@ void CssImporter::mapParagraphFields() {
 
   uint16_t keeps = 0;
   if (keywordOf(prop::kPageBreakInside) == val::kAvoid) {
-    keeps |= kKeepLinesTogether;
+    keeps |= paraFlag::kKeepLinesTogether;
   }
-  if (keywordOf(prop::kPageBreakAfter) == val::kAvoid) keeps |= kKeepWithNext;
+  if (keywordOf(prop::kPageBreakAfter) == val::kAvoid)
+    keeps |= paraFlag::kKeepWithNext;
   if (keywordOf(prop::kPageBreakBefore) == val::kAlways) {
-    keeps |= kPageBreakBefore;
+    keeps |= paraFlag::kPageBreakBefore;
   }
   // Widows and orphans default to 2 lines.
   const std::string_view widows = textOf(prop::kWidows);
@@ -214,14 +205,14 @@ void CssImporter::mapParagraphFields() {
   const int32_t lines = std::max(widows.empty() ? 2 : leadingInteger(widows),
                                  orphans.empty() ? 2 : leadingInteger(orphans));
   if (lines == 2) {
-    keeps |= kWidowControl2;
+    keeps |= paraFlag::kWidowControl2;
   } else if (lines == 3) {
-    keeps |= kWidowControl3;
+    keeps |= paraFlag::kWidowControl3;
   } else if (lines >= 4) {
-    keeps |= kWidowControl4;
+    keeps |= paraFlag::kWidowControl4;
   }
   if (keeps != 0) {
-    record.paraFlags = (record.paraFlags & kAlignmentBits) | keeps;
+    record.paraFlags = (record.paraFlags & paraFlag::kAlignmentBits) | keeps;
     record.paraMask |= paraBit::kKeeps;
   }
 
@@ -359,47 +350,13 @@ void CssImporter::mapListFields() {
   const ValueId keyword = keywordOf(prop::kListStyleType);
   if (keyword == kNoValue) return;
 
-  uint16_t listType = 3;
-  uint16_t bullet = 0;
-  switch (keyword) {
-    case val::kNone:
-      listType = 1;
-      break;
-    case val::kDisc:
-      listType = 2;
-      bullet = 0x2022;
-      break;
-    case val::kCircle:
-      listType = 2;
-      bullet = 0x25E6;
-      break;
-    case val::kSquare:
-      listType = 2;
-      bullet = 0x25AA;
-      break;
-    case val::kLowerAlpha:
-    case val::kLowerLatin:
-      listType = 4;
-      break;
-    case val::kUpperAlpha:
-    case val::kUpperLatin:
-      listType = 5;
-      break;
-    case val::kUpperRoman:
-      listType = 6;
-      break;
-    case val::kLowerRoman:
-      listType = 7;
-      break;
-    default:
-      break;
-  }
-  record.listType = listType;
+  const ListStyle style = listStyleOfKeyword(keyword);
+  record.listType = style.listType;
   record.paraMask |= paraBit::kListType;
-  if (listType == 1) return;
+  if (style.listType == listTypes::kNone) return;
 
-  if (listType == 2) {
-    record.bulletChar = bullet;
+  if (style.listType == listTypes::kBullet) {
+    record.bulletChar = style.bulletChar;
     record.listParamF = 0;
     record.listParamG = -1;
     record.paraMask |=

@@ -482,3 +482,8 @@ std::string_view propertyNameOf(PropertyId id) {
   if (id < 0 || id >= kPropertyCount) return {};
   return kProperties[id].name;
 }
+
+std::string_view valueNameOf(ValueId id) {
+  if (id < 1 || id > kValueCount) return {};
+  return kValues[id - 1].name;
+}

@@ -29,3 +29,5 @@ const ValueEntry* findValue(std::string_view text);
 ValueId valueIdOf(std::string_view text);
 // The keyword of id; empty for an id outside 0 to 102.
 std::string_view propertyNameOf(PropertyId id);
+// The keyword of id; empty for an id outside 1 to 173.
+std::string_view valueNameOf(ValueId id);

@@ -2,6 +2,7 @@
 // the style table for the export.
 #include "record/host_block.h"
 
+#include <cstddef>
 #include <cstring>
 #include <utility>
 
@@ -17,23 +18,27 @@ constexpr uint64_t kHeaderSize = sizeof(HostBlockHeader);
 // Section: sectionNameLength (2), sectionTag (2), the name and its NUL in
 // UTF-16, sectionDataSize (4), the data.
 constexpr uint64_t kSectionHeadSize = sizeof(SectionHead);
-constexpr uint16_t kSectionTag = 2;
+constexpr uint64_t kSectionNameLengthOffset =
+    offsetof(SectionHead, sectionNameLength);
+constexpr uint64_t kSectionTagOffset = offsetof(SectionHead, sectionTag);
 // Item: a 36-byte head whose uint32 at 22 counts the bytes after it.
 constexpr uint64_t kItemHeadSize = sizeof(ItemHead);
-constexpr uint64_t kItemFollowingSizeOffset = 22;
+constexpr uint64_t kItemFollowingSizeOffset = offsetof(ItemHead, followingSize);
 // Table: 4 bytes, tableSize (4), tableHeadSize (2) at 8, tableBlobASize (2)
 // at 36, tableBlobBSize (2) at 38, styleCount (2) at 40.
-constexpr uint64_t kTableStartSize = 8;
-constexpr uint64_t kTableSizeOffset = 4;
-constexpr uint64_t kTableHeadSizeOffset = 8;
-constexpr uint64_t kTableBlobAOffset = 36;
-constexpr uint64_t kTableBlobBOffset = 38;
-constexpr uint64_t kStyleCountOffset = 40;
+constexpr uint64_t kTableSizeOffset = offsetof(StyleTableHead, tableSize);
+constexpr uint64_t kTableStartSize = kTableSizeOffset + 4;
+constexpr uint64_t kTableHeadSizeOffset =
+    offsetof(StyleTableHead, tableHeadSize);
+constexpr uint64_t kTableBlobAOffset = offsetof(StyleTableHead, tableBlobASize);
+constexpr uint64_t kTableBlobBOffset = offsetof(StyleTableHead, tableBlobBSize);
+constexpr uint64_t kStyleCountOffset = offsetof(StyleTableHead, styleCount);
 constexpr uint64_t kTableFieldsSize = sizeof(StyleTableHead);
 constexpr uint32_t kMinUsedTableSize = 49;
 // Record: entrySize (4) at 0, nameSize (2) at 246, the name at 274.
 constexpr uint64_t kRecordFixedSize = sizeof(StyleRecord);
-constexpr uint64_t kNameSizeOffset = 246;
+constexpr uint64_t kEntrySizeOffset = offsetof(StyleRecord, entrySize);
+constexpr uint64_t kNameSizeOffset = offsetof(StyleRecord, nameSize);
 
 // Steps over the sections and returns the offset of the style table.
 uint64_t skipSections(const BlockReader& reader,
@@ -41,8 +46,11 @@ uint64_t skipSections(const BlockReader& reader,
   uint64_t offset = header.firstSectionOffset;
   for (uint32_t section = 0; section < header.sectionCount; ++section) {
     reader.require(offset, kSectionHeadSize);
-    const uint64_t nameUnits = uint64_t{reader.readU16(offset)} + 1;
-    if (reader.readU16(offset + 2) != kSectionTag) raiseResult(ResultBadData);
+    const uint64_t nameUnits =
+        uint64_t{reader.readU16(offset + kSectionNameLengthOffset)} + 1;
+    if (reader.readU16(offset + kSectionTagOffset) != kSectionTag) {
+      raiseResult(ResultBadData);
+    }
     const uint64_t dataSizeOffset = offset + kSectionHeadSize + 2 * nameUnits;
     const uint64_t end = dataSizeOffset + 4 + reader.readU32(dataSizeOffset);
     reader.require(offset, end - offset);
@@ -120,7 +128,7 @@ HostBlock openHostBlock(platform::GlobalHandle hostBlock) {
   uint64_t offset = firstRecord;
   for (uint32_t record = 0; record < styleCount; ++record) {
     reader.require(offset, kRecordFixedSize);
-    const uint64_t entrySize = reader.readU32(offset);
+    const uint64_t entrySize = reader.readU32(offset + kEntrySizeOffset);
     if (entrySize <
         kRecordFixedSize + reader.readU16(offset + kNameSizeOffset)) {
       raiseResult(ResultBadData);

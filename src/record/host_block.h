@@ -9,6 +9,7 @@
 #include "css_filter.h"
 #include "platform/global_block.h"
 #include "record/host_style.h"
+#include "record/record_format.h"
 
 // The versions of the host block format that export accepts.
 constexpr uint32_t kFirstFormatVersion = 900;
@@ -65,8 +66,6 @@ bool isNormalStyleName(const std::u16string& name);
 
 template <typename Visit>
 void forEachStyle(const std::vector<HostStyle>& styles, Visit&& visit) {
-  constexpr uint16_t kParagraphStyle = 1;
-  constexpr uint16_t kCharacterStyle = 2;
   // "[NORMAL]" and its NUL need more bytes; this only spares the compare.
   constexpr uint16_t kNormalTestMinNameSize = 9;
   bool normalSeen = false;
