@@ -55,6 +55,10 @@ TEST(NumbersTest, LeadingHexIntegerReadsLikeStrtolInBase16) {
       {"0X1a", 26},
       {"0x", 0},
       {"0xg", 0},
+      // The shortest hexadecimal numbers.
+      {"0x1", 1},
+      {"0XA", 10},
+      {"0x.8", 0.5},
       {"-ff", -255},
       {" +10", 16},
       {"12g4", 0x12},
@@ -101,6 +105,10 @@ TEST(NumbersTest, LeadingDecimalReadsWhatStrtodReads) {
       {"0X.8", 0.5},
       {"0x", 0},
       {"0xg", 0},
+      // The shortest hexadecimal numbers.
+      {"0x1", 1},
+      {"0XA", 10},
+      {"0x.8", 0.5},
       {"inf", kInf},
       {"-Infinity", -kInf},
       {"1e999", kInf},

@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "filter_functions.h"
@@ -105,6 +106,20 @@ TEST_F(InputTextTest, MultiByteCodePageFitsLongerText) {
   EXPECT_EQ("\xC3\xA9\xE4\xB8\x80", prepared(text.data()));
   const Bytes big = utf16Bytes(u"\u00E9\u4E00", true, true);
   EXPECT_EQ("\xC3\xA9\xE4\xB8\x80", prepared(big.data()));
+}
+
+TEST_F(InputTextTest, EachUtf8LengthStartsAtItsFirstCharacter) {
+  if (!setActiveCodePage(65001)) GTEST_SKIP() << "needs code page 65001";
+  const std::pair<std::u16string, std::string> kCases[] = {
+      {u"\u007F", "\x7F"},         {u"\u0080", "\xC2\x80"},
+      {u"\u07FF", "\xDF\xBF"},     {u"\u0800", "\xE0\xA0\x80"},
+      {u"\uFFFF", "\xEF\xBF\xBF"},
+  };
+  for (const auto& [wide, utf8] : kCases) {
+    SCOPED_TRACE(utf8);
+    const Bytes text = utf16Bytes(u"a" + wide + u"b", false, true);
+    EXPECT_EQ("a" + utf8 + "b", prepared(text.data()));
+  }
 }
 
 TEST_F(InputTextTest, SurrogatePairsBecomeOneFourByteCharacter) {
