@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "host_file.h"
@@ -327,6 +329,39 @@ TEST_F(PlatformTest, WideToAnsiMapsUnmappableCharactersToQuestionMarks) {
     char ansi[16] = {};
     int written = platform::wideToAnsi(c.wide.data(), units, ansi, 16);
     EXPECT_EQ(std::string(ansi, written > 0 ? written : 0), c.ansi);
+  }
+}
+
+// Long ASCII runs may be converted a word at a time: one character outside
+// ASCII lands at each position of the first words, and the rest of the text
+// around it converts unit for unit.
+TEST_F(PlatformTest, OneCharacterOutsideAsciiAtEveryPosition) {
+  const std::string letters = "abcdefghijklmnopqr";
+  for (size_t position = 0; position < letters.size(); ++position) {
+    SCOPED_TRACE(position);
+    const std::u16string wideLetters(letters.begin(), letters.end());
+    const auto wideWith = [&](std::u16string_view unit) {
+      return wideLetters.substr(0, position) + std::u16string(unit) +
+             wideLetters.substr(position);
+    };
+    const auto ansiWith = [&](std::string_view unit) {
+      return letters.substr(0, position) + std::string(unit) +
+             letters.substr(position);
+    };
+    int result = 0;
+    EXPECT_EQ(toWide(CodePage::ActiveAnsi, false, ansiWith("\x80"), &result),
+              wideWith(u"\u20AC"));
+    EXPECT_EQ(toWide(CodePage::Utf8, true, ansiWith("\xC3\xA9"), &result),
+              wideWith(u"\u00E9"));
+    for (const auto& [unit, byte] :
+         {std::pair<std::u16string_view, std::string_view>{u"\u20AC", "\x80"},
+          {u"\u4E2D", "?"}}) {
+      const std::u16string wide = wideWith(unit);
+      char ansi[32] = {};
+      const int written = platform::wideToAnsi(
+          wide.data(), static_cast<int>(wide.size()), ansi, 32);
+      EXPECT_EQ(std::string(ansi, written > 0 ? written : 0), ansiWith(byte));
+    }
   }
 }
 

@@ -2,6 +2,8 @@
 // with the lengths, sizing and invalid-input rules of the Windows calls.
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <type_traits>
 
 #include "platform/emulated/emulation.h"
 #include "platform/platform.h"
@@ -34,6 +36,53 @@ int cp1252Byte(char16_t unit) {
   }
   return -1;
 }
+
+// The number of units at the start of text, up to units, that are ASCII
+// (below 0x80). Style sheets are mostly ASCII, so runs are taken a word at a
+// time and handed on whole.
+template <typename Unit>
+size_t asciiRunLength(const Unit* text, size_t units) {
+  // Every unit's bits from 0x80 up, over one 8-byte word.
+  constexpr uint64_t kHighBits =
+      sizeof(Unit) == 1 ? 0x8080808080808080 : 0xFF80FF80FF80FF80;
+  constexpr size_t kUnitsPerWord = 8 / sizeof(Unit);
+  size_t run = 0;
+  while (units - run >= kUnitsPerWord) {
+    uint64_t word;
+    std::memcpy(&word, text + run, 8);
+    if ((word & kHighBits) != 0) break;
+    run += kUnitsPerWord;
+  }
+  using Unsigned = std::make_unsigned_t<Unit>;
+  while (run < units && static_cast<Unsigned>(text[run]) < 0x80) ++run;
+  return run;
+}
+
+// The two passes of a conversion: one counts the output units, the other
+// writes them. Both take single units and whole runs of ASCII units, which
+// every code page here maps to themselves.
+template <typename Unit>
+struct CountingSink {
+  size_t count = 0;
+  void operator()(Unit) { ++count; }
+  template <typename Source>
+  void run(const Source*, size_t units) {
+    count += units;
+  }
+};
+
+template <typename Unit>
+struct WritingSink {
+  Unit* next;
+  void operator()(Unit unit) { *next++ = unit; }
+  template <typename Source>
+  void run(const Source* source, size_t units) {
+    for (size_t at = 0; at < units; ++at) {
+      next[at] = static_cast<Unit>(source[at]);
+    }
+    next += units;
+  }
+};
 
 // Trailing bytes that a UTF-8 lead byte announces; 0 for bytes that cannot
 // lead (continuation bytes, the overlong leads C0 and C1, F5 to FF).
@@ -83,12 +132,12 @@ long decodeUtf8Sequence(const unsigned char* text, size_t sizeBytes,
 // when failOnInvalid is set and otherwise becomes one U+FFFD.
 template <typename Emit>
 bool decodeUtf8(const unsigned char* text, size_t sizeBytes, bool failOnInvalid,
-                Emit emit) {
+                Emit& emit) {
   size_t at = 0;
   while (at < sizeBytes) {
-    if (text[at] < 0x80) {
-      emit(static_cast<char16_t>(text[at]));
-      ++at;
+    if (const size_t run = asciiRunLength(text + at, sizeBytes - at)) {
+      emit.run(text + at, run);
+      at += run;
       continue;
     }
     long codePoint = decodeUtf8Sequence(text, sizeBytes, &at);
@@ -109,8 +158,13 @@ bool decodeUtf8(const unsigned char* text, size_t sizeBytes, bool failOnInvalid,
 // Encodes UTF-16 as UTF-8 bytes passed to emit; an unpaired surrogate
 // becomes U+FFFD.
 template <typename Emit>
-void encodeUtf8(const char16_t* text, size_t units, Emit emit) {
+void encodeUtf8(const char16_t* text, size_t units, Emit& emit) {
   for (size_t at = 0; at < units; ++at) {
+    if (const size_t run = asciiRunLength(text + at, units - at)) {
+      emit.run(text + at, run);
+      at += run - 1;
+      continue;
+    }
     char32_t codePoint = text[at];
     if (codePoint >= 0xD800 && codePoint <= 0xDBFF && at + 1 < units &&
         text[at + 1] >= 0xDC00 && text[at + 1] <= 0xDFFF) {
@@ -154,17 +208,19 @@ bool sourceLength(const Unit* source, int sourceUnits, size_t* length) {
 }
 
 // Runs a conversion twice when needed: once to size, once to write. produce
-// calls its sink for each output unit and returns false on invalid input.
+// hands each output unit or ASCII run to its sink and returns false on
+// invalid input.
 template <typename Unit, typename Produce>
 int convert(Unit* destination, int destinationUnits, Produce produce) {
-  size_t needed = 0;
-  if (!produce([&needed](Unit) { ++needed; })) return 0;
+  CountingSink<Unit> counter;
+  if (!produce(counter)) return 0;
+  const size_t needed = counter.count;
   if (needed > static_cast<size_t>(INT32_MAX)) return 0;
   if (destination == nullptr || destinationUnits <= 0)
     return static_cast<int>(needed);
   if (needed > static_cast<size_t>(destinationUnits)) return 0;
-  size_t at = 0;
-  produce([&](Unit unit) { destination[at++] = unit; });
+  WritingSink<Unit> writer{destination};
+  produce(writer);
   return static_cast<int>(needed);
 }
 
@@ -177,9 +233,14 @@ int multiByteToWide(CodePage codePage, bool failOnInvalid, const char* source,
   if (!sourceLength(source, sourceBytes, &length)) return 0;
   const auto* bytes = reinterpret_cast<const unsigned char*>(source);
   bool utf8 = codePage == CodePage::Utf8 || state().codePage == kUtf8CodePage;
-  return convert(destination, destinationUnits, [&](auto emit) {
+  return convert(destination, destinationUnits, [&](auto& emit) {
     if (utf8) return decodeUtf8(bytes, length, failOnInvalid, emit);
     for (size_t at = 0; at < length; ++at) {
+      if (const size_t run = asciiRunLength(bytes + at, length - at)) {
+        emit.run(bytes + at, run);
+        at += run - 1;
+        continue;
+      }
       unsigned char byte = bytes[at];
       emit(byte >= 0x80 && byte < 0xA0 ? kCp1252High[byte - 0x80]
                                        : static_cast<char16_t>(byte));
@@ -193,12 +254,17 @@ int wideToAnsi(const char16_t* source, int sourceUnits, char* destination,
   size_t length = 0;
   if (!sourceLength(source, sourceUnits, &length)) return 0;
   bool utf8 = state().codePage == kUtf8CodePage;
-  return convert(destination, destinationBytes, [&](auto emit) {
+  return convert(destination, destinationBytes, [&](auto& emit) {
     if (utf8) {
       encodeUtf8(source, length, emit);
       return true;
     }
     for (size_t at = 0; at < length; ++at) {
+      if (const size_t run = asciiRunLength(source + at, length - at)) {
+        emit.run(source + at, run);
+        at += run - 1;
+        continue;
+      }
       int byte = cp1252Byte(source[at]);
       emit(byte < 0 ? kAnsiDefaultChar : static_cast<char>(byte));
     }
