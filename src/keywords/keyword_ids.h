@@ -1,286 +1,43 @@
-// Named ids of the keyword tables, for code that tests or emits keywords.
+// Named ids of the keyword tables, for code that tests or emits keywords:
+// prop::kFontSize, val::kBold, ... The ids are the rows' positions in the
+// keyword list.
 #pragma once
 
 #include "keywords/keyword_types.h"
 
+// Positions in the keyword list; the named constants below take their ids
+// from these.
+namespace property_positions {
+enum Position : int {
+#define PROPERTY_KEYWORD(id, name) id,
+#define VALUE_KEYWORD(id, name)
+#include "keywords/keywords.def"
+  kEnd
+};
+}  // namespace property_positions
+namespace value_positions {
+enum Position : int {
+  kStart = 0,
+#define PROPERTY_KEYWORD(id, name)
+#define VALUE_KEYWORD(id, name) id,
+#include "keywords/keywords.def"
+  kEnd
+};
+}  // namespace value_positions
+
+static_assert(property_positions::kEnd == kPropertyCount);
+static_assert(value_positions::kEnd == kValueCount + 1);
+
 namespace prop {
-constexpr PropertyId kBackground = 0;
-constexpr PropertyId kBackgroundAttachment = 1;
-constexpr PropertyId kBackgroundColor = 2;
-constexpr PropertyId kBackgroundImage = 3;
-constexpr PropertyId kBackgroundPosition = 4;
-constexpr PropertyId kBackgroundRepeat = 5;
-constexpr PropertyId kBorder = 6;
-constexpr PropertyId kBorderBottom = 7;
-constexpr PropertyId kBorderBottomColor = 8;
-constexpr PropertyId kBorderBottomStyle = 9;
-constexpr PropertyId kBorderBottomWidth = 10;
-constexpr PropertyId kBorderCollapse = 11;
-constexpr PropertyId kBorderColor = 12;
-constexpr PropertyId kBorderLeft = 13;
-constexpr PropertyId kBorderLeftColor = 14;
-constexpr PropertyId kBorderLeftStyle = 15;
-constexpr PropertyId kBorderLeftWidth = 16;
-constexpr PropertyId kBorderRight = 17;
-constexpr PropertyId kBorderRightColor = 18;
-constexpr PropertyId kBorderRightStyle = 19;
-constexpr PropertyId kBorderRightWidth = 20;
-constexpr PropertyId kBorderSpacing = 21;
-constexpr PropertyId kBorderStyle = 22;
-constexpr PropertyId kBorderTop = 23;
-constexpr PropertyId kBorderTopColor = 24;
-constexpr PropertyId kBorderTopStyle = 25;
-constexpr PropertyId kBorderTopWidth = 26;
-constexpr PropertyId kBorderWidth = 27;
-constexpr PropertyId kBottom = 28;
-constexpr PropertyId kCaptionSide = 29;
-constexpr PropertyId kClear = 30;
-constexpr PropertyId kClip = 31;
-constexpr PropertyId kColor = 32;
-constexpr PropertyId kContent = 33;
-constexpr PropertyId kCounterIncrement = 34;
-constexpr PropertyId kCounterReset = 35;
-constexpr PropertyId kCursor = 36;
-constexpr PropertyId kDirection = 37;
-constexpr PropertyId kDisplay = 38;
-constexpr PropertyId kEmptyCells = 39;
-constexpr PropertyId kFloat = 40;
-constexpr PropertyId kFont = 41;
-constexpr PropertyId kFontFamily = 42;
-constexpr PropertyId kFontSize = 43;
-constexpr PropertyId kFontSizeAdjust = 44;
-constexpr PropertyId kFontStretch = 45;
-constexpr PropertyId kFontStyle = 46;
-constexpr PropertyId kFontVariant = 47;
-constexpr PropertyId kFontWeight = 48;
-constexpr PropertyId kHeight = 49;
-constexpr PropertyId kLeft = 50;
-constexpr PropertyId kLetterSpacing = 51;
-constexpr PropertyId kLineHeight = 52;
-constexpr PropertyId kListStyle = 53;
-constexpr PropertyId kListStyleImage = 54;
-constexpr PropertyId kListStylePosition = 55;
-constexpr PropertyId kListStyleType = 56;
-constexpr PropertyId kMargin = 57;
-constexpr PropertyId kMarginBottom = 58;
-constexpr PropertyId kMarginLeft = 59;
-constexpr PropertyId kMarginRight = 60;
-constexpr PropertyId kMarginTop = 61;
-constexpr PropertyId kMarkerOffset = 62;
-constexpr PropertyId kMaxHeight = 63;
-constexpr PropertyId kMaxWidth = 64;
-constexpr PropertyId kMinHeight = 65;
-constexpr PropertyId kMinWidth = 66;
-constexpr PropertyId kOpacity = 67;
-constexpr PropertyId kOrphans = 68;
-constexpr PropertyId kOutline = 69;
-constexpr PropertyId kOutlineColor = 70;
-constexpr PropertyId kOutlineStyle = 71;
-constexpr PropertyId kOutlineWidth = 72;
-constexpr PropertyId kOverflow = 73;
-constexpr PropertyId kPadding = 74;
-constexpr PropertyId kPaddingBottom = 75;
-constexpr PropertyId kPaddingLeft = 76;
-constexpr PropertyId kPaddingRight = 77;
-constexpr PropertyId kPaddingTop = 78;
-constexpr PropertyId kPage = 79;
-constexpr PropertyId kPageBreakAfter = 80;
-constexpr PropertyId kPageBreakBefore = 81;
-constexpr PropertyId kPageBreakInside = 82;
-constexpr PropertyId kPosition = 83;
-constexpr PropertyId kQuotes = 84;
-constexpr PropertyId kRight = 85;
-constexpr PropertyId kSize = 86;
-constexpr PropertyId kTableLayout = 87;
-constexpr PropertyId kTextAlign = 88;
-constexpr PropertyId kTextDecoration = 89;
-constexpr PropertyId kTextDecorationColor = 90;
-constexpr PropertyId kTextIndent = 91;
-constexpr PropertyId kTextShadow = 92;
-constexpr PropertyId kTextTransform = 93;
-constexpr PropertyId kTop = 94;
-constexpr PropertyId kUnicodeBidi = 95;
-constexpr PropertyId kVerticalAlign = 96;
-constexpr PropertyId kVisibility = 97;
-constexpr PropertyId kWhiteSpace = 98;
-constexpr PropertyId kWidows = 99;
-constexpr PropertyId kWidth = 100;
-constexpr PropertyId kWordSpacing = 101;
-constexpr PropertyId kZIndex = 102;
+#define PROPERTY_KEYWORD(id, name) \
+  inline constexpr PropertyId id = property_positions::id;
+#define VALUE_KEYWORD(id, name)
+#include "keywords/keywords.def"
 }  // namespace prop
 
 namespace val {
-constexpr ValueId kInherit = 1;
-constexpr ValueId kNone = 2;
-constexpr ValueId kHidden = 3;
-constexpr ValueId kDotted = 4;
-constexpr ValueId kDashed = 5;
-constexpr ValueId kSolid = 6;
-constexpr ValueId kDouble = 7;
-constexpr ValueId kGroove = 8;
-constexpr ValueId kRidge = 9;
-constexpr ValueId kInset = 10;
-constexpr ValueId kOutset = 11;
-constexpr ValueId kXxSmall = 12;
-constexpr ValueId kXSmall = 13;
-constexpr ValueId kSmall = 14;
-constexpr ValueId kMedium = 15;
-constexpr ValueId kLarge = 16;
-constexpr ValueId kXLarge = 17;
-constexpr ValueId kXxLarge = 18;
-constexpr ValueId kSmaller = 19;
-constexpr ValueId kLarger = 20;
-constexpr ValueId kItalic = 21;
-constexpr ValueId kOblique = 22;
-constexpr ValueId kSmallCaps = 23;
-constexpr ValueId kNormal = 24;
-constexpr ValueId kBold = 25;
-constexpr ValueId kBolder = 26;
-constexpr ValueId kLighter = 27;
-constexpr ValueId kLight = 28;
-constexpr ValueId kWeight100 = 29;
-constexpr ValueId kWeight200 = 30;
-constexpr ValueId kWeight300 = 31;
-constexpr ValueId kWeight400 = 32;
-constexpr ValueId kWeight500 = 33;
-constexpr ValueId kWeight600 = 34;
-constexpr ValueId kWeight700 = 35;
-constexpr ValueId kWeight800 = 36;
-constexpr ValueId kWeight900 = 37;
-constexpr ValueId kTransparent = 38;
-constexpr ValueId kRepeat = 39;
-constexpr ValueId kRepeatX = 40;
-constexpr ValueId kRepeatY = 41;
-constexpr ValueId kNoRepeat = 42;
-constexpr ValueId kBaseline = 43;
-constexpr ValueId kSub = 44;
-constexpr ValueId kSuper = 45;
-constexpr ValueId kTop = 46;
-constexpr ValueId kTextTop = 47;
-constexpr ValueId kMiddle = 48;
-constexpr ValueId kBottom = 49;
-constexpr ValueId kTextBottom = 50;
-constexpr ValueId kLeft = 51;
-constexpr ValueId kRight = 52;
-constexpr ValueId kCenter = 53;
-constexpr ValueId kJustify = 54;
-constexpr ValueId kKonqCenter = 55;
-constexpr ValueId kOutside = 56;
-constexpr ValueId kInside = 57;
-constexpr ValueId kDisc = 58;
-constexpr ValueId kCircle = 59;
-constexpr ValueId kSquare = 60;
-constexpr ValueId kDecimal = 61;
-constexpr ValueId kDecimalLeadingZero = 62;
-constexpr ValueId kLowerRoman = 63;
-constexpr ValueId kUpperRoman = 64;
-constexpr ValueId kLowerGreek = 65;
-constexpr ValueId kLowerAlpha = 66;
-constexpr ValueId kLowerLatin = 67;
-constexpr ValueId kUpperAlpha = 68;
-constexpr ValueId kUpperLatin = 69;
-constexpr ValueId kHebrew = 70;
-constexpr ValueId kArmenian = 71;
-constexpr ValueId kGeorgian = 72;
-constexpr ValueId kCjkIdeographic = 73;
-constexpr ValueId kHiragana = 74;
-constexpr ValueId kKatakana = 75;
-constexpr ValueId kHiraganaIroha = 76;
-constexpr ValueId kKatakanaIroha = 77;
-constexpr ValueId kInline = 78;
-constexpr ValueId kBlock = 79;
-constexpr ValueId kListItem = 80;
-constexpr ValueId kRunIn = 81;
-constexpr ValueId kCompact = 82;
-constexpr ValueId kMarker = 83;
-constexpr ValueId kTable = 84;
-constexpr ValueId kInlineTable = 85;
-constexpr ValueId kTableRowGroup = 86;
-constexpr ValueId kTableHeaderGroup = 87;
-constexpr ValueId kTableFooterGroup = 88;
-constexpr ValueId kTableRow = 89;
-constexpr ValueId kTableColumnGroup = 90;
-constexpr ValueId kTableColumn = 91;
-constexpr ValueId kTableCell = 92;
-constexpr ValueId kTableCaption = 93;
-constexpr ValueId kAuto = 94;
-constexpr ValueId kCrosshair = 95;
-constexpr ValueId kDefault = 96;
-constexpr ValueId kPointer = 97;
-constexpr ValueId kMove = 98;
-constexpr ValueId kEResize = 99;
-constexpr ValueId kNeResize = 100;
-constexpr ValueId kNwResize = 101;
-constexpr ValueId kNResize = 102;
-constexpr ValueId kSeResize = 103;
-constexpr ValueId kSwResize = 104;
-constexpr ValueId kSResize = 105;
-constexpr ValueId kWResize = 106;
-constexpr ValueId kText = 107;
-constexpr ValueId kWait = 108;
-constexpr ValueId kHelp = 109;
-constexpr ValueId kLtr = 110;
-constexpr ValueId kRtl = 111;
-constexpr ValueId kCapitalize = 112;
-constexpr ValueId kUppercase = 113;
-constexpr ValueId kLowercase = 114;
-constexpr ValueId kVisible = 115;
-constexpr ValueId kCollapse = 116;
-constexpr ValueId kAbove = 117;
-constexpr ValueId kAbsolute = 118;
-constexpr ValueId kAlways = 119;
-constexpr ValueId kAvoid = 120;
-constexpr ValueId kBelow = 121;
-constexpr ValueId kBidiOverride = 122;
-constexpr ValueId kBlink = 123;
-constexpr ValueId kBoth = 124;
-constexpr ValueId kCaption = 125;
-constexpr ValueId kCloseQuote = 126;
-constexpr ValueId kCondensed = 127;
-constexpr ValueId kCrop = 128;
-constexpr ValueId kCross = 129;
-constexpr ValueId kEmbed = 130;
-constexpr ValueId kExpanded = 131;
-constexpr ValueId kExtraCondensed = 132;
-constexpr ValueId kExtraExpanded = 133;
-constexpr ValueId kFixed = 134;
-constexpr ValueId kHand = 135;
-constexpr ValueId kHide = 136;
-constexpr ValueId kHigher = 137;
-constexpr ValueId kIcon = 138;
-constexpr ValueId kInvert = 139;
-constexpr ValueId kLandscape = 140;
-constexpr ValueId kLevel = 141;
-constexpr ValueId kLineThrough = 142;
-constexpr ValueId kLoud = 143;
-constexpr ValueId kLower = 144;
-constexpr ValueId kMenu = 145;
-constexpr ValueId kMessageBox = 146;
-constexpr ValueId kMix = 147;
-constexpr ValueId kNarrower = 148;
-constexpr ValueId kNoCloseQuote = 149;
-constexpr ValueId kNoOpenQuote = 150;
-constexpr ValueId kNowrap = 151;
-constexpr ValueId kOpenQuote = 152;
-constexpr ValueId kOverline = 153;
-constexpr ValueId kPortrait = 154;
-constexpr ValueId kPre = 155;
-constexpr ValueId kRelative = 156;
-constexpr ValueId kScroll = 157;
-constexpr ValueId kSemiCondensed = 158;
-constexpr ValueId kSemiExpanded = 159;
-constexpr ValueId kSeparate = 160;
-constexpr ValueId kShow = 161;
-constexpr ValueId kSmallCaption = 162;
-constexpr ValueId kStatic = 163;
-constexpr ValueId kStaticPosition = 164;
-constexpr ValueId kStatusBar = 165;
-constexpr ValueId kThick = 166;
-constexpr ValueId kThin = 167;
-constexpr ValueId kUltraCondensed = 168;
-constexpr ValueId kUltraExpanded = 169;
-constexpr ValueId kUnderline = 170;
-constexpr ValueId kWider = 171;
-constexpr ValueId kKonqNormal = 172;
-constexpr ValueId kKonqAroundFloats = 173;
+#define PROPERTY_KEYWORD(id, name)
+#define VALUE_KEYWORD(id, name) \
+  inline constexpr ValueId id = value_positions::id;
+#include "keywords/keywords.def"
 }  // namespace val

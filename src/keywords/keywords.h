@@ -10,8 +10,6 @@
 struct PropertyEntry {
   std::string_view name;  // lower-case keyword
   PropertyId id;
-  std::string_view initial;  // initial value text, possibly empty
-  bool inherited;
 };
 
 struct ValueEntry {

@@ -368,6 +368,7 @@ TEST(KeywordsTest, EveryValueIsFoundByItsNameInLowerCaseOnly) {
     EXPECT_EQ(entry->name, name);
     EXPECT_EQ(entry->id, id);
     EXPECT_EQ(valueIdOf(name), id);
+    EXPECT_EQ(valueNameOf(id), name);
     // Weights such as 100 have no letters to change.
     const bool hasLetters = upperCased(name) != name;
     EXPECT_EQ(valueIdOf(upperCased(name)), hasLetters ? kNoValue : id);
@@ -529,6 +530,14 @@ TEST(KeywordsTest, PropertyNameOfAcceptsOnlyTableIds) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.id);
     EXPECT_EQ(propertyNameOf(c.id), c.expected);
+  }
+}
+
+TEST(KeywordsTest, ValueNameOfIdsOutsideTheTableIsEmpty) {
+  for (const ValueId id : {ValueId{kNoValue}, ValueId{174}, ValueId{-1},
+                           ValueId{INT16_MIN}, ValueId{INT16_MAX}}) {
+    SCOPED_TRACE(id);
+    EXPECT_EQ(valueNameOf(id), "");
   }
 }
 
