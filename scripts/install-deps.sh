@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Installs the build and test tools on Debian (run as root), and generates
-# the German UTF-8 locale that the number formatting tests run under (its
-# decimal comma must not reach CSS text). Packages that are already
+# the UTF-8 locales that tests run under: German for the number formatting
+# tests (its decimal comma must not reach CSS text), Japanese and Russian
+# for the code-page tests under Wine, which takes the active code page from
+# the locale and falls back to 1252 when the locale is not installed. Packages that are already
 # installed are skipped; with nothing missing, apt is not run.
 set -euo pipefail
 
@@ -18,22 +20,25 @@ packages=(
 if ! command -v cargo >/dev/null 2>&1; then
   packages+=(cargo)
 fi
-locale_name=de_DE.UTF-8
+locale_names=(de_DE ja_JP ru_RU)
 
 has_locale() {
-  locale -a 2>/dev/null | grep -qix 'de_DE\.utf-\?8'
+  locale -a 2>/dev/null | grep -qix "$1\\.utf-\\?8"
 }
 
 make_locale() {
-  if has_locale; then
-    return 0
-  fi
-  if [[ $(id -u) -ne 0 ]]; then
-    echo "install-deps: run as root to generate the locale $locale_name" >&2
-    return 1
-  fi
-  echo "install-deps: generating the locale $locale_name"
-  localedef -i de_DE -c -f UTF-8 "$locale_name"
+  local name
+  for name in "${locale_names[@]}"; do
+    if has_locale "$name"; then
+      continue
+    fi
+    if [[ $(id -u) -ne 0 ]]; then
+      echo "install-deps: run as root to generate the locale $name.UTF-8" >&2
+      return 1
+    fi
+    echo "install-deps: generating the locale $name.UTF-8"
+    localedef -i "$name" -c -f UTF-8 "$name.UTF-8"
+  done
 }
 
 missing=()

@@ -223,11 +223,15 @@ std::u16string toWide(CodePage codePage, bool failOnInvalid,
 }
 
 TEST_F(PlatformTest, AnsiToWideUsesWindows1252) {
-  const std::string ansi = "A\x80\x81\x8D\x9F\xA0\xE9\xFF";
-  int result = 0;
-  EXPECT_EQ(toWide(CodePage::ActiveAnsi, false, ansi, &result),
-            u"A\u20AC\u0081\u008D\u0178\u00A0\u00E9\u00FF");
-  EXPECT_EQ(result, 8);
+  const std::string ansi = "A\x80\x81\x8D\x8F\x90\x9D\x9F\xA0\xE9\xFF";
+  const std::u16string wide =
+      u"A\u20AC\u0081\u008D\u008F\u0090\u009D\u0178\u00A0\u00E9\u00FF";
+  // The five undefined bytes become their C1 controls, strictly too.
+  for (bool strict : {false, true}) {
+    int result = 0;
+    EXPECT_EQ(toWide(CodePage::ActiveAnsi, strict, ansi, &result), wide);
+    EXPECT_EQ(result, 11);
+  }
 }
 
 TEST_F(PlatformTest, Utf8ToWide) {
@@ -309,7 +313,7 @@ TEST_F(PlatformTest, ConversionLengthsAndSizing) {
   EXPECT_EQ(platform::wideToAnsi(u"xyz", 0, ansi, 8), 0);
 }
 
-TEST_F(PlatformTest, WideToAnsiMapsUnmappableCharactersToQuestionMarks) {
+TEST_F(PlatformTest, WideToAnsiGivesBestFitLettersAndQuestionMarks) {
   struct Case {
     const char* name;
     std::u16string wide;
@@ -318,8 +322,14 @@ TEST_F(PlatformTest, WideToAnsiMapsUnmappableCharactersToQuestionMarks) {
   const Case cases[] = {
       {"Latin-1", u"\u00E9\u00FF", "\xE9\xFF"},
       {"high range", u"\u20AC\u2122\u0178", "\x80\x99\x9F"},
-      {"undefined bytes", u"\u0081\u009D", "\x81\x9D"},
+      {"undefined bytes", u"\u0081\u008D\u008F\u0090\u009D",
+       "\x81\x8D\x8F\x90\x9D"},
+      {"C1 control without a byte of its own", u"\u0080\u009F", "??"},
+      {"best-fit letters", u"\u0100dam_\u0126", "Adam_H"},
+      {"best-fit to a high byte", u"\u0110\u02BC", "\xD0'"},
+      {"fullwidth forms", u"\uFF21\uFF5A\uFF01", "Az!"},
       {"ideograph", u"a\u4E2Dz", "a?z"},
+      {"lone low surrogate", std::u16string(u"a") + char16_t{0xDC00}, "a?"},
       {"lone surrogate", std::u16string(u"a") + char16_t{0xD800} + u"z", "a?z"},
       {"surrogate pair", u"a\U0001F600z", "a??z"},
   };

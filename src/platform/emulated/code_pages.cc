@@ -1,10 +1,14 @@
-// Code-page conversions of the Linux emulation: Windows-1252 and UTF-8,
-// with the lengths, sizing and invalid-input rules of the Windows calls.
+// Code-page conversions of the Linux emulation: Windows-1252 (from the table
+// that the Windows converter gave) and UTF-8, with the lengths, sizing and
+// invalid-input rules of the Windows calls.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <type_traits>
 
+#include "platform/code_page_1252_table.h"
 #include "platform/emulated/emulation.h"
 #include "platform/platform.h"
 #include "platform/platform_test_hooks.h"
@@ -16,25 +20,22 @@ using emulation::kDefaultCodePage;
 using emulation::kUtf8CodePage;
 using emulation::state;
 
-// Windows-1252 characters of the bytes 0x80 to 0x9F. The five bytes that the
-// code page leaves undefined map to the C1 control of the same value, as
-// Windows maps them.
-constexpr char16_t kCp1252High[32] = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
-    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
-};
-
 constexpr char16_t kReplacementCharacter = 0xFFFD;
-constexpr char kAnsiDefaultChar = '?';
 
-int cp1252Byte(char16_t unit) {
-  if (unit < 0x80 || (unit >= 0xA0 && unit <= 0xFF)) return unit;
-  for (int index = 0; index < 32; ++index) {
-    if (kCp1252High[index] == unit) return 0x80 + index;
-  }
-  return -1;
+// The byte of a unit in code page 1252 as Windows converts it, best-fit
+// letters included: the run that holds the unit, found by binary search,
+// or the default character.
+char cp1252Byte(char16_t unit) {
+  const auto* runs = std::begin(cp1252::kWideRuns);
+  const auto* end = std::end(cp1252::kWideRuns);
+  const auto* after = std::upper_bound(
+      runs, end, unit, [](char16_t value, const cp1252::WideRun& run) {
+        return value < run.firstUnit;
+      });
+  if (after == runs) return cp1252::kDefaultChar;
+  const cp1252::WideRun& run = *(after - 1);
+  if (unit > run.lastUnit) return cp1252::kDefaultChar;
+  return static_cast<char>(run.firstByte + (unit - run.firstUnit));
 }
 
 // The number of units at the start of text, up to units, that are ASCII
@@ -241,9 +242,7 @@ int multiByteToWide(CodePage codePage, bool failOnInvalid, const char* source,
         at += run - 1;
         continue;
       }
-      unsigned char byte = bytes[at];
-      emit(byte >= 0x80 && byte < 0xA0 ? kCp1252High[byte - 0x80]
-                                       : static_cast<char16_t>(byte));
+      emit(cp1252::kByteUnits[bytes[at]]);
     }
     return true;
   });
@@ -265,8 +264,7 @@ int wideToAnsi(const char16_t* source, int sourceUnits, char* destination,
         at += run - 1;
         continue;
       }
-      int byte = cp1252Byte(source[at]);
-      emit(byte < 0 ? kAnsiDefaultChar : static_cast<char>(byte));
+      emit(cp1252Byte(source[at]));
     }
     return true;
   });
