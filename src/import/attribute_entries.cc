@@ -6,7 +6,7 @@
 #include "base/numbers.h"
 #include "import/alpha_rule.h"
 #include "import/borders.h"
-#include "import/css_importer.h"
+#include "import/record_mapping.h"
 #include "keywords/keyword_ids.h"
 #include "keywords/keywords.h"
 #include "record/record_format.h"
@@ -57,13 +57,13 @@ constexpr PropertyId kPaddingProperties[] = {
 
 }  // namespace
 
-void CssImporter::appendValueEntry(uint32_t attrId, uint32_t valueCode) {
+void RecordMapping::appendValueEntry(uint32_t attrId, uint32_t valueCode) {
   const AttributeEntry head{kValueEntrySize, attrId, valueCode,
                             attr::kPayloadNone};
   appendBytes(&head, sizeof head);
 }
 
-void CssImporter::appendDisplayEntry(uint32_t displayCode) {
+void RecordMapping::appendDisplayEntry(uint32_t displayCode) {
   // A table-like style carries its cell record as the entry's payload; the
   // head counts it although mapTableCell appends it.
   const uint32_t entrySize =
@@ -73,22 +73,22 @@ void CssImporter::appendDisplayEntry(uint32_t displayCode) {
   appendBytes(&head, sizeof head);
 }
 
-void CssImporter::appendIntegerEntry(uint32_t attrId, uint32_t unit,
-                                     int32_t value) {
+void RecordMapping::appendIntegerEntry(uint32_t attrId, uint32_t unit,
+                                       int32_t value) {
   const AttributeEntry head{kIntegerEntrySize, attrId, unit,
                             attr::kPayloadInt32};
   appendBytes(&head, sizeof head);
   appendBytes(&value, sizeof value);
 }
 
-void CssImporter::appendByteEntry(uint32_t attrId, uint8_t value) {
+void RecordMapping::appendByteEntry(uint32_t attrId, uint8_t value) {
   const AttributeEntry head{kByteEntrySize, attrId, 0, attr::kPayloadUint8};
   appendBytes(&head, sizeof head);
   appendBytes(&value, sizeof value);
 }
 
-void CssImporter::appendRelativeEntry(uint32_t attrId,
-                                      const LengthValue& length) {
+void RecordMapping::appendRelativeEntry(uint32_t attrId,
+                                        const LengthValue& length) {
   if (length.unit == UnitEm) {
     appendIntegerEntry(attrId, attr::kUnitHundredthsEm,
                        saturateToInt32(length.number * 100));
@@ -98,7 +98,7 @@ void CssImporter::appendRelativeEntry(uint32_t attrId,
   }
 }
 
-void CssImporter::mapLengthEntry(uint32_t attrId, PropertyId property) {
+void RecordMapping::mapLengthEntry(uint32_t attrId, PropertyId property) {
   const LengthValue length = parseLength(textOf(property));
   uint32_t unit = attr::kUnitNone;
   int32_t value = 0;
@@ -118,7 +118,7 @@ void CssImporter::mapLengthEntry(uint32_t attrId, PropertyId property) {
   appendIntegerEntry(attrId, unit, value);
 }
 
-void CssImporter::mapBoxEntries() {
+void RecordMapping::mapBoxEntries() {
   mapLengthEntry(attr::kWidth, prop::kWidth);
   mapLengthEntry(attr::kHeight, prop::kHeight);
   const uint32_t position = codeOf(kPositionCodes, keywordOf(prop::kPosition));
@@ -129,22 +129,22 @@ void CssImporter::mapBoxEntries() {
   mapLengthEntry(attr::kLeft, prop::kLeft);
 }
 
-void CssImporter::mapFloat() {
+void RecordMapping::mapFloat() {
   const uint32_t code = codeOf(kFloatCodes, keywordOf(prop::kFloat));
   if (code != 0) appendValueEntry(attr::kFloat, code);
 }
 
-void CssImporter::mapWhiteSpace() {
+void RecordMapping::mapWhiteSpace() {
   const uint32_t code = codeOf(kWhiteSpaceCodes, keywordOf(prop::kWhiteSpace));
   if (code != 0) appendValueEntry(attr::kWhiteSpace, code);
 }
 
-void CssImporter::mapBackgroundAlpha(std::string_view alphaText) {
+void RecordMapping::mapBackgroundAlpha(std::string_view alphaText) {
   if (alphaText.empty()) return;
   appendByteEntry(attr::kBackgroundAlpha, alphaByte(alphaText));
 }
 
-void CssImporter::mapPageBreaks() {
+void RecordMapping::mapPageBreaks() {
   const uint32_t before =
       codeOf(kPageBreakCodes, keywordOf(prop::kPageBreakBefore));
   if (before != 0) appendValueEntry(attr::kPageBreakBefore, before);
@@ -153,7 +153,7 @@ void CssImporter::mapPageBreaks() {
   if (after != 0) appendValueEntry(attr::kPageBreakAfter, after);
 }
 
-void CssImporter::mapTrailing() {
+void RecordMapping::mapTrailing() {
   const std::string_view zIndex = textOf(prop::kZIndex);
   if (!zIndex.empty()) {
     appendIntegerEntry(attr::kZIndex, attr::kUnitNone, leadingInteger(zIndex));
@@ -171,7 +171,7 @@ void CssImporter::mapTrailing() {
   }
 }
 
-void CssImporter::mapTableCell() {
+void RecordMapping::mapTableCell() {
   CellRecord cell{};
   cell.cellPadding[0] = 30;
   cell.cellPadding[2] = 30;

@@ -10,7 +10,8 @@
 
 #include "base/numbers.h"
 #include "import/borders.h"
-#include "import/css_importer.h"
+#include "import/name_set.h"
+#include "import/record_mapping.h"
 #include "keywords/keyword_ids.h"
 #include "keywords/keywords.h"
 #include "record/list_style.h"
@@ -107,7 +108,9 @@ uint16_t lineSpacingOf(int64_t value) {
 
 }  // namespace
 
-void CssImporter::convertStyle() {
+void RecordMapping::mapStyle(Stylesheet& sheet, std::string_view name) {
+  stylesheet = &sheet;
+  selectorText = name;
   isCellStyle = false;
   haveDeclarations = false;
   // Only the previous name's entries can be set.
@@ -139,7 +142,7 @@ void CssImporter::convertStyle() {
   }
 }
 
-bool CssImporter::mapDisplay() {
+bool RecordMapping::mapDisplay() {
   const ValueId display = keywordOf(prop::kDisplay);
   if (display == kNoValue) {
     record.styleKind = kParagraphStyle;
@@ -162,11 +165,11 @@ bool CssImporter::mapDisplay() {
   return row->goesOn;
 }
 
-bool CssImporter::hasCellProperty() const {
+bool RecordMapping::hasCellProperty() const {
   return hasAnyText(kCellProperties);
 }
 
-void CssImporter::mapParagraphFields() {
+void RecordMapping::mapParagraphFields() {
   switch (keywordOf(prop::kTextAlign)) {
     case val::kLeft:
       record.paraFlags &= ~paraFlag::kAlignmentBits;
@@ -235,7 +238,7 @@ void CssImporter::mapParagraphFields() {
   mapWhiteSpace();
 }
 
-void CssImporter::mapLineHeight() {
+void RecordMapping::mapLineHeight() {
   const std::string_view text = textOf(prop::kLineHeight);
   if (text.empty()) return;
   if (equalsIgnoringCase(text, "normal")) {
@@ -258,20 +261,20 @@ void CssImporter::mapLineHeight() {
   record.paraMask |= paraBit::kLineSpacing;
 }
 
-bool CssImporter::hasAnyText(std::span<const PropertyId> properties) const {
+bool RecordMapping::hasAnyText(std::span<const PropertyId> properties) const {
   return std::any_of(
       properties.begin(), properties.end(),
       [this](PropertyId property) { return !textOf(property).empty(); });
 }
 
-BorderSet CssImporter::nameBorders() {
+BorderSet RecordMapping::nameBorders() {
   // Without any longhand text no side can count; the declarations need not
   // be collected.
   if (!hasAnyText(kBorderLonghands)) return BorderSet{};
   return collectBorders(nameDeclarations());
 }
 
-void CssImporter::mapParagraphBorders() {
+void RecordMapping::mapParagraphBorders() {
   const BorderSet borders = nameBorders();
   if (!borders.anySide()) return;
   record.borderWidth = saturateToUint16(borders.minWidth);
@@ -290,7 +293,7 @@ void CssImporter::mapParagraphBorders() {
   }
 }
 
-void CssImporter::mapMargins() {
+void RecordMapping::mapMargins() {
   if (!hasAnyText(kMarginProperties)) return;
   // Sides left, top, right, bottom; later declarations win.
   LengthValue sides[4];
@@ -346,7 +349,7 @@ void CssImporter::mapMargins() {
   }
 }
 
-void CssImporter::mapListFields() {
+void RecordMapping::mapListFields() {
   const ValueId keyword = keywordOf(prop::kListStyleType);
   if (keyword == kNoValue) return;
 
@@ -372,7 +375,7 @@ void CssImporter::mapListFields() {
   record.paraMask |= paraBit::kListParamB;
 }
 
-void CssImporter::mapCharacterFields() {
+void RecordMapping::mapCharacterFields() {
   const std::string_view family = textOf(prop::kFontFamily);
   if (!family.empty()) mapFontName(family);
   mapFontSize();
@@ -450,7 +453,7 @@ void CssImporter::mapCharacterFields() {
   mapBackgroundAlpha(alpha);
 }
 
-void CssImporter::mapFontName(std::string_view family) {
+void RecordMapping::mapFontName(std::string_view family) {
   const std::vector<std::string_view> words = splitAny(family, ",");
   if (words.empty()) return;
   std::string_view faceName = words.front();
@@ -472,7 +475,7 @@ void CssImporter::mapFontName(std::string_view family) {
   record.charMask |= charBit::kFontName;
 }
 
-void CssImporter::mapFontSize() {
+void RecordMapping::mapFontSize() {
   const LengthValue size = parseLength(textOf(prop::kFontSize));
   if (isAbsoluteUnit(size.unit)) {
     // Negated in 64 bits: the most negative twips count has no int32 negation.
@@ -490,16 +493,16 @@ void CssImporter::mapFontSize() {
   }
 }
 
-std::string_view CssImporter::textOf(PropertyId property) const {
+std::string_view RecordMapping::textOf(PropertyId property) const {
   assert(property >= 0 && property < kPropertyCount && "a property keyword");
   return propertyTexts[static_cast<size_t>(property)];
 }
 
-ValueId CssImporter::keywordOf(PropertyId property) const {
+ValueId RecordMapping::keywordOf(PropertyId property) const {
   return valueIdOf(textOf(property));
 }
 
-const DeclarationRefs& CssImporter::nameDeclarations() {
+const DeclarationRefs& RecordMapping::nameDeclarations() {
   if (!haveDeclarations) {
     stylesheet->collectDeclarations(selectorText, declarations);
     haveDeclarations = true;

@@ -1,0 +1,87 @@
+// The mapping of one name's resolved style onto a host record: the fixed
+// fields and the attribute entries. It knows CSS and the record's fields;
+// the writer it appends to knows the block.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+#include "css_filter.h"
+#include "import/borders.h"
+#include "keywords/keyword_types.h"
+#include "model/stylesheet.h"
+#include "record/record_writer.h"
+#include "values/length.h"
+
+class RecordMapping {
+ public:
+  // Fills writer's record being built; writer must outlive the mapping.
+  explicit RecordMapping(RecordWriter& writer)
+      : writer(writer), record(writer.fields()) {}
+  RecordMapping(const RecordMapping&) = delete;
+  RecordMapping& operator=(const RecordMapping&) = delete;
+
+  // Maps the merge of name in sheet onto the record writer has started.
+  // Both must stay alive until the next call.
+  void mapStyle(Stylesheet& sheet, std::string_view name);
+
+ private:
+  void appendBytes(const void* bytes, uint32_t count) {
+    writer.append(bytes, count);
+  }
+
+  // Style fields.
+  // Sets styleKind and writes the display entry; false stops the conversion.
+  bool mapDisplay();
+  bool hasCellProperty() const;
+  bool hasAnyText(std::span<const PropertyId> properties) const;
+  // collectBorders over the current name's declarations.
+  BorderSet nameBorders();
+  void mapParagraphFields();
+  void mapLineHeight();
+  void mapParagraphBorders();
+  void mapMargins();
+  void mapListFields();
+  void mapCharacterFields();
+  void mapFontName(std::string_view family);
+  void mapFontSize();
+
+  // Attribute entries.
+  void appendValueEntry(uint32_t attrId, uint32_t valueCode);
+  // The display entry, sized for the cell record when isCellStyle.
+  void appendDisplayEntry(uint32_t displayCode);
+  void appendIntegerEntry(uint32_t attrId, uint32_t unit, int32_t value);
+  void appendByteEntry(uint32_t attrId, uint8_t value);
+  void appendRelativeEntry(uint32_t attrId, const LengthValue& length);
+  void mapLengthEntry(uint32_t attrId, PropertyId property);
+  void mapBoxEntries();
+  void mapFloat();
+  void mapWhiteSpace();
+  void mapBackgroundAlpha(std::string_view alphaText);
+  void mapPageBreaks();
+  void mapTrailing();
+  void mapTableCell();
+
+  // The resolved text of property for the current name; empty when absent.
+  std::string_view textOf(PropertyId property) const;
+  // The lower-case value keyword of textOf(property), or kNoValue.
+  ValueId keywordOf(PropertyId property) const;
+  // Every declaration that applies to the current name, collected once per
+  // record.
+  const DeclarationRefs& nameDeclarations();
+
+  RecordWriter& writer;
+  StyleRecord& record;
+  Stylesheet* stylesheet = nullptr;
+  std::string_view selectorText;
+
+  const ResolvedStyle* resolved = nullptr;
+  // The resolved text of every property, empty when absent, so that each
+  // lookup is an index.
+  std::array<std::string_view, kPropertyCount> propertyTexts;
+  DeclarationRefs declarations;
+  bool haveDeclarations = false;
+  bool isCellStyle = false;
+};
