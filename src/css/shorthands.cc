@@ -33,20 +33,6 @@ void forEachWord(std::string_view text, Emit emit) {
   }
 }
 
-struct BorderSideNames {
-  PropertyId width;
-  PropertyId style;
-  PropertyId color;
-};
-
-constexpr BorderSideNames kBorderSideNames[] = {
-    {prop::kBorderTopWidth, prop::kBorderTopStyle, prop::kBorderTopColor},
-    {prop::kBorderRightWidth, prop::kBorderRightStyle, prop::kBorderRightColor},
-    {prop::kBorderBottomWidth, prop::kBorderBottomStyle,
-     prop::kBorderBottomColor},
-    {prop::kBorderLeftWidth, prop::kBorderLeftStyle, prop::kBorderLeftColor},
-};
-
 // Longer than any value keyword, so a longer word is never one.
 constexpr size_t kKeywordLimit = 32;
 
@@ -58,30 +44,13 @@ ValueId loweredValueId(std::string_view word) {
 
 enum class BorderWordKind { Width, Style, Color, Other };
 
-int pixelsOfWidthKeyword(ValueId id) {
-  switch (id) {
-    case val::kThin:
-      return 2;
-    case val::kMedium:
-      return 4;
-    case val::kThick:
-      return 6;
-    default:
-      return 0;
-  }
-}
-
-bool isBorderStyleKeyword(ValueId id) {
-  return id >= val::kNone && id <= val::kOutset;
-}
-
 // The first class that fits word: a length as written, a width keyword (then
 // pixels holds its pixel text), a style keyword, a colour as written.
 BorderWordKind classifyBorderWord(std::string_view word,
                                   std::string_view& pixels) {
   if (isLength(word)) return BorderWordKind::Width;
   const ValueId id = loweredValueId(word);
-  switch (pixelsOfWidthKeyword(id)) {
+  switch (borderWidthPixels(id)) {
     case 2:
       pixels = "2px";
       return BorderWordKind::Width;
@@ -97,33 +66,6 @@ BorderWordKind classifyBorderWord(std::string_view word,
   if (isBorderStyleKeyword(id)) return BorderWordKind::Style;
   if (isColor(word)) return BorderWordKind::Color;
   return BorderWordKind::Other;
-}
-
-bool isListStyleType(ValueId id) {
-  switch (id) {
-    case val::kDisc:
-    case val::kCircle:
-    case val::kSquare:
-    case val::kDecimal:
-    case val::kDecimalLeadingZero:
-    case val::kLowerRoman:
-    case val::kUpperRoman:
-    case val::kLowerGreek:
-    case val::kLowerAlpha:
-    case val::kLowerLatin:
-    case val::kUpperAlpha:
-    case val::kUpperLatin:
-    case val::kArmenian:
-    case val::kGeorgian:
-      return true;
-    default:
-      return false;
-  }
-}
-
-bool isFontWeight(ValueId id) {
-  return id == val::kBold || id == val::kBolder || id == val::kLighter ||
-         id == val::kLight || (id >= val::kWeight100 && id <= val::kWeight900);
 }
 
 }  // namespace
@@ -143,7 +85,7 @@ void splitWords(std::string_view value, std::string& wordText,
 }
 
 int widthKeywordPixels(std::string_view word) {
-  return pixelsOfWidthKeyword(loweredValueId(word));
+  return borderWidthPixels(loweredValueId(word));
 }
 
 bool isBorderStyle(std::string_view word) {
@@ -225,19 +167,19 @@ void ShorthandExpander::expandBorder(DeclarationList& list,
 
 void ShorthandExpander::expandBorderSide(DeclarationList& list, BorderSide side,
                                          std::string_view value) {
-  const BorderSideNames& names = kBorderSideNames[static_cast<int>(side)];
+  const SideLonghands& names = kSideLonghands[static_cast<int>(side)];
   splitWords(value, wordText, words);
   for (std::string_view word : words) {
     std::string_view pixels = word;
     switch (classifyBorderWord(word, pixels)) {
       case BorderWordKind::Width:
-        longhands.addLonghand(list, names.width, pixels);
+        longhands.addLonghand(list, names.borderWidth, pixels);
         break;
       case BorderWordKind::Style:
-        longhands.addLonghand(list, names.style, word);
+        longhands.addLonghand(list, names.borderStyle, word);
         break;
       case BorderWordKind::Color:
-        longhands.addLonghand(list, names.color, word);
+        longhands.addLonghand(list, names.borderColor, word);
         break;
       case BorderWordKind::Other:
         break;
@@ -264,7 +206,7 @@ void ShorthandExpander::expandListStyle(DeclarationList& list,
     ValueId id = valueIdOf(word);
     if (id == val::kInside || id == val::kOutside) {
       longhands.addLonghand(list, prop::kListStylePosition, word);
-    } else if (isListStyleType(id)) {
+    } else if (isListStyleTypeKeyword(id)) {
       longhands.addLonghand(list, prop::kListStyleType, word);
     } else if (word.size() >= 4 && word.starts_with("url(")) {
       longhands.addLonghand(list, prop::kListStyleImage, word);
@@ -307,7 +249,7 @@ void ShorthandExpander::expandFont(DeclarationList& list,
       longhands.addLonghand(list, prop::kFontStyle, lowerWord);
     } else if (id == val::kSmallCaps) {
       longhands.addLonghand(list, prop::kFontVariant, lowerWord);
-    } else if (isFontWeight(id)) {
+    } else if (isFontWeightKeyword(id)) {
       longhands.addLonghand(list, prop::kFontWeight, lowerWord);
     } else if (isDigits(lowerWord) || isLength(lowerWord)) {
       size_t slash = lowerWord.find('/');

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "keywords/box_sides.h"
 #include "keywords/keyword_ids.h"
 #include "keywords/keyword_types.h"
 #include "model/stylesheet.h"
@@ -16,23 +17,22 @@ class DeclarationParser;
 // Longhand names of one box family, in the order top, right, bottom, left.
 using BoxSides = std::array<PropertyId, 4>;
 
-inline constexpr BoxSides kMarginSides = {prop::kMarginTop, prop::kMarginRight,
-                                          prop::kMarginBottom,
-                                          prop::kMarginLeft};
-inline constexpr BoxSides kPaddingSides = {
-    prop::kPaddingTop, prop::kPaddingRight, prop::kPaddingBottom,
-    prop::kPaddingLeft};
-inline constexpr BoxSides kBorderWidthSides = {
-    prop::kBorderTopWidth, prop::kBorderRightWidth, prop::kBorderBottomWidth,
-    prop::kBorderLeftWidth};
-inline constexpr BoxSides kBorderStyleSides = {
-    prop::kBorderTopStyle, prop::kBorderRightStyle, prop::kBorderBottomStyle,
-    prop::kBorderLeftStyle};
-inline constexpr BoxSides kBorderColorSides = {
-    prop::kBorderTopColor, prop::kBorderRightColor, prop::kBorderBottomColor,
-    prop::kBorderLeftColor};
+inline constexpr BoxSides kMarginSides = cssOrderOf(&SideLonghands::margin);
+inline constexpr BoxSides kPaddingSides = cssOrderOf(&SideLonghands::padding);
+inline constexpr BoxSides kBorderWidthSides =
+    cssOrderOf(&SideLonghands::borderWidth);
+inline constexpr BoxSides kBorderStyleSides =
+    cssOrderOf(&SideLonghands::borderStyle);
+inline constexpr BoxSides kBorderColorSides =
+    cssOrderOf(&SideLonghands::borderColor);
 
-enum class BorderSide { Top, Right, Bottom, Left };
+// The sides of the border-top, -right, -bottom and -left shorthands.
+enum class BorderSide {
+  Top = kTopSide,
+  Right = kRightSide,
+  Bottom = kBottomSide,
+  Left = kLeftSide
+};
 
 // Cuts value into words: one pair of surrounding quotes (either kind on
 // either side) goes, the blanks inside rgb( and rgba( groups go, and the

@@ -17,12 +17,6 @@ bool isAnyOf(ValueId id, std::initializer_list<ValueId> accepted) {
          std::find(accepted.begin(), accepted.end(), id) != accepted.end();
 }
 
-bool isBorderStyleValue(ValueId id) {
-  return isAnyOf(
-      id, {val::kNone, val::kHidden, val::kDotted, val::kDashed, val::kSolid,
-           val::kDouble, val::kGroove, val::kRidge, val::kInset, val::kOutset});
-}
-
 bool isLengthUnit(char first, char second) {
   static constexpr char kUnits[][2] = {{'c', 'm'}, {'e', 'm'}, {'i', 'n'},
                                        {'m', 'm'}, {'p', 'c'}, {'p', 't'},
@@ -110,6 +104,40 @@ bool isColor(std::string_view text) {
                      [](char c) { return isHexDigitChar(c); });
 }
 
+bool isBorderStyleKeyword(ValueId id) {
+  return isAnyOf(
+      id, {val::kNone, val::kHidden, val::kDotted, val::kDashed, val::kSolid,
+           val::kDouble, val::kGroove, val::kRidge, val::kInset, val::kOutset});
+}
+
+int borderWidthPixels(ValueId id) {
+  switch (id) {
+    case val::kThin:
+      return 2;
+    case val::kMedium:
+      return 4;
+    case val::kThick:
+      return 6;
+    default:
+      return 0;
+  }
+}
+
+bool isFontWeightKeyword(ValueId id) {
+  return isAnyOf(id, {val::kBold, val::kBolder, val::kLighter, val::kLight,
+                      val::kWeight100, val::kWeight200, val::kWeight300,
+                      val::kWeight400, val::kWeight500, val::kWeight600,
+                      val::kWeight700, val::kWeight800, val::kWeight900});
+}
+
+bool isListStyleTypeKeyword(ValueId id) {
+  return isAnyOf(
+      id, {val::kDisc, val::kCircle, val::kSquare, val::kDecimal,
+           val::kDecimalLeadingZero, val::kLowerRoman, val::kUpperRoman,
+           val::kLowerGreek, val::kLowerAlpha, val::kLowerLatin,
+           val::kUpperAlpha, val::kUpperLatin, val::kArmenian, val::kGeorgian});
+}
+
 bool isValidValue(PropertyId property, std::string_view loweredValue) {
   const std::string_view value = loweredValue;
   // Looked up only by the properties that take keywords.
@@ -130,14 +158,13 @@ bool isValidValue(PropertyId property, std::string_view loweredValue) {
     case prop::kBorderBottomStyle:
     case prop::kBorderLeftStyle:
     case prop::kOutlineStyle:
-      return isBorderStyleValue(keyword());
+      return isBorderStyleKeyword(keyword());
     case prop::kBorderTopWidth:
     case prop::kBorderRightWidth:
     case prop::kBorderBottomWidth:
     case prop::kBorderLeftWidth:
     case prop::kOutlineWidth:
-      return isAnyOf(keyword(), {val::kThin, val::kMedium, val::kThick}) ||
-             isLength(value);
+      return borderWidthPixels(keyword()) != 0 || isLength(value);
     case prop::kMarginTop:
     case prop::kMarginRight:
     case prop::kMarginBottom:
@@ -204,22 +231,16 @@ bool isValidValue(PropertyId property, std::string_view loweredValue) {
       return isAnyOf(keyword(), {val::kNormal, val::kItalic, val::kOblique});
     case prop::kFontVariant:
       return isAnyOf(keyword(), {val::kNormal, val::kSmallCaps});
-    case prop::kFontWeight:
-      return isAnyOf(
-          keyword(),
-          {val::kNormal, val::kBold, val::kBolder, val::kLighter, val::kLight,
-           val::kWeight100, val::kWeight200, val::kWeight300, val::kWeight400,
-           val::kWeight500, val::kWeight600, val::kWeight700, val::kWeight800,
-           val::kWeight900});
+    case prop::kFontWeight: {
+      const ValueId id = keyword();
+      return id == val::kNormal || isFontWeightKeyword(id);
+    }
     case prop::kListStylePosition:
       return isAnyOf(keyword(), {val::kInside, val::kOutside});
-    case prop::kListStyleType:
-      return isAnyOf(
-          keyword(),
-          {val::kNone, val::kDisc, val::kCircle, val::kSquare, val::kDecimal,
-           val::kDecimalLeadingZero, val::kLowerRoman, val::kUpperRoman,
-           val::kLowerGreek, val::kLowerAlpha, val::kLowerLatin,
-           val::kUpperAlpha, val::kUpperLatin, val::kArmenian, val::kGeorgian});
+    case prop::kListStyleType: {
+      const ValueId id = keyword();
+      return id == val::kNone || isListStyleTypeKeyword(id);
+    }
     case prop::kOverflow:
       return isAnyOf(keyword(),
                      {val::kVisible, val::kHidden, val::kScroll, val::kAuto});

@@ -21,6 +21,16 @@ bool isDigits(std::string_view text);
 // Trailing spaces are ignored. The rgb test is case-sensitive.
 bool isColor(std::string_view text);
 
+// The keyword classes that validation and the shorthands share.
+// none, hidden, dotted, dashed, solid, double, groove, ridge, inset, outset.
+bool isBorderStyleKeyword(ValueId id);
+// 2, 4 or 6 pixels for thin, medium or thick; 0 for any other keyword.
+int borderWidthPixels(ValueId id);
+// bold, bolder, lighter, light and 100 to 900; normal is not among them.
+bool isFontWeightKeyword(ValueId id);
+// The list marker types, disc to georgian; none is not among them.
+bool isListStyleTypeKeyword(ValueId id);
+
 // True when loweredValue (A-Z already lowered) is acceptable for property.
 // Properties this system cannot use, shorthands included, accept nothing.
 bool isValidValue(PropertyId property, std::string_view loweredValue);

@@ -7,6 +7,7 @@
 #include "import/alpha_rule.h"
 #include "import/borders.h"
 #include "import/record_mapping.h"
+#include "keywords/box_sides.h"
 #include "keywords/keyword_ids.h"
 #include "keywords/keywords.h"
 #include "record/record_format.h"
@@ -51,9 +52,8 @@ constexpr uint32_t kByteEntrySize = sizeof(AttributeEntry) + 1;
 
 // Sides left, top, right, bottom, as the cell record stores them.
 constexpr int kPaddingUnset = -1;
-constexpr PropertyId kPaddingProperties[] = {
-    prop::kPadding, prop::kPaddingLeft, prop::kPaddingTop, prop::kPaddingRight,
-    prop::kPaddingBottom};
+constexpr auto kPaddingProperties =
+    withShorthand(prop::kPadding, &SideLonghands::padding);
 
 }  // namespace
 
@@ -230,20 +230,12 @@ void RecordMapping::mapTableCell() {
         for (int32_t& side : padding) side = all;
         break;
       }
-      case prop::kPaddingLeft:
-        padding[0] = paddingOf(declaration->value());
+      default: {
+        const int side =
+            sideOf(&SideLonghands::padding, declaration->property());
+        if (side >= 0) padding[side] = paddingOf(declaration->value());
         break;
-      case prop::kPaddingTop:
-        padding[1] = paddingOf(declaration->value());
-        break;
-      case prop::kPaddingRight:
-        padding[2] = paddingOf(declaration->value());
-        break;
-      case prop::kPaddingBottom:
-        padding[3] = paddingOf(declaration->value());
-        break;
-      default:
-        break;
+      }
     }
   }
   for (int side = 0; side < 4; ++side) {

@@ -3,7 +3,9 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 
+#include "keywords/box_sides.h"
 #include "keywords/keyword_ids.h"
 #include "keywords/keywords.h"
 #include "record/record_format.h"
@@ -11,11 +13,6 @@
 #include "values/length.h"
 
 namespace {
-
-constexpr int kLeft = 0;
-constexpr int kTop = 1;
-constexpr int kRight = 2;
-constexpr int kBottom = 3;
 
 // Style codes: none still draws a side; 6 stands for every single line.
 constexpr int kStyleUnset = 0;
@@ -37,34 +34,16 @@ struct BorderProperty {
 };
 
 BorderProperty borderPropertyOf(PropertyId property) {
-  switch (property) {
-    case prop::kBorderLeftColor:
-      return {BorderPart::Color, kLeft};
-    case prop::kBorderTopColor:
-      return {BorderPart::Color, kTop};
-    case prop::kBorderRightColor:
-      return {BorderPart::Color, kRight};
-    case prop::kBorderBottomColor:
-      return {BorderPart::Color, kBottom};
-    case prop::kBorderLeftStyle:
-      return {BorderPart::Style, kLeft};
-    case prop::kBorderTopStyle:
-      return {BorderPart::Style, kTop};
-    case prop::kBorderRightStyle:
-      return {BorderPart::Style, kRight};
-    case prop::kBorderBottomStyle:
-      return {BorderPart::Style, kBottom};
-    case prop::kBorderLeftWidth:
-      return {BorderPart::Width, kLeft};
-    case prop::kBorderTopWidth:
-      return {BorderPart::Width, kTop};
-    case prop::kBorderRightWidth:
-      return {BorderPart::Width, kRight};
-    case prop::kBorderBottomWidth:
-      return {BorderPart::Width, kBottom};
-    default:
-      return {BorderPart::None, 0};
+  constexpr std::pair<BorderPart, SideFamily> kParts[] = {
+      {BorderPart::Color, &SideLonghands::borderColor},
+      {BorderPart::Style, &SideLonghands::borderStyle},
+      {BorderPart::Width, &SideLonghands::borderWidth},
+  };
+  for (const auto& [part, family] : kParts) {
+    const int side = sideOf(family, property);
+    if (side >= 0) return {part, side};
   }
+  return {BorderPart::None, 0};
 }
 
 int styleCodeOf(std::string_view text) {

@@ -12,6 +12,7 @@
 #include "import/borders.h"
 #include "import/name_set.h"
 #include "import/record_mapping.h"
+#include "keywords/box_sides.h"
 #include "keywords/keyword_ids.h"
 #include "keywords/keywords.h"
 #include "record/list_style.h"
@@ -87,16 +88,22 @@ constexpr PropertyId kCellProperties[] = {
 // The largest exact height or percentage lineSpacing holds.
 constexpr int64_t kLineSpacingMax = kExactLineSpacing - 1;
 
-constexpr PropertyId kMarginProperties[] = {
-    prop::kMargin, prop::kMarginLeft, prop::kMarginTop, prop::kMarginRight,
-    prop::kMarginBottom};
-constexpr PropertyId kBorderLonghands[] = {
-    prop::kBorderLeftColor,  prop::kBorderTopColor,
-    prop::kBorderRightColor, prop::kBorderBottomColor,
-    prop::kBorderLeftStyle,  prop::kBorderTopStyle,
-    prop::kBorderRightStyle, prop::kBorderBottomStyle,
-    prop::kBorderLeftWidth,  prop::kBorderTopWidth,
-    prop::kBorderRightWidth, prop::kBorderBottomWidth};
+constexpr auto kMarginProperties =
+    withShorthand(prop::kMargin, &SideLonghands::margin);
+
+// Every border longhand: colours, styles and widths, side by side.
+constexpr std::array<PropertyId, 3 * kSideCount> kBorderLonghands = [] {
+  std::array<PropertyId, 3 * kSideCount> longhands{};
+  constexpr SideFamily kFamilies[] = {&SideLonghands::borderColor,
+                                      &SideLonghands::borderStyle,
+                                      &SideLonghands::borderWidth};
+  size_t next = 0;
+  for (const SideFamily family : kFamilies) {
+    for (const SideLonghands& side : kSideLonghands)
+      longhands[next++] = side.*family;
+  }
+  return longhands;
+}();
 
 constexpr size_t kFontNameBytes = sizeof(StyleRecord::fontName);
 constexpr size_t kFontNameUnits =
@@ -304,20 +311,12 @@ void RecordMapping::mapMargins() {
         std::fill(std::begin(sides), std::end(sides), all);
         break;
       }
-      case prop::kMarginLeft:
-        sides[0] = parseLength(declaration->value());
+      default: {
+        const int side =
+            sideOf(&SideLonghands::margin, declaration->property());
+        if (side >= 0) sides[side] = parseLength(declaration->value());
         break;
-      case prop::kMarginTop:
-        sides[1] = parseLength(declaration->value());
-        break;
-      case prop::kMarginRight:
-        sides[2] = parseLength(declaration->value());
-        break;
-      case prop::kMarginBottom:
-        sides[3] = parseLength(declaration->value());
-        break;
-      default:
-        break;
+      }
     }
   }
 
