@@ -2,6 +2,7 @@
 // by file name at run time, finds the three exports by name and calls them
 // on files. The exit status is the filter's result code; 2 means the
 // harness itself could not go on (usage, files, a malformed result).
+#include <CLI/CLI.hpp>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -11,12 +12,14 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "css_filter.h"
 #include "host_block_writer.h"
 #include "host_file.h"
 #include "host_library.h"
+#include "json.h"
 #include "platform/global_block.h"
 #include "platform/platform.h"
 #include "record_json.h"
@@ -25,19 +28,6 @@ namespace {
 
 constexpr int kHarnessFailure = 2;
 constexpr uint16_t kPackedFormatVersion = 1800;
-
-constexpr char kUsage[] =
-    "usage: cssfilter [--library PATH] COMMAND ...\n"
-    "  info                              print the filter's FilterInfo\n"
-    "  import FILE.css [--raw OUT]       import; print the records as JSON,\n"
-    "                                    or write the result block to OUT\n"
-    "  export BLOCK [-o OUT] [--memory]  export a host block to the file OUT\n"
-    "                                    (default: standard output), or\n"
-    "                                    through memory output\n"
-    "  pack RECORDS.json -o BLOCK        build a host block from records\n"
-    "  roundtrip FILE.css                import, pack and export; print CSS\n"
-    "Options may stand anywhere. --library defaults to the library beside\n"
-    "this program. The exit status is the filter's result code.\n";
 
 using ImportFunction = uint16_t (*)(void*, void*, const void*, void**, void*,
                                     void*);
@@ -65,42 +55,101 @@ const char* resultText(uint16_t code) {
   return "an unknown result";
 }
 
+// A file name of "-" stands for standard input or output.
+constexpr char kStandardStream[] = "-";
+
 struct Options {
   std::string command;
-  std::vector<std::string> files;
+  std::string input;
   std::string library;
   std::string raw;
   std::string output;
   bool memory = false;
 };
 
-// Options may come before or after the command and its files.
-bool parseArguments(int argc, char** argv, Options& options) {
-  for (int index = 1; index < argc; ++index) {
-    const std::string argument = argv[index];
-    const auto takeValue = [&](std::string& value) {
-      if (index + 1 >= argc) return false;
-      value = argv[++index];
-      return true;
-    };
-    if (argument == "--library") {
-      if (!takeValue(options.library)) return false;
-    } else if (argument == "--raw") {
-      if (!takeValue(options.raw)) return false;
-    } else if (argument == "-o") {
-      if (!takeValue(options.output)) return false;
-    } else if (argument == "--memory") {
-      options.memory = true;
-    } else if (argument.size() > 1 && argument[0] == '-') {
-      std::cerr << "cssfilter: unknown option " << argument << "\n";
-      return false;
-    } else if (options.command.empty()) {
-      options.command = argument;
-    } else {
-      options.files.push_back(argument);
-    }
+// Reads the command line into options. Returns the exit status when the
+// program ends here: 0 after printing help or the version, 2 after a
+// one-line message on a command line it cannot run.
+std::optional<int> parseArguments(int argc, char** argv, Options& options) {
+  CLI::App app(
+      "Loads the style-sheet filter as a host does and runs it on files.\n"
+      "The exit status is the filter's result code; 2 means that the\n"
+      "harness itself could not go on.",
+      "cssfilter");
+  app.get_formatter()->label("SUBCOMMAND", "COMMAND");
+  app.set_version_flag("--version", "cssfilter " FILTER_VERSION);
+  // A file name may start with a slash on Windows too.
+  app.allow_windows_style_options(false);
+  // At most one command; a missing one is reported after CLI11 has named
+  // any argument it does not know.
+  app.require_subcommand(0, 1);
+  // Options of the program may also follow the command.
+  app.fallthrough();
+  app.add_option("--library", options.library,
+                 "The filter library to load (default: the one beside this "
+                 "program)")
+      ->type_name("PATH");
+  const auto addInput = [&options](CLI::App* command, const char* name,
+                                   const char* what) {
+    command->add_option(name, options.input, what)->required()->type_name("");
+  };
+
+  app.add_subcommand("info", "Print the filter's FilterInfo as JSON");
+
+  CLI::App* import = app.add_subcommand(
+      "import", "Import a style sheet; print its records as JSON");
+  addInput(import, "FILE", "The CSS text (- for standard input)");
+  import
+      ->add_option("--raw", options.raw,
+                   "Write the result block to this file instead (- for "
+                   "standard output)")
+      ->type_name("OUT");
+
+  CLI::App* exportCommand = app.add_subcommand(
+      "export", "Export a host block; print or write its CSS text");
+  addInput(exportCommand, "BLOCK",
+           "The host block (- for standard input; an empty file stands for "
+           "no block)");
+  exportCommand
+      ->add_option("-o", options.output,
+                   "Write the text to this file (default and -: "
+                   "standard output)")
+      ->type_name("OUT");
+  exportCommand->add_flag("--memory", options.memory,
+                          "Export into a memory block instead of a file");
+
+  CLI::App* pack = app.add_subcommand(
+      "pack", "Build a host block from records as import prints them");
+  addInput(pack, "RECORDS", "The records as JSON (- for standard input)");
+  pack->add_option("-o", options.output,
+                   "Write the host block to this file (- for standard "
+                   "output)")
+      ->required()
+      ->type_name("BLOCK");
+
+  CLI::App* roundtrip = app.add_subcommand(
+      "roundtrip", "Import, pack and export a style sheet; print the CSS text");
+  addInput(roundtrip, "FILE", "The CSS text (- for standard input)");
+
+  for (CLI::App* command :
+       app.get_subcommands([](const CLI::App*) { return true; })) {
+    command->group("Commands");
   }
-  return !options.command.empty();
+
+  // CLI11 reports help, the version and usage faults by throwing.
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::ParseError& failure) {
+    if (failure.get_exit_code() == 0) return app.exit(failure);
+    std::cerr << "cssfilter: " << failure.what() << " (see cssfilter --help)\n";
+    return kHarnessFailure;
+  }
+  if (app.get_subcommands().empty()) {
+    std::cerr << "cssfilter: a command is required (see cssfilter --help)\n";
+    return kHarnessFailure;
+  }
+  options.command = app.get_subcommands().front()->get_name();
+  return std::nullopt;
 }
 
 // The library file beside this program, as argv[0] names it.
@@ -113,6 +162,7 @@ std::string defaultLibraryPath(const char* programPath) {
 }
 
 bool readFile(const std::string& path, std::string& contents) {
+  if (path == kStandardStream) return readStandardInput(contents);
   std::ifstream file(path, std::ios::binary);
   if (!file) return false;
   contents.assign(std::istreambuf_iterator<char>(file),
@@ -120,15 +170,8 @@ bool readFile(const std::string& path, std::string& contents) {
   return !file.bad();
 }
 
-bool writeFile(const std::string& path, const void* data, size_t sizeBytes) {
-  std::ofstream file(path, std::ios::binary | std::ios::trunc);
-  file.write(static_cast<const char*>(data),
-             static_cast<std::streamsize>(sizeBytes));
-  return static_cast<bool>(file);
-}
-
 // Standard output through its handle, so that no text mode changes a byte.
-bool writeStandardOutput(const std::string& text) {
+bool writeStandardOutput(std::string_view text) {
   std::cout.flush();
   size_t offset = 0;
   while (offset < text.size()) {
@@ -142,6 +185,14 @@ bool writeStandardOutput(const std::string& text) {
     offset += written;
   }
   return true;
+}
+
+// Writes the bytes to the file at path, or to standard output for "-".
+bool writeOutput(const std::string& path, std::string_view bytes) {
+  if (path == kStandardStream) return writeStandardOutput(bytes);
+  std::ofstream file(path, std::ios::binary | std::ios::trunc);
+  file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  return static_cast<bool>(file);
 }
 
 // A global block holding bytes, as the host passes its style block.
@@ -170,23 +221,15 @@ class Harness {
 
   int run(const char* programPath) {
     const std::string& command = options.command;
-    const size_t wantedFiles = command == "info" ? 0 : 1;
-    if (options.files.size() != wantedFiles) return usage();
     if (command == "pack") return pack();
     if (!loadFilter(programPath)) return kHarnessFailure;
     if (command == "info") return info();
     if (command == "import") return import();
     if (command == "export") return exportBlock();
-    if (command == "roundtrip") return roundtrip();
-    return usage();
+    return roundtrip();
   }
 
  private:
-  int usage() {
-    std::cerr << kUsage;
-    return kHarnessFailure;
-  }
-
   bool loadFilter(const char* programPath) {
     const std::string path = options.library.empty()
                                  ? defaultLibraryPath(programPath)
@@ -211,8 +254,8 @@ class Harness {
   }
 
   bool readInput(std::string& contents) {
-    if (readFile(options.files[0], contents)) return true;
-    std::cerr << "cssfilter: cannot read " << options.files[0] << "\n";
+    if (readFile(options.input, contents)) return true;
+    std::cerr << "cssfilter: cannot read " << options.input << "\n";
     return false;
   }
 
@@ -220,11 +263,13 @@ class Harness {
     FilterInfo filterInfo{};
     filterInfo.size = sizeof filterInfo;
     infoFunction(&filterInfo);
-    std::cout << "{\n  \"size\": " << filterInfo.size
-              << ",\n  \"firstVersion\": " << filterInfo.firstVersion
-              << ",\n  \"lastVersion\": " << filterInfo.lastVersion
-              << ",\n  \"infoKind\": " << filterInfo.infoKind
-              << ",\n  \"infoCode\": " << filterInfo.infoCode << "\n}\n";
+    Json dump = Json::object();
+    dump["size"] = filterInfo.size;
+    dump["firstVersion"] = filterInfo.firstVersion;
+    dump["lastVersion"] = filterInfo.lastVersion;
+    dump["infoKind"] = filterInfo.infoKind;
+    dump["infoCode"] = filterInfo.infoCode;
+    std::cout << printJson(dump);
     return 0;
   }
 
@@ -256,9 +301,7 @@ class Harness {
       return code;
     }
     if (!options.raw.empty()) {
-      if (writeFile(options.raw, resultBytes.data(), resultBytes.size())) {
-        return 0;
-      }
+      if (writeOutput(options.raw, resultBytes)) return 0;
       std::cerr << "cssfilter: cannot write " << options.raw << "\n";
       return kHarnessFailure;
     }
@@ -276,16 +319,20 @@ class Harness {
   int pack() {
     std::string json;
     if (!readInput(json)) return kHarnessFailure;
-    if (options.output.empty()) return usage();
     std::vector<HostBlockStyle> styles;
     std::string error;
     if (!readRecordsJson(json, styles, error)) {
-      std::cerr << "cssfilter: " << options.files[0] << ": " << error << "\n";
+      std::cerr << "cssfilter: " << options.input << ": " << error << "\n";
       return kHarnessFailure;
     }
     const std::vector<uint8_t> block =
         writeHostBlock(kPackedFormatVersion, styles);
-    if (writeFile(options.output, block.data(), block.size())) return 0;
+    if (writeOutput(
+            options.output,
+            std::string_view(reinterpret_cast<const char*>(block.data()),
+                             block.size()))) {
+      return 0;
+    }
     std::cerr << "cssfilter: cannot write " << options.output << "\n";
     return kHarnessFailure;
   }
@@ -353,20 +400,18 @@ class Harness {
       return kHarnessFailure;
     }
     text.pop_back();
-    if (!options.output.empty()) {
-      if (writeFile(options.output, text.data(), text.size())) return 0;
-      std::cerr << "cssfilter: cannot write " << options.output << "\n";
-      return kHarnessFailure;
-    }
-    if (writeStandardOutput(text)) return 0;
-    std::cerr << "cssfilter: cannot write to standard output\n";
+    const std::string output =
+        options.output.empty() ? kStandardStream : options.output;
+    if (writeOutput(output, text)) return 0;
+    std::cerr << "cssfilter: cannot write " << output << "\n";
     return kHarnessFailure;
   }
 
   int exportToFile(platform::GlobalHandle hostBlock) {
     HostFile file;
     platform::FileHandle handle = platform::kInvalidFileHandle;
-    const bool toStandardOutput = options.output.empty();
+    const bool toStandardOutput =
+        options.output.empty() || options.output == kStandardStream;
     if (!toStandardOutput) {
       if (!file.open(options.output)) {
         std::cerr << "cssfilter: cannot open " << options.output << "\n";
@@ -421,9 +466,8 @@ class Harness {
 
 int main(int argc, char** argv) {
   Options options;
-  if (!parseArguments(argc, argv, options)) {
-    std::cerr << kUsage;
-    return kHarnessFailure;
+  if (const std::optional<int> status = parseArguments(argc, argv, options)) {
+    return *status;
   }
   Harness harness(std::move(options));
   return harness.run(argc > 0 ? argv[0] : nullptr);

@@ -9,6 +9,22 @@
 
 #include "host_file.h"
 
+namespace {
+
+// Reads from the descriptor's position to its end.
+bool readToEnd(int descriptor, std::string& contents) {
+  contents.clear();
+  char chunk[65536];
+  for (;;) {
+    const ssize_t got = read(descriptor, chunk, sizeof chunk);
+    if (got == 0) return true;
+    if (got < 0) return false;
+    contents.append(chunk, static_cast<size_t>(got));
+  }
+}
+
+}  // namespace
+
 HostFile::~HostFile() {
   if (descriptor >= 0) close(descriptor);
 }
@@ -55,15 +71,7 @@ bool HostFile::seek(uint64_t offset) {
 }
 
 bool HostFile::readAll(std::string& contents) {
-  if (!seek(0)) return false;
-  contents.clear();
-  char chunk[65536];
-  for (;;) {
-    const ssize_t got = read(descriptor, chunk, sizeof chunk);
-    if (got == 0) return true;
-    if (got < 0) return false;
-    contents.append(chunk, static_cast<size_t>(got));
-  }
+  return seek(0) && readToEnd(descriptor, contents);
 }
 
 platform::FileHandle standardOutputHandle() {
@@ -72,4 +80,8 @@ platform::FileHandle standardOutputHandle() {
 
 bool isStandardOutputSeekable() {
   return lseek(STDOUT_FILENO, 0, SEEK_CUR) >= 0;
+}
+
+bool readStandardInput(std::string& contents) {
+  return readToEnd(STDIN_FILENO, contents);
 }

@@ -11,6 +11,22 @@
 
 #include "host_file.h"
 
+namespace {
+
+// Reads from the descriptor's position to its end.
+bool readToEnd(int descriptor, std::string& contents) {
+  contents.clear();
+  char chunk[65536];
+  for (;;) {
+    const int got = _read(descriptor, chunk, sizeof chunk);
+    if (got == 0) return true;
+    if (got < 0) return false;
+    contents.append(chunk, static_cast<size_t>(got));
+  }
+}
+
+}  // namespace
+
 HostFile::~HostFile() {
   if (descriptor >= 0) _close(descriptor);
 }
@@ -59,15 +75,7 @@ bool HostFile::seek(uint64_t offset) {
 }
 
 bool HostFile::readAll(std::string& contents) {
-  if (!seek(0)) return false;
-  contents.clear();
-  char chunk[65536];
-  for (;;) {
-    const int got = _read(descriptor, chunk, sizeof chunk);
-    if (got == 0) return true;
-    if (got < 0) return false;
-    contents.append(chunk, static_cast<size_t>(got));
-  }
+  return seek(0) && readToEnd(descriptor, contents);
 }
 
 platform::FileHandle standardOutputHandle() {
@@ -77,4 +85,10 @@ platform::FileHandle standardOutputHandle() {
 
 bool isStandardOutputSeekable() {
   return _lseeki64(_fileno(stdout), 0, SEEK_CUR) >= 0;
+}
+
+bool readStandardInput(std::string& contents) {
+  // In text mode the C runtime would turn CR LF into LF and stop at ^Z.
+  return _setmode(_fileno(stdin), _O_BINARY) != -1 &&
+         readToEnd(_fileno(stdin), contents);
 }

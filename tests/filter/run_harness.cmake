@@ -1,6 +1,7 @@
 # Runs the harness `cssfilter` as a host's user would and checks its exit
 # status and output. Run with -D HARNESS=<program> [-D EMULATOR=<loader>]
-# -D DATA=<fixture folder> -D WORK=<scratch folder> -D CASE=<name>.
+# -D DATA=<fixture folder> -D WORK=<scratch folder> -D CASE=<name>
+# -D VERSION=<project version>.
 cmake_minimum_required(VERSION 3.20)
 
 file(REMOVE_RECURSE "${WORK}")
@@ -36,6 +37,28 @@ function(harness_to_file expected file)
   endif()
 endfunction()
 
+# harness_streams(<expected status> <input file> <output file> <arguments>...):
+# standard input comes from one file and standard output goes to another.
+function(harness_streams expected input output)
+  execute_process(
+    COMMAND ${EMULATOR} "${HARNESS}" ${ARGN}
+    WORKING_DIRECTORY "${WORK}"
+    INPUT_FILE "${WORK}/${input}" OUTPUT_FILE "${WORK}/${output}"
+    ERROR_VARIABLE stderr RESULT_VARIABLE status)
+  if(NOT status STREQUAL "${expected}")
+    message(FATAL_ERROR "cssfilter ${ARGN} < ${input}: status ${status}, "
+                        "expected ${expected}\nstderr: ${stderr}")
+  endif()
+endfunction()
+
+function(expect_same_bytes first second)
+  file(READ "${WORK}/${first}" first_bytes HEX)
+  file(READ "${WORK}/${second}" second_bytes HEX)
+  if(NOT first_bytes STREQUAL second_bytes)
+    message(FATAL_ERROR "${first} differs from ${second}")
+  endif()
+endfunction()
+
 function(expect_match text pattern what)
   if(NOT text MATCHES "${pattern}")
     message(FATAL_ERROR "${what}: '${text}' does not match '${pattern}'")
@@ -47,7 +70,7 @@ if(CASE STREQUAL "results")
   expect_match("${info}" "\"lastVersion\": 1800" "info")
   harness(10 out export version_1801_no_sections.blk --memory)
   expect_match("${out_errors}" "ResultVersionTooNew" "1801")
-  harness(1 out --memory export version_899.blk)
+  harness(1 out export --memory version_899.blk)
   harness(1 out import empty.css)
   harness(0 out pack no_records.json -o no_styles.blk)
   harness(0 out export no_styles.blk --memory)
@@ -132,6 +155,67 @@ elseif(CASE STREQUAL "kept_files")
       message(FATAL_ERROR "${name} differs from harness_files/${name}")
     endif()
   endforeach()
+elseif(CASE STREQUAL "command_line")
+  # Help goes to standard output with status 0, for the program and for
+  # each command.
+  foreach(arguments --help -h import,--help export,-h pack,--help)
+    string(REPLACE "," ";" arguments "${arguments}")
+    harness(0 out ${arguments})
+    # A command's help shows that command's usage.
+    list(POP_BACK arguments)
+    expect_match("${out}" "Usage: cssfilter ${arguments} ?\\[OPTIONS\\]"
+                 "help")
+    if(NOT out_errors STREQUAL "")
+      message(FATAL_ERROR "${arguments} wrote '${out_errors}' to stderr")
+    endif()
+  endforeach()
+  harness(0 out export --help)
+  expect_match("${out}" "--memory" "export --help")
+  harness(0 out --version)
+  if(NOT out MATCHES "^cssfilter ${VERSION}\r?\n$")
+    message(FATAL_ERROR "--version printed '${out}', not version ${VERSION}")
+  endif()
+
+  # A command line that cannot run gives status 2 and one line that names
+  # what is wrong. Rows: the arguments, then what the message names.
+  set(faults
+      "--frobnicate|--frobnicate"
+      "import,styles.css,--frobnicate|--frobnicate"
+      "--library,lib|command"
+      "import|FILE"
+      "import,styles.css,--raw|--raw"
+      "pack,no_records.json|-o"
+      "info,--library|--library"
+      "import,a.css,b.css|b.css"
+      "frobnicate,styles.css|frobnicate")
+  foreach(fault IN LISTS faults)
+    string(REPLACE "," ";" fields "${fault}")
+    string(REPLACE "|" ";" fields "${fields}")
+    list(POP_BACK fields named)
+    harness(2 out ${fields})
+    if(NOT out_errors MATCHES "^cssfilter: [^\n]*${named}[^\n]*\r?\n$")
+      message(FATAL_ERROR "cssfilter ${fields}: '${out_errors}' is not one "
+                          "line naming ${named}")
+    endif()
+  endforeach()
+
+  # "-" reads standard input and writes standard output, byte for byte.
+  harness_to_file(0 styles.json import styles.css)
+  harness_streams(0 styles.css from_stdin.json import -)
+  expect_same_bytes(styles.json from_stdin.json)
+  harness(0 out import styles.css --raw styles.raw)
+  harness_streams(0 empty.css stdout.raw import styles.css --raw -)
+  expect_same_bytes(styles.raw stdout.raw)
+  harness(0 out pack styles.json -o styles.blk)
+  harness_streams(0 styles.json stdout.blk pack - -o -)
+  expect_same_bytes(styles.blk stdout.blk)
+  harness(0 out export styles.blk -o styles_export.css)
+  harness_streams(0 styles.blk from_stdin.css export - -o -)
+  expect_same_bytes(styles_export.css from_stdin.css)
+  harness_streams(0 styles.blk memory_from_stdin.css export --memory -)
+  expect_same_bytes(styles_export.css memory_from_stdin.css)
+  harness_streams(0 styles.css roundtrip_from_stdin.css roundtrip -)
+  expect_same_bytes(styles_export.css roundtrip_from_stdin.css)
 else()
   message(FATAL_ERROR "unknown CASE ${CASE}")
 endif()
