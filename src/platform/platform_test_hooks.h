@@ -46,6 +46,15 @@ unsigned activeCodePage();
 size_t liveGlobalBlocks();
 size_t outstandingLocks();
 
+// Makes the global block calls of a library loaded into the process count
+// in liveGlobalBlocks and outstandingLocks as well, so that a host-side test
+// sees what the library leaves behind; addressInLibrary is any address
+// inside it, such as an export. On Windows the library's imports of the
+// global memory calls are redirected through counting wrappers; the
+// emulation counts every block in the process already. False when the
+// imports cannot be changed.
+bool countGlobalCallsOf(const void* addressInLibrary);
+
 // The current cursor, for tests that check that a call restored it.
 CursorHandle currentCursor();
 

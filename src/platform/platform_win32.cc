@@ -85,6 +85,90 @@ bool grantsAccess(const void* address, size_t sizeBytes, DWORD access) {
   return true;
 }
 
+// Stand-ins for the global memory calls of another module, which count what
+// that module allocates and locks (countGlobalCallsOf).
+HGLOBAL WINAPI countedGlobalAlloc(UINT flags, SIZE_T sizeBytes) {
+  HGLOBAL block = GlobalAlloc(flags, sizeBytes);
+  if (block != nullptr) ++hookState.liveBlocks;
+  return block;
+}
+
+HGLOBAL WINAPI countedGlobalFree(HGLOBAL block) {
+  HGLOBAL result = GlobalFree(block);
+  if (block != nullptr && result == nullptr && hookState.liveBlocks > 0)
+    --hookState.liveBlocks;
+  return result;
+}
+
+LPVOID WINAPI countedGlobalLock(HGLOBAL block) {
+  LPVOID address = GlobalLock(block);
+  if (address != nullptr) ++hookState.outstandingLocks;
+  return address;
+}
+
+BOOL WINAPI countedGlobalUnlock(HGLOBAL block) {
+  SetLastError(NO_ERROR);
+  BOOL stillLocked = GlobalUnlock(block);
+  if ((stillLocked || GetLastError() == NO_ERROR) &&
+      hookState.outstandingLocks > 0)
+    --hookState.outstandingLocks;
+  return stillLocked;
+}
+
+struct CountedCall {
+  const char* name;
+  FARPROC replacement;
+};
+const CountedCall kCountedCalls[] = {
+    {"GlobalAlloc", reinterpret_cast<FARPROC>(&countedGlobalAlloc)},
+    {"GlobalFree", reinterpret_cast<FARPROC>(&countedGlobalFree)},
+    {"GlobalLock", reinterpret_cast<FARPROC>(&countedGlobalLock)},
+    {"GlobalUnlock", reinterpret_cast<FARPROC>(&countedGlobalUnlock)},
+};
+
+// Points the module's import slots of the counted calls at the stand-ins.
+// The import directory names each imported function (or gives its ordinal)
+// in a lookup table beside the table of addresses that the calls go through.
+bool redirectGlobalCalls(HMODULE module) {
+  auto* base = reinterpret_cast<unsigned char*>(module);
+  const auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(base);
+  if (dos->e_magic != IMAGE_DOS_SIGNATURE) return false;
+  const auto* nt =
+      reinterpret_cast<const IMAGE_NT_HEADERS*>(base + dos->e_lfanew);
+  if (nt->Signature != IMAGE_NT_SIGNATURE) return false;
+  const IMAGE_DATA_DIRECTORY& imports =
+      nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
+  if (imports.VirtualAddress == 0) return true;
+  for (const auto* descriptor =
+           reinterpret_cast<const IMAGE_IMPORT_DESCRIPTOR*>(
+               base + imports.VirtualAddress);
+       descriptor->Name != 0; ++descriptor) {
+    if (descriptor->OriginalFirstThunk == 0) continue;
+    const auto* names = reinterpret_cast<const IMAGE_THUNK_DATA*>(
+        base + descriptor->OriginalFirstThunk);
+    auto* slots =
+        reinterpret_cast<IMAGE_THUNK_DATA*>(base + descriptor->FirstThunk);
+    for (; names->u1.AddressOfData != 0; ++names, ++slots) {
+      if (IMAGE_SNAP_BY_ORDINAL(names->u1.Ordinal)) continue;
+      const auto* byName = reinterpret_cast<const IMAGE_IMPORT_BY_NAME*>(
+          base + names->u1.AddressOfData);
+      for (const CountedCall& call : kCountedCalls) {
+        if (std::strcmp(reinterpret_cast<const char*>(byName->Name),
+                        call.name) != 0)
+          continue;
+        DWORD previous = 0;
+        if (!VirtualProtect(&slots->u1.Function, sizeof slots->u1.Function,
+                            PAGE_READWRITE, &previous))
+          return false;
+        slots->u1.Function = reinterpret_cast<ULONG_PTR>(call.replacement);
+        VirtualProtect(&slots->u1.Function, sizeof slots->u1.Function, previous,
+                       &previous);
+      }
+    }
+  }
+  return true;
+}
+
 }  // namespace
 
 GlobalHandle globalAlloc(size_t sizeBytes) {
@@ -232,6 +316,15 @@ unsigned activeCodePage() {
 size_t liveGlobalBlocks() { return hookState.liveBlocks; }
 
 size_t outstandingLocks() { return hookState.outstandingLocks; }
+
+bool countGlobalCallsOf(const void* addressInLibrary) {
+  HMODULE module = nullptr;
+  if (!GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS |
+                              GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                          static_cast<LPCSTR>(addressInLibrary), &module))
+    return false;
+  return redirectGlobalCalls(module);
+}
 
 CursorHandle currentCursor() { return GetCursor(); }
 

@@ -205,6 +205,8 @@ void failGlobalCall(unsigned callNumber, unsigned countedCalls) {
 
 size_t liveGlobalBlocks() { return state().liveBlocks; }
 
+bool countGlobalCallsOf(const void*) { return true; }
+
 size_t outstandingLocks() { return state().outstandingLocks; }
 
 void setStrictChecks(bool strict) { state().strictChecks = strict; }
