@@ -22,8 +22,6 @@ class Selector {
   virtual ~Selector() = default;
   // The selector as written; lives as long as the selector.
   virtual std::string_view text() const = 0;
-  // True when other is not null and its text equals this one's.
-  virtual bool matches(const Selector* other) const = 0;
   virtual SelectorKind kind() const = 0;
 };
 
@@ -62,9 +60,6 @@ class SimpleSelector : public Selector {
       : selectorText(name),
         nameSize(static_cast<uint32_t>(selectorText.view().size())) {}
   std::string_view text() const override { return selectorText.view(); }
-  bool matches(const Selector* other) const override {
-    return other != nullptr && other->text() == text();
-  }
   SelectorKind kind() const override { return SelectorKind::Simple; }
   // For dot and hash selectors, the element part (possibly empty). Lives as
   // long as the selector.

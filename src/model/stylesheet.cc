@@ -31,21 +31,6 @@ Rule::~Rule() {
   destroyBackToFront(selectorList);
 }
 
-bool Rule::matches(const Selector* probe) const {
-  if (probe == nullptr) return false;
-  for (const auto& selector : selectorList) {
-    if (selector->matches(probe)) return true;
-  }
-  return false;
-}
-
-bool Rule::appliesTo(std::string_view name) const {
-  for (const auto& selector : selectorList) {
-    if (selector->text() == name) return true;
-  }
-  return false;
-}
-
 std::vector<ResolvedValue>::const_iterator ResolvedStyle::firstNotBefore(
     PropertyId property) const {
   return std::lower_bound(

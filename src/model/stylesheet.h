@@ -29,9 +29,6 @@ class Rule {
 
   const SelectorList& selectors() const { return selectorList; }
   const DeclarationList& declarations() const { return declarationList; }
-  // True when some selector's text equals probe's text; false for null.
-  bool matches(const Selector* probe) const;
-  bool appliesTo(std::string_view name) const;
 
  private:
   SelectorList selectorList;

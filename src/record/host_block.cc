@@ -159,13 +159,6 @@ HostStyleTable readStyleTable(const HostBlock& block) {
   return table;
 }
 
-const HostStyle* styleAt(const HostStyleTable& table, int64_t position) {
-  if (position < 1 || static_cast<uint64_t>(position) > table.styles.size()) {
-    return nullptr;
-  }
-  return &table.styles[static_cast<size_t>(position - 1)];
-}
-
 bool isNormalStyleName(const std::u16string& name) {
   // Folding either way gives the same answer: only letters differ by case.
   return equalsIgnoringCase(name, u"[normal]");

@@ -58,9 +58,6 @@ HostStyleTable readStyleTable(const HostBlock& block);
 template <typename Visit>
 void forEachStyle(const std::vector<HostStyle>& styles, Visit&& visit);
 
-// The style at a 1-based table position, or null outside 1 to the count.
-const HostStyle* styleAt(const HostStyleTable& table, int64_t position);
-
 // True when name is "[NORMAL]" with a-z taken as upper case.
 bool isNormalStyleName(const std::u16string& name);
 

@@ -123,16 +123,6 @@ TEST(HostBlockTest, RecordsStepByTheirEntrySize) {
   EXPECT_EQ(2, table.styles[1].record.styleKind);
 }
 
-TEST(HostBlockTest, StyleAtCountsPositionsFromOne) {
-  const HostStyleTable table = tableOf({{1, u"a"}, {1, u"b"}});
-  EXPECT_EQ(nullptr, styleAt(table, 0));
-  EXPECT_EQ(nullptr, styleAt(table, -1));
-  EXPECT_EQ(&table.styles[0], styleAt(table, 1));
-  EXPECT_EQ(&table.styles[1], styleAt(table, 2));
-  EXPECT_EQ(nullptr, styleAt(table, 3));
-  EXPECT_EQ(nullptr, styleAt(table, 0x7FFFFFFF));
-}
-
 TEST(HostBlockTest, OpenBlockStaysLockedUntilItIsDestroyed) {
   const size_t locksBefore = platform::hooks::outstandingLocks();
   const OwnedGlobalBlock block = makeGlobalBlock(blockWithStyles({u"p"}));

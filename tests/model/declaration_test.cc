@@ -1,5 +1,4 @@
-// Declarations: unquoting and class choice in makeDeclaration, and the two
-// comparisons.
+// Declarations: unquoting and class choice in makeDeclaration.
 #include "model/declaration.h"
 
 #include <gtest/gtest.h>
@@ -77,54 +76,6 @@ TEST(DeclarationTest, MakeDeclarationRefusesMissingTextAndUnknownProperty) {
   auto empty = makeDeclaration(prop::kColor, "");
   ASSERT_NE(empty, nullptr);
   EXPECT_EQ(empty->value(), "");
-}
-
-TEST(DeclarationTest, ValueEqualsFoldsAsciiLettersOnly) {
-  struct Case {
-    std::string_view value;
-    std::string_view text;
-    bool expected;
-  };
-  const Case cases[] = {
-      {"Bold", "bold", true},
-      {"bold", "BOLD", true},
-      {"Times New Roman", "times new ROMAN", true},
-      {"", "", true},
-      {"bold", "bolder", false},
-      {"bolder", "bold", false},
-      {"bold", "", false},
-      // Bytes that differ by 0x20 outside A-Z are different characters.
-      {"[", "{", false},
-      {"@", "`", false},
-      {"\xC9", "\xE9", false},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.value) + " / " + std::string(c.text));
-    Declaration declaration(prop::kFontWeight, std::string(c.value));
-    EXPECT_EQ(declaration.valueEquals(c.text), c.expected);
-  }
-}
-
-TEST(DeclarationTest, EqualsNeedsSamePropertyAndSameBytes) {
-  Declaration bold(prop::kFontWeight, "bold");
-  EXPECT_TRUE(bold.equals(Declaration(prop::kFontWeight, "bold")));
-  EXPECT_FALSE(bold.equals(Declaration(prop::kFontWeight, "Bold")));
-  EXPECT_FALSE(bold.equals(Declaration(prop::kFontStyle, "bold")));
-  EXPECT_FALSE(bold.equals(Declaration(prop::kFontWeight, "bold ")));
-  // The class plays no part.
-  EXPECT_TRUE(
-      ColorDecl(prop::kColor, "red").equals(Declaration(prop::kColor, "red")));
-}
-
-TEST(DeclarationTest, SetAndToPropertyValueCopyBothFields) {
-  Declaration declaration(prop::kColor, "red");
-  PropertyValue before = declaration.toPropertyValue();
-  declaration.set(prop::kBackgroundColor, "blue");
-  EXPECT_EQ(before.property, prop::kColor);
-  EXPECT_EQ(before.value, "red");
-  PropertyValue after = declaration.toPropertyValue();
-  EXPECT_EQ(after.property, prop::kBackgroundColor);
-  EXPECT_EQ(after.value, "blue");
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-// Selectors: the text each form is written back as, and text comparison.
+// Selectors: the text each form is written back as.
 #include "model/selector.h"
 
 #include <gtest/gtest.h>
@@ -45,7 +45,7 @@ TEST(SelectorTest, PartsAreKeptApart) {
   EXPECT_EQ(hash->name(), "h1");
 }
 
-TEST(SelectorTest, MatchesComparesTextsOnly) {
+TEST(SelectorTest, KindsThatReadAlikeHaveTheSameText) {
   struct Case {
     const char* label;
     std::unique_ptr<Selector> left;
@@ -72,10 +72,7 @@ TEST(SelectorTest, MatchesComparesTextsOnly) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
-    EXPECT_EQ(c.left->matches(c.right.get()), c.expected);
-    EXPECT_EQ(c.right->matches(c.left.get()), c.expected);
-    EXPECT_TRUE(c.left->matches(c.left.get()));
-    EXPECT_FALSE(c.left->matches(nullptr));
+    EXPECT_EQ(c.left->text() == c.right->text(), c.expected);
   }
 }
 

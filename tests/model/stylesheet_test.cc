@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <initializer_list>
 #include <map>
 #include <memory>
@@ -164,28 +165,6 @@ TEST_F(StylesheetTest, AddRuleIgnoresNull) {
   EXPECT_FALSE(sheet.isEmpty());
 }
 
-TEST(RuleTest, MatchesProbesByText) {
-  SelectorList selectors;
-  selectors.push_back(makeSimpleSelector("h1"));
-  selectors.push_back(makeDotSelector("p", "note"));
-  auto rule = makeRule(std::move(selectors), {});
-  struct Case {
-    std::unique_ptr<Selector> probe;
-    bool expected;
-  };
-  Case cases[] = {
-      {makeSimpleSelector("h1"), true},   {makeSimpleSelector("p.note"), true},
-      {makeDotSelector("h1", ""), false}, {makeSimpleSelector("H1"), false},
-      {makeSimpleSelector("p"), false},   {makeSimpleSelector(""), false},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.probe->text());
-    EXPECT_EQ(rule->matches(c.probe.get()), c.expected);
-    EXPECT_EQ(rule->appliesTo(c.probe->text()), c.expected);
-  }
-  EXPECT_FALSE(rule->matches(nullptr));
-}
-
 TEST(RuleTest, MakeRuleTakesBothListsInOrder) {
   SelectorList selectors;
   selectors.push_back(makeSimpleSelector("h1"));
@@ -339,7 +318,13 @@ TEST_F(StylesheetTest, IndexedLookupsAgreeWithAWalkOverEveryRule) {
       DeclarationRefs walked;
       std::map<PropertyId, std::string> merged;
       for (const auto& rule : sheet.rules()) {
-        if (!rule->appliesTo(name)) continue;
+        const auto& selectors = rule->selectors();
+        if (std::none_of(selectors.begin(), selectors.end(),
+                         [&](const auto& selector) {
+                           return selector->text() == name;
+                         })) {
+          continue;
+        }
         for (const auto& declaration : rule->declarations()) {
           walked.push_back(declaration.get());
           merged[declaration->property()] = declaration->value();
