@@ -2,10 +2,11 @@
 # Plants small faults in src/ one at a time and runs the native suite after
 # each, to find faults the tests let through. A developer tool, not a CI
 # step. The sites are drawn at random from the operators and small integer
-# constants of the native sources; the same seed draws the same list. Each
-# fault is planted in a copy of the tree (the working tree is never
-# changed), the copy's native Debug tree is rebuilt incrementally, and the
-# suite runs with ctest in parallel. A fault that does not build is not
+# constants of the native sources (the files under src/ that the native
+# build compiles or includes); the same seed on the same tree draws the same
+# list. Each fault is planted in a copy of the tree (the working tree is
+# never changed), the copy's native Debug tree is rebuilt incrementally, and
+# the suite runs with ctest in parallel. A fault that does not build is not
 # counted; a test that fails or times out catches it.
 #
 #   scripts/mutants.sh [--sites N] [--seed S] [--budget MINUTES] [--jobs J]
@@ -17,7 +18,7 @@
 # --jobs    parallel compile and test jobs (default 8)
 # --tree    work folder for the copy and its build (default build-mutants/)
 # --only    draw only from source paths matching this regular expression
-# --list    print the drawn sites and stop
+# --list    print the drawn sites and stop (after building the copy)
 #
 # Prints one line per fault, then "caught X of Y" and the faults that no
 # test caught, each with its line before and after; the summary is also
@@ -136,11 +137,32 @@ def sites_of(path):
     return found
 
 
+def compiled_sources(build_dir, source_dir):
+    """The files under src/ that the native build compiles or includes, as
+    its dependency log records them; None without a built tree."""
+    deps = subprocess.run(["ninja", "-C", build_dir, "-t", "deps"],
+                          capture_output=True, text=True)
+    if deps.returncode != 0 or not deps.stdout:
+        return None
+    prefix = os.path.join(os.path.realpath(source_dir), "")
+    used = set()
+    for line in deps.stdout.splitlines():
+        path = os.path.realpath(line.strip()) if line.startswith(" ") else ""
+        if path.startswith(prefix):
+            used.add(os.path.relpath(path, prefix))
+    return used
+
+
 def native_sources():
     listed = subprocess.run(["git", "-C", root, "ls-files", "src"],
                             check=True, capture_output=True, text=True)
     paths = [p for p in listed.stdout.split()
              if p.endswith((".cc", ".h")) and not WINDOWS_ONLY.search(p)]
+    # Headers that only the Windows backend includes are no native source.
+    used = compiled_sources(os.path.join(os.path.abspath(args.tree), "build"),
+                            os.path.join(os.path.abspath(args.tree), "source"))
+    if used:
+        paths = [p for p in paths if p in used]
     if args.only:
         paths = [p for p in paths if re.search(args.only, p)]
     return sorted(paths)
@@ -162,13 +184,6 @@ def describe(site):
     path, number, _, before, after = site
     return "%s:%d: '%s' -> '%s'" % (path, number, before, after or "(none)")
 
-
-sites, candidates = draw_sites()
-if args.list:
-    for site in sites:
-        print(describe(site))
-    print("%d sites drawn from %d candidates" % (len(sites), candidates))
-    sys.exit(0)
 
 tree = os.path.abspath(args.tree)
 source = os.path.join(tree, "source")
@@ -223,8 +238,16 @@ if not os.path.exists(os.path.join(build, "build.ninja")):
     if run(["cmake", "-S", source, "-B", build, "-G", "Ninja",
             "-DCMAKE_BUILD_TYPE=Debug"]) != 0:
         sys.exit("mutants: cmake failed in " + build)
-if build_copy() != 0 or not suite_passes():
-    sys.exit("mutants: the unchanged tree does not build or pass its tests")
+if build_copy() != 0:
+    sys.exit("mutants: the unchanged tree does not build")
+sites, candidates = draw_sites()
+if args.list:
+    for site in sites:
+        print(describe(site))
+    print("%d sites drawn from %d candidates" % (len(sites), candidates))
+    sys.exit(0)
+if not suite_passes():
+    sys.exit("mutants: the unchanged tree does not pass its tests")
 
 started = time.monotonic()
 caught, missed, stillborn, unrun = [], [], [], []
