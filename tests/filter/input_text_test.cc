@@ -79,6 +79,8 @@ TEST_F(InputTextTest, EncodingsBecomeEightBitText) {
       {"@charset after a blank is no mark",
        textBytes(" @charset \"utf-8\";\xC3\xA9"),
        " @charset \"utf-8\";\xC3\xA9", false},
+      {"@charset with nothing after it", textBytes("@charset \"utf-8\";"),
+       "@charset \"utf-8\";", true},
       {"text cut inside @charset", textBytes("@charset \"utf-"),
        "@charset \"utf-", false},
   };
