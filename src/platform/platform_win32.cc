@@ -117,13 +117,14 @@ BOOL WINAPI countedGlobalUnlock(HGLOBAL block) {
 
 struct CountedCall {
   const char* name;
-  FARPROC replacement;
+  // The stand-in's address, as an import slot holds it.
+  ULONG_PTR replacement;
 };
 const CountedCall kCountedCalls[] = {
-    {"GlobalAlloc", reinterpret_cast<FARPROC>(&countedGlobalAlloc)},
-    {"GlobalFree", reinterpret_cast<FARPROC>(&countedGlobalFree)},
-    {"GlobalLock", reinterpret_cast<FARPROC>(&countedGlobalLock)},
-    {"GlobalUnlock", reinterpret_cast<FARPROC>(&countedGlobalUnlock)},
+    {"GlobalAlloc", reinterpret_cast<ULONG_PTR>(&countedGlobalAlloc)},
+    {"GlobalFree", reinterpret_cast<ULONG_PTR>(&countedGlobalFree)},
+    {"GlobalLock", reinterpret_cast<ULONG_PTR>(&countedGlobalLock)},
+    {"GlobalUnlock", reinterpret_cast<ULONG_PTR>(&countedGlobalUnlock)},
 };
 
 // Points the module's import slots of the counted calls at the stand-ins.
@@ -160,7 +161,7 @@ bool redirectGlobalCalls(HMODULE module) {
         if (!VirtualProtect(&slots->u1.Function, sizeof slots->u1.Function,
                             PAGE_READWRITE, &previous))
           return false;
-        slots->u1.Function = reinterpret_cast<ULONG_PTR>(call.replacement);
+        slots->u1.Function = call.replacement;
         VirtualProtect(&slots->u1.Function, sizeof slots->u1.Function, previous,
                        &previous);
       }
