@@ -22,6 +22,9 @@
 #include "json.h"
 #include "platform/global_block.h"
 #include "platform/platform.h"
+#include "preview_page.h"
+#include "preview_styles.h"
+#include "record/host_block.h"
 #include "record_json.h"
 
 namespace {
@@ -131,6 +134,18 @@ std::optional<int> parseArguments(int argc, char** argv, Options& options) {
       "roundtrip", "Import, pack and export a style sheet; print the CSS text");
   addInput(roundtrip, "FILE", "The CSS text (- for standard input)");
 
+  CLI::App* preview = app.add_subcommand(
+      "preview",
+      "Write an HTML page that shows each style of an import (or of a host "
+      "block) as a styled sample beside its source rules");
+  addInput(preview, "FILE",
+           "The CSS text, or a host block (- for standard input)");
+  preview
+      ->add_option("-o", options.output,
+                   "Write the page to this file (- for standard output)")
+      ->required()
+      ->type_name("PAGE");
+
   for (CLI::App* command :
        app.get_subcommands([](const CLI::App*) { return true; })) {
     command->group("Commands");
@@ -226,6 +241,7 @@ class Harness {
     if (command == "info") return info();
     if (command == "import") return import();
     if (command == "export") return exportBlock();
+    if (command == "preview") return preview();
     return roundtrip();
   }
 
@@ -279,6 +295,11 @@ class Harness {
     std::string text;
     if (!readInput(text)) return kHarnessFailure;
     text.append(4, '\0');
+    return importText(text, resultBytes);
+  }
+
+  // text must end in four zero bytes.
+  uint16_t importText(const std::string& text, std::string& resultBytes) {
     void* resultBlock = nullptr;
     const uint16_t code = importFunction(nullptr, nullptr, text.data(),
                                          &resultBlock, nullptr, nullptr);
@@ -361,6 +382,46 @@ class Harness {
     const std::vector<uint8_t> packed =
         writeHostBlock(kPackedFormatVersion, styles);
     return exportBytes(std::string(packed.begin(), packed.end()));
+  }
+
+  // A file that starts with a host block format version (900 to 1800, a
+  // second byte no style sheet has) is a host block; anything else is a
+  // style sheet, imported as the host imports it.
+  int preview() {
+    std::string bytes;
+    if (!readInput(bytes)) return kHarnessFailure;
+    const std::string& path = options.input;
+    const size_t slash = path.find_last_of("/\\");
+    const std::string fileName =
+        slash == std::string::npos ? path : path.substr(slash + 1);
+    PreviewDocument document;
+    std::string error;
+    bool made = false;
+    if (isHostBlock(bytes)) {
+      made = previewHostBlock(fileName, bytes, document, error);
+    } else {
+      bytes.append(4, '\0');
+      std::string resultBytes;
+      if (const uint16_t code = importText(bytes, resultBytes);
+          code != ResultOk) {
+        return code;
+      }
+      made = previewStyleSheet(fileName, bytes, resultBytes, document, error);
+    }
+    if (!made) {
+      std::cerr << "cssfilter: " << path << ": " << error << "\n";
+      return kHarnessFailure;
+    }
+    if (writeOutput(options.output, renderPreviewPage(document))) return 0;
+    std::cerr << "cssfilter: cannot write " << options.output << "\n";
+    return kHarnessFailure;
+  }
+
+  static bool isHostBlock(const std::string& bytes) {
+    if (bytes.size() < 2) return false;
+    const uint32_t version =
+        static_cast<uint8_t>(bytes[0]) | (static_cast<uint8_t>(bytes[1]) << 8);
+    return version >= kFirstFormatVersion && version <= kLastFormatVersion;
   }
 
   int exportBytes(const std::string& blockBytes) {

@@ -155,6 +155,30 @@ elseif(CASE STREQUAL "kept_files")
       message(FATAL_ERROR "${name} differs from harness_files/${name}")
     endif()
   endforeach()
+elseif(CASE STREQUAL "preview")
+  # A page for a style sheet and one for a host block; the filter's own
+  # refusal comes back as its code.
+  harness(0 out preview styles.css -o styles.html)
+  file(READ "${WORK}/styles.html" page)
+  expect_match("${page}" "^<!DOCTYPE html>" "style sheet page")
+  expect_match("${page}" "<title>Style preview: styles.css</title>"
+               "style sheet page title")
+  expect_match("${page}" "class=\"sample\" data-record=\"1\" style=\""
+               "first sample")
+  expect_match("${page}" "class=\"source-sample\" data-source-record=\"1\""
+               "first source sample")
+  harness(0 out pack no_records.json -o no_styles.blk)
+  harness_to_file(0 styles.json import styles.css)
+  harness(0 out pack styles.json -o styles.blk)
+  harness(0 out preview styles.blk -o block.html)
+  file(READ "${WORK}/block.html" page)
+  expect_match("${page}" "Host block of format version 1800" "block page")
+  expect_match("${page}" "data-record=\"1\"" "block sample")
+  harness(0 out preview styles.css -o -)
+  expect_match("${out}" "^<!DOCTYPE html>" "page on standard output")
+  harness(1 out preview empty.css -o empty.html)
+  harness(2 out preview missing.css -o missing.html)
+  expect_match("${out_errors}" "cannot read missing.css" "missing file")
 elseif(CASE STREQUAL "command_line")
   # Help goes to standard output with status 0, for the program and for
   # each command.
@@ -187,7 +211,8 @@ elseif(CASE STREQUAL "command_line")
       "pack,no_records.json|-o"
       "info,--library|--library"
       "import,a.css,b.css|b.css"
-      "frobnicate,styles.css|frobnicate")
+      "frobnicate,styles.css|frobnicate"
+      "preview,styles.css|-o")
   foreach(fault IN LISTS faults)
     string(REPLACE "," ";" fields "${fault}")
     string(REPLACE "|" ";" fields "${fields}")
