@@ -14,6 +14,7 @@ packages=(
   valgrind clang-format clang-tidy locales
   nlohmann-json3-dev libcli11-dev
   hyperfine librust-cssparser-dev
+  chromium nodejs fonts-dejavu-core
 )
 # The benchmarks' cssparser peer needs cargo; a toolchain already on the
 # PATH serves.
