@@ -129,7 +129,10 @@ elseif(CASE STREQUAL "chain")
 elseif(CASE STREQUAL "kept_files")
   # The files in harness_files/ were written by an earlier build of the
   # harness; reading them and writing them again must give the same bytes,
-  # so that files users keep go on working.
+  # so that files users keep go on working. styles.json, styles.blk,
+  # styles_export.css and info.json also hold what the filter itself makes:
+  # when that changes on purpose they are written anew, and records.json
+  # with records.blk still holds the harness to its earlier reading.
   set(kept "${DATA}/harness_files")
   harness_to_file(0 styles.json import styles.css)
   harness_to_file(0 info.json info)
