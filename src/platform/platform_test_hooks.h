@@ -33,6 +33,20 @@ enum class WriteFault {
 // next one); the hook disarms after firing, 0 disarms it at once.
 void failWriteFile(unsigned callNumber, WriteFault fault = WriteFault::Fail);
 
+// Which code-page conversions a failure counter counts; combine with |.
+inline constexpr unsigned kAnsiToWide = 1;  // multiByteToWide, active code page
+inline constexpr unsigned kUtf8ToWide = 2;  // multiByteToWide, UTF-8
+inline constexpr unsigned kWideToAnsi = 4;
+inline constexpr unsigned kAnyConversion =
+    kAnsiToWide | kUtf8ToWide | kWideToAnsi;
+
+// Makes the callNumber-th counted conversion call from now on fail (1 is the
+// next one), calls that only ask for the size included: it returns 0 and
+// writes nothing, as the converter does when it gives up. The hook disarms
+// after firing; 0 disarms it at once.
+void failConversion(unsigned callNumber,
+                    unsigned countedCalls = kAnyConversion);
+
 // Selects the active ANSI code page of the layer's conversions: in the
 // emulation 1252 or 65001 (UTF-8, standing in for a multi-byte code page),
 // on Windows any installed code page, used in place of the system's. Returns

@@ -25,6 +25,8 @@ struct HookState {
   unsigned globalFailCalls = hooks::kAnyGlobalCall;
   unsigned writeFailCountdown = 0;
   hooks::WriteFault writeFault = hooks::WriteFault::Fail;
+  unsigned conversionFailCountdown = 0;
+  unsigned conversionFailCalls = hooks::kAnyConversion;
   std::atomic<size_t> liveBlocks = 0;
   std::atomic<size_t> outstandingLocks = 0;
   // A code page that tests put in place of the system's; 0 for none.
@@ -37,6 +39,13 @@ bool injectGlobalFailure(unsigned call) {
       (hookState.globalFailCalls & call) == 0)
     return false;
   return --hookState.globalFailCountdown == 0;
+}
+
+bool injectConversionFailure(unsigned call) {
+  if (hookState.conversionFailCountdown == 0 ||
+      (hookState.conversionFailCalls & call) == 0)
+    return false;
+  return --hookState.conversionFailCountdown == 0;
 }
 
 UINT ansiCodePage() {
@@ -240,6 +249,9 @@ bool truncateFileAtPosition(FileHandle file) {
 int multiByteToWide(CodePage codePage, bool failOnInvalid, const char* source,
                     int sourceBytes, char16_t* destination,
                     int destinationUnits) {
+  if (injectConversionFailure(codePage == CodePage::Utf8 ? hooks::kUtf8ToWide
+                                                         : hooks::kAnsiToWide))
+    return 0;
   UINT windowsCodePage =
       codePage == CodePage::Utf8 ? kUtf8CodePage : ansiCodePage();
   DWORD flags = failOnInvalid ? MB_ERR_INVALID_CHARS : 0;
@@ -251,6 +263,7 @@ int multiByteToWide(CodePage codePage, bool failOnInvalid, const char* source,
 
 int wideToAnsi(const char16_t* source, int sourceUnits, char* destination,
                int destinationBytes) {
+  if (injectConversionFailure(hooks::kWideToAnsi)) return 0;
   if (destination == nullptr) destinationBytes = 0;
   return WideCharToMultiByte(ansiCodePage(), 0,
                              reinterpret_cast<LPCWSTR>(source), sourceUnits,
@@ -298,6 +311,11 @@ void failGlobalCall(unsigned callNumber, unsigned countedCalls) {
 void failWriteFile(unsigned callNumber, WriteFault fault) {
   hookState.writeFailCountdown = callNumber;
   hookState.writeFault = fault;
+}
+
+void failConversion(unsigned callNumber, unsigned countedCalls) {
+  hookState.conversionFailCountdown = callNumber;
+  hookState.conversionFailCalls = countedCalls;
 }
 
 bool setActiveCodePage(unsigned codePage) {
@@ -366,6 +384,8 @@ void resetHooks() {
   hookState.globalFailCalls = kAnyGlobalCall;
   hookState.writeFailCountdown = 0;
   hookState.writeFault = WriteFault::Fail;
+  hookState.conversionFailCountdown = 0;
+  hookState.conversionFailCalls = kAnyConversion;
   hookState.ansiCodePage = 0;
 }
 

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "export_fixture.h"
+#include "platform/platform_test_hooks.h"
 #include "support/result_matchers.h"
 
 namespace {
@@ -33,6 +34,34 @@ TEST(CssExporterTest, BadNameAsLastStyleLeavesOutputEmpty) {
 
   EXPECT_RESULT(ResultBadStyleName, resultOf([&] { exporter.run(); }));
   EXPECT_TRUE(sink.pieces.empty());
+}
+
+TEST(CssExporterTest, NameConversionFailureStopsTheJobBeforeAnyText) {
+  TableBuilder builder;
+  builder.add(characterStyle("Arial", 0), u"First");
+  builder.add(characterStyle("Arial", 0), u"Caf\u00E9");
+  builder.add(characterStyle("Arial", 0), u"Last");
+  const std::string good = exportText(builder.build());
+  // Every conversion call fails in turn, until a run no longer meets one;
+  // each of the three names needs at least one call.
+  constexpr unsigned kMaxCalls = 100;
+  unsigned call = 1;
+  for (; call < kMaxCalls; ++call) {
+    SCOPED_TRACE("conversion " + std::to_string(call));
+    RecordingSink sink;
+    CssExporter exporter(builder.build(), sink);
+    platform::hooks::failConversion(call, platform::hooks::kWideToAnsi);
+    const ResultCode result = resultOf([&] { exporter.run(); });
+    platform::hooks::failConversion(0);
+    if (result == ResultOk) {
+      EXPECT_EQ(good, sink.joined());
+      break;
+    }
+    EXPECT_RESULT(ResultUnexpected, result);
+    EXPECT_TRUE(sink.pieces.empty());
+  }
+  EXPECT_GT(call, 3u);
+  EXPECT_LT(call, kMaxCalls);
 }
 
 TEST(CssExporterTest, BadNameStopsTheJobEvenWithoutARule) {

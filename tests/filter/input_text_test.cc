@@ -92,6 +92,58 @@ TEST_F(InputTextTest, EncodingsBecomeEightBitText) {
   }
 }
 
+TEST_F(InputTextTest, ConverterFailureRefusesUtf16AndKeepsUtf8AsItIs) {
+  if (!setActiveCodePage(1252)) GTEST_SKIP() << "needs code page 1252";
+  using platform::hooks::kUtf8ToWide;
+  using platform::hooks::kWideToAnsi;
+  // Each conversion is asked for its size first, then to write: calls 1
+  // and 2 of a kind.
+  struct Row {
+    const char* label;
+    Bytes input;
+    unsigned countedCalls;
+    unsigned failingCall;
+    ResultCode expectedResult;
+    std::string expected;  // the text, when the result is ResultOk
+  };
+  const Bytes utf8Marked = textBytes("\xEF\xBB\xBFp{}\xC3\xA9");
+  const Bytes utf8Charset = textBytes("@charset \"utf-8\";p{}\xC3\xA9");
+  const std::vector<Row> rows = {
+      {"UTF-16LE sizing", utf16Bytes(u"p{}\u00E9", false, true), kWideToAnsi, 1,
+       ResultBadData, ""},
+      {"UTF-16LE writing", utf16Bytes(u"p{}\u00E9", false, true), kWideToAnsi,
+       2, ResultBadData, ""},
+      {"UTF-16BE writing", utf16Bytes(u"p{}\u00E9", true, true), kWideToAnsi, 2,
+       ResultBadData, ""},
+      // UTF-8 that cannot be converted is read as 8-bit text, as invalid
+      // UTF-8 is: without its mark, with its @charset line.
+      {"UTF-8 to UTF-16 sizing", utf8Marked, kUtf8ToWide, 1, ResultOk,
+       "p{}\xC3\xA9"},
+      {"UTF-8 to UTF-16 writing", utf8Marked, kUtf8ToWide, 2, ResultOk,
+       "p{}\xC3\xA9"},
+      {"UTF-16 to 8-bit sizing", utf8Marked, kWideToAnsi, 1, ResultOk,
+       "p{}\xC3\xA9"},
+      {"UTF-16 to 8-bit writing", utf8Marked, kWideToAnsi, 2, ResultOk,
+       "p{}\xC3\xA9"},
+      {"@charset, UTF-8 to UTF-16", utf8Charset, kUtf8ToWide, 1, ResultOk,
+       "@charset \"utf-8\";p{}\xC3\xA9"},
+      {"@charset, UTF-16 to 8-bit", utf8Charset, kWideToAnsi, 2, ResultOk,
+       "@charset \"utf-8\";p{}\xC3\xA9"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.label);
+    platform::hooks::failConversion(row.failingCall, row.countedCalls);
+    InputText input;
+    EXPECT_RESULT(row.expectedResult, resultOf([&] {
+                    input = prepareInput(row.input.data(), &resultBlock);
+                  }));
+    platform::hooks::failConversion(0);
+    if (row.expectedResult != ResultOk) continue;
+    EXPECT_EQ(row.expected, input.text());
+    EXPECT_FALSE(input.isConverted());
+  }
+}
+
 TEST_F(InputTextTest, EightBitTextIsReadInPlace) {
   const char text[] = "p { color: red }";
   InputText input;

@@ -1,5 +1,6 @@
-// Every heap allocation and every global block call of a job made to fail in
-// turn, over every fixture: each failing run must return its code and leave
+// Every heap allocation, every global block call and every conversion of the
+// input text or of a style name of a job made to fail in turn, over every
+// fixture: each failing run must return its code and leave
 // nothing behind, and the run that no longer fails must give exactly what a
 // run without faults gives.
 #include <gtest/gtest.h>
@@ -29,13 +30,17 @@ namespace {
 // Stand in the out-parameters so that a run shows whether it wrote them.
 void* const kUntouchedHandle = reinterpret_cast<void*>(0x5A5A5A50);
 constexpr uint32_t kUntouchedCount = 0xA5A5A5A5;
+// The conversions of the input text and of style names on export; those of
+// imported names to UTF-16 are not counted.
+constexpr unsigned kCountedConversions =
+    platform::hooks::kUtf8ToWide | platform::hooks::kWideToAnsi;
 // A broken job would otherwise report the same fault at every point.
 constexpr int kMaxReportedFaults = 5;
 // Runs after the first good one that must be good as well, so that a
 // failure swallowed on the way shows up as a later point that still fails.
 constexpr unsigned kConfirmingRuns = 3;
 
-enum class FaultKind { None, Heap, GlobalBlock };
+enum class FaultKind { None, Heap, GlobalBlock, Conversion };
 
 struct Fault {
   FaultKind kind = FaultKind::None;
@@ -72,6 +77,8 @@ class FaultWindow {
       counting_new::failAllocation(fault.number);
     } else if (fault.kind == FaultKind::GlobalBlock) {
       platform::hooks::failGlobalCall(fault.number);
+    } else if (fault.kind == FaultKind::Conversion) {
+      platform::hooks::failConversion(fault.number, kCountedConversions);
     }
   }
 
@@ -79,6 +86,7 @@ class FaultWindow {
     outcome.heapFailureFired = counting_new::failureFired();
     counting_new::failAllocation(0);
     platform::hooks::failGlobalCall(0);
+    platform::hooks::failConversion(0);
     outcome.allocationsMade = counting_new::allocationCount() - madeBefore;
     outcome.allocationsLeft = counting_new::liveAllocations() - liveBefore;
     outcome.locksLeft = platform::hooks::outstandingLocks();
@@ -111,6 +119,11 @@ class Job {
   virtual Outcome run(Fault fault) = 0;
   // The code a run gives when the number-th global block call fails.
   virtual uint16_t globalFailureCode(unsigned number) const = 0;
+  // The code a run gives when a conversion fails.
+  virtual uint16_t conversionFailureCode() const { return ResultUnexpected; }
+  // The job that a run amounts to when a conversion fails and the job reads
+  // its input in another way instead, or null.
+  virtual Job* conversionFallback() { return nullptr; }
   // A fault of what a failed run left as output, or empty text: by
   // default it hands over nothing.
   virtual std::string failedOutputFault(const Outcome& outcome,
@@ -126,6 +139,23 @@ class ImportJob : public Job {
  public:
   explicit ImportJob(const ImportFixture& fixture) : text(fixture.text) {
     label = "import " + fixture.label;
+    // UTF-8 that cannot be converted is read as 8-bit text, without its
+    // mark and with its @charset line, which a blank in front of it keeps
+    // from being taken as a mark.
+    constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
+    const std::string_view start(reinterpret_cast<const char*>(text.data()),
+                                 std::min<size_t>(text.size(), 9));
+    Bytes fallbackText;
+    if (start.starts_with(kUtf8Mark)) {
+      fallbackText.assign(text.begin() + kUtf8Mark.size(), text.end());
+    } else if (start.starts_with("@charset ")) {
+      fallbackText.push_back(' ');
+      fallbackText.insert(fallbackText.end(), text.begin(), text.end());
+    }
+    if (!fallbackText.empty()) {
+      fallback = std::make_unique<ImportJob>(
+          ImportFixture{fixture.label + " as 8-bit text", fallbackText});
+    }
   }
 
   Outcome run(Fault fault) override {
@@ -147,12 +177,17 @@ class ImportJob : public Job {
   // Every global block of an import is its result block.
   uint16_t globalFailureCode(unsigned) const override { return ResultNoMemory; }
 
+  uint16_t conversionFailureCode() const override { return ResultBadData; }
+
+  Job* conversionFallback() override { return fallback.get(); }
+
   std::string outputFault(const Outcome& outcome) const override {
     return importBlockFault(outcome.output);
   }
 
  private:
   Bytes text;
+  std::unique_ptr<ImportJob> fallback;
 };
 
 // An export of one host block, which every run reads.
@@ -406,6 +441,42 @@ TEST_F(FaultLoopTest, EveryGlobalBlockCallFailsCleanly) {
     }
     std::printf("global block call points, %s: %u\n", job->label.c_str(),
                 number - 1);
+  }
+}
+
+TEST_F(FaultLoopTest, EveryConversionFailsCleanly) {
+  // More calls than any fixture makes.
+  constexpr unsigned kMaxCalls = 1000;
+  for (const std::unique_ptr<Job>& job : jobs) {
+    SCOPED_TRACE(job->label);
+    const Outcome good = goodRun(*job);
+    Job* fallback = job->conversionFallback();
+    const Outcome fallbackGood =
+        fallback != nullptr ? goodRun(*fallback) : good;
+    int faults = 0;
+    unsigned number = 1;
+    for (; number < kMaxCalls; ++number) {
+      const Outcome outcome = job->run({FaultKind::Conversion, number});
+      if (outcome.code == good.code && outcome.output == good.output) break;
+      const std::string fault =
+          fallback != nullptr
+              ? goodRunFault(outcome, fallbackGood)
+              : failedRunFault(*job, outcome, job->conversionFailureCode(),
+                               good);
+      if (!fault.empty()) {
+        ADD_FAILURE() << "conversion " << number << " failed: " << fault;
+        if (++faults == kMaxReportedFaults) break;
+      }
+    }
+    ASSERT_LT(number, kMaxCalls);
+    for (unsigned later = number; later <= number + kConfirmingRuns; ++later) {
+      const Outcome outcome = job->run({FaultKind::Conversion, later});
+      const std::string fault = goodRunFault(outcome, good);
+      if (!fault.empty()) {
+        ADD_FAILURE() << "conversion " << later << " set to fail: " << fault;
+      }
+    }
+    std::printf("conversion points, %s: %u\n", job->label.c_str(), number - 1);
   }
 }
 

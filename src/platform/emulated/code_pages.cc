@@ -230,6 +230,9 @@ int convert(Unit* destination, int destinationUnits, Produce produce) {
 int multiByteToWide(CodePage codePage, bool failOnInvalid, const char* source,
                     int sourceBytes, char16_t* destination,
                     int destinationUnits) {
+  if (emulation::injectConversionFailure(
+          codePage == CodePage::Utf8 ? hooks::kUtf8ToWide : hooks::kAnsiToWide))
+    return 0;
   size_t length = 0;
   if (!sourceLength(source, sourceBytes, &length)) return 0;
   const auto* bytes = reinterpret_cast<const unsigned char*>(source);
@@ -250,6 +253,7 @@ int multiByteToWide(CodePage codePage, bool failOnInvalid, const char* source,
 
 int wideToAnsi(const char16_t* source, int sourceUnits, char* destination,
                int destinationBytes) {
+  if (emulation::injectConversionFailure(hooks::kWideToAnsi)) return 0;
   size_t length = 0;
   if (!sourceLength(source, sourceUnits, &length)) return 0;
   bool utf8 = state().codePage == kUtf8CodePage;

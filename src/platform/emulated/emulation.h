@@ -49,6 +49,8 @@ struct SharedState {
   unsigned globalFailCalls = hooks::kAnyGlobalCall;
   unsigned writeFailCountdown = 0;
   hooks::WriteFault writeFault = hooks::WriteFault::Fail;
+  unsigned conversionFailCountdown = 0;
+  unsigned conversionFailCalls = hooks::kAnyConversion;
   unsigned codePage = kDefaultCodePage;
   bool blocksMove = true;
   std::atomic<uintptr_t> cursor = kArrowCursor;
@@ -59,6 +61,10 @@ struct SharedState {
 // The record of this process: the executable's when it exports one, else
 // this copy's own.
 SharedState& state();
+
+// True when the armed conversion fault fires for this call, one of the
+// hooks::k...ToWide or kWideToAnsi kinds.
+bool injectConversionFailure(unsigned call);
 
 // Reports misuse of the layer on standard error and aborts.
 [[noreturn]] void failCheck(const char* operation, const char* message);

@@ -15,7 +15,7 @@ namespace {
 // exported record uses its own.
 constexpr const char* kSharedStateSymbol = "filterEmulatedPlatformState";
 // "FILTST" and the layout version of SharedState.
-constexpr uint64_t kStateMagic = 0x46494C5453540002;
+constexpr uint64_t kStateMagic = 0x46494C5453540003;
 
 }  // namespace
 }  // namespace platform
@@ -46,9 +46,23 @@ SharedState& state() {
   return *shared;
 }
 
+bool injectConversionFailure(unsigned call) {
+  SharedState& shared = state();
+  if (shared.conversionFailCountdown == 0 ||
+      (shared.conversionFailCalls & call) == 0)
+    return false;
+  return --shared.conversionFailCountdown == 0;
+}
+
 }  // namespace emulation
 
 namespace hooks {
+
+void failConversion(unsigned callNumber, unsigned countedCalls) {
+  emulation::SharedState& shared = emulation::state();
+  shared.conversionFailCountdown = callNumber;
+  shared.conversionFailCalls = countedCalls;
+}
 
 void resetHooks() {
   emulation::SharedState& shared = emulation::state();
@@ -56,6 +70,8 @@ void resetHooks() {
   shared.globalFailCalls = kAnyGlobalCall;
   shared.writeFailCountdown = 0;
   shared.writeFault = WriteFault::Fail;
+  shared.conversionFailCountdown = 0;
+  shared.conversionFailCalls = kAnyConversion;
   shared.codePage = emulation::kDefaultCodePage;
   shared.blocksMove = true;
   emulation::resetProbeHooks();
