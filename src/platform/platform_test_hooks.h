@@ -80,6 +80,13 @@ CursorHandle currentCursor();
 // switch it on. resetHooks leaves it as it is. No effect on Windows.
 void setStrictChecks(bool strict);
 
+// With true, the emulation gives every system colour index a value of its
+// own (Windows repeats values, such as black for several kinds of text), so
+// that a test sees which index a colour came from. Set it before anything
+// reads the system colours: tables built from them keep the values they
+// read. resetHooks leaves it as it is. No effect on Windows.
+void setDistinctSystemColors(bool distinct);
+
 // With false, strict checks keep block data in place on the last unlock.
 // No effect on Windows.
 void setBlocksMove(bool blocksMove);

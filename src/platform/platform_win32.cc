@@ -351,6 +351,8 @@ void setStrictChecks(bool) {}
 
 void setBlocksMove(bool) {}
 
+void setDistinctSystemColors(bool) {}
+
 void setProbesReadMemoryMap(bool) {}
 
 size_t testPageSize() {

@@ -9,8 +9,17 @@
 #include <string_view>
 
 #include "platform/platform.h"
+#include "platform/platform_test_hooks.h"
 
 namespace {
+
+// Windows gives several system colours the same value; made distinct before
+// main, ahead of the table that keeps them, each keyword's colour shows
+// which index it was read from. Windows itself keeps its own values.
+[[maybe_unused]] const bool distinctSystemColorsOn = [] {
+  platform::hooks::setDistinctSystemColors(true);
+  return true;
+}();
 
 constexpr int32_t kNoColor = -1;
 

@@ -53,6 +53,7 @@ struct SharedState {
   unsigned conversionFailCalls = hooks::kAnyConversion;
   unsigned codePage = kDefaultCodePage;
   bool blocksMove = true;
+  bool distinctSystemColors = false;
   std::atomic<uintptr_t> cursor = kArrowCursor;
   std::atomic<BlockHeader*> retiredHeaders[kRetiredHeaderSlots] = {};
   std::atomic<size_t> nextRetiredSlot = 0;

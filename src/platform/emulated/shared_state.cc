@@ -15,7 +15,7 @@ namespace {
 // exported record uses its own.
 constexpr const char* kSharedStateSymbol = "filterEmulatedPlatformState";
 // "FILTST" and the layout version of SharedState.
-constexpr uint64_t kStateMagic = 0x46494C5453540003;
+constexpr uint64_t kStateMagic = 0x46494C5453540004;
 
 }  // namespace
 }  // namespace platform

@@ -1,7 +1,9 @@
 // System colours of the Linux emulation: the Windows defaults.
 #include <cstdint>
 
+#include "platform/emulated/emulation.h"
 #include "platform/platform.h"
+#include "platform/platform_test_hooks.h"
 
 namespace platform {
 namespace {
@@ -48,7 +50,20 @@ constexpr uint32_t kSystemColors[31] = {
 
 uint32_t systemColor(int colorIndex) {
   if (colorIndex < 0 || colorIndex > 30) return 0;
+  if (emulation::state().distinctSystemColors) {
+    // Three different bytes, so that a swap of red and blue shows as well.
+    const auto index = static_cast<uint32_t>(colorIndex);
+    return rgb(index, 0x80 + index, 0xFF - index);
+  }
   return kSystemColors[colorIndex];
 }
+
+namespace hooks {
+
+void setDistinctSystemColors(bool distinct) {
+  emulation::state().distinctSystemColors = distinct;
+}
+
+}  // namespace hooks
 
 }  // namespace platform
