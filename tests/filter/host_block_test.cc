@@ -1,5 +1,5 @@
-// The walk of the host style table: which records are exported, how names
-// are read, and positions.
+// The walk of the host style table: which records are exported and how
+// names are read.
 #include "record/host_block.h"
 
 #include <gtest/gtest.h>
