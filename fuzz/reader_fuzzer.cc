@@ -33,25 +33,26 @@ bool passesAgain(PropertyId property, std::string_view value) {
 }
 
 void checkRule(const Rule& rule) {
-  for (const auto& selector : rule.selectors()) {
-    if (selector == nullptr) reportFault("a rule holds a null selector");
+  for (const Selector& selector : rule.selectors()) {
+    if (selector.kind() == SelectorKind::None) {
+      reportFault("a rule holds a selector of no kind");
+    }
     // Members are tidied: only a single character may be a space. A member
     // of spaces alone is tidied away to the empty text, which stays.
-    const std::string_view text = selector->text();
+    const std::string_view text = selector.text();
     if (text.size() > 1 &&
         (isSpaceByte(text.front()) || isSpaceByte(text.back()))) {
       reportFault("selector \"" + std::string(text) +
                   "\" keeps a leading or trailing space");
     }
   }
-  for (const auto& declaration : rule.declarations()) {
-    if (declaration == nullptr) reportFault("a rule holds a null declaration");
-    const PropertyId property = declaration->property();
+  for (const Declaration& declaration : rule.declarations()) {
+    const PropertyId property = declaration.property();
     const std::string_view name = propertyNameOf(property);
     if (name.empty()) {
       reportFault("declaration of property id " + std::to_string(property));
     }
-    const std::string& value = declaration->value();
+    const std::string_view value = declaration.value();
     if (!passesAgain(property, value)) {
       reportFault(std::string(name) + ": \"" + value +
                   "\" does not pass validation again as it is");
@@ -72,9 +73,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (result == -1 && !sheet.isEmpty()) {
     reportFault("readStyleSheet declined the text but added rules");
   }
-  for (const auto& rule : sheet.rules()) {
-    if (rule == nullptr) reportFault("the sheet holds a null rule");
-    checkRule(*rule);
-  }
+  for (const Rule& rule : sheet.rules()) checkRule(rule);
   return 0;
 }

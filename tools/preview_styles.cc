@@ -302,15 +302,15 @@ PreviewGroup previewGroupOf(const HostBlockStyle& style) {
 std::string recordCssOf(const HostBlockStyle& style) {
   const StyleRecord& record = style.record;
   CssList css;
-  const std::unique_ptr<Rule> rule =
+  const std::unique_ptr<MappedRule> rule =
       mapStyleRecord(HostStyle{record, style.name}, "preview");
   if (rule != nullptr) {
-    for (const auto& declaration : rule->declarations()) {
-      const std::string_view property = propertyNameOf(declaration->property());
+    for (const Declaration& declaration : rule->declarations()) {
+      const std::string_view property = propertyNameOf(declaration.property());
       if (property == "font-family") {
         css.add(property, cssString(faceNameOf(record)));
       } else {
-        css.add(property, declaration->value());
+        css.add(property, declaration.value());
       }
     }
   }

@@ -48,17 +48,17 @@ size_t runLength(const CharTable& table, std::string_view text,
 
 DeclarationParser::DeclarationParser() : shorthands(*this) {
   pendingName.reserve(kInitialValueCapacity);
-  pendingValue.reserve(kInitialValueCapacity);
   loweredValue.reserve(kInitialValueCapacity);
 }
 
 // A ';' ends a declaration wherever it stands, inside quotes too, and the
 // last byte of the block ends the last one.
-std::optional<DeclarationList> DeclarationParser::parseDeclarationBlock(
-    std::string_view block) {
-  if (block.empty()) return std::nullopt;
+bool DeclarationParser::parseDeclarationBlock(std::string_view block,
+                                              const ParseTexts& blockTexts) {
   DeclarationList& list = pending;
   list.clear();
+  if (block.empty()) return false;
+  texts = &blockTexts;
   pendingName.clear();
   pendingValue.clear();
   bool inValue = false;
@@ -76,24 +76,24 @@ std::optional<DeclarationList> DeclarationParser::parseDeclarationBlock(
       pendingValue.append(block.data() + i, run);
       i += run - 1;
     } else if (isSpaceChar(c) && !pendingValue.empty()) {
-      pendingValue.push_back(' ');
+      // Other space characters become a space, which the block does not
+      // hold there.
+      if (c == ' ') {
+        pendingValue.append(block.data() + i, 1);
+      } else {
+        pendingValue.appendOther(' ');
+      }
     }
     if (c == ';' || i == last) {
       inValue = false;
       if (!pendingName.empty() && !pendingValue.empty()) {
-        addDeclaration(list, pendingName, pendingValue);
+        addDeclaration(list, pendingName, pendingValue.view());
       }
       pendingName.clear();
       pendingValue.clear();
     }
   }
-  // Built in a reused list and moved into one of the exact size, so a rule
-  // holds no spare capacity.
-  DeclarationList declarations;
-  declarations.reserve(list.size());
-  for (auto& declaration : list) declarations.push_back(std::move(declaration));
-  list.clear();
-  return declarations;
+  return true;
 }
 
 void DeclarationParser::addDeclaration(DeclarationList& list,
@@ -153,7 +153,9 @@ bool DeclarationParser::acceptsValue(PropertyId property,
 void DeclarationParser::appendLonghand(DeclarationList& list,
                                        PropertyId property,
                                        std::string_view value) {
+  // Only the unquoted text is kept, and copied only when it is no part of
+  // the source.
   if (auto declaration = makeDeclaration(property, trimRightView(value))) {
-    list.push_back(std::move(declaration));
+    list.emplace_back(property, texts->keep(declaration->value()));
   }
 }

@@ -3,10 +3,11 @@
 // validated before it enters the list.
 #pragma once
 
-#include <optional>
 #include <string>
 #include <string_view>
 
+#include "css/parse_texts.h"
+#include "css/piece_text.h"
 #include "css/shorthands.h"
 #include "keywords/keyword_types.h"
 #include "model/stylesheet.h"
@@ -18,9 +19,12 @@ class DeclarationParser {
   DeclarationParser(const DeclarationParser&) = delete;
   DeclarationParser& operator=(const DeclarationParser&) = delete;
 
-  // The accepted declarations of block, in written order after expansion.
-  // None when block is empty; the list may be empty otherwise.
-  std::optional<DeclarationList> parseDeclarationBlock(std::string_view block);
+  // Reads the accepted declarations of block, in written order after
+  // expansion, with their texts kept by texts. False, with none, when block
+  // is empty; true with possibly none otherwise.
+  bool parseDeclarationBlock(std::string_view block, const ParseTexts& texts);
+  // The declarations of the last block, until the next call.
+  const DeclarationList& declarations() const { return pending; }
   // Routes one pair: shorthands to their expansion, other known properties
   // to addLonghand; an unknown name (any letter case) is dropped.
   void addDeclaration(DeclarationList& list, std::string_view name,
@@ -36,8 +40,10 @@ class DeclarationParser {
                       std::string_view value);
 
  private:
+  const ParseTexts* texts = nullptr;
   std::string pendingName;
-  std::string pendingValue;
+  // The value being read: a view of the block while it is one.
+  PieceText pendingValue;
   std::string loweredValue;
   DeclarationList pending;
   ShorthandExpander shorthands;

@@ -1,13 +1,10 @@
 // The reader's main loop: scanner steps in, rules out.
 #include "css/reader.h"
 
-#include <optional>
-#include <utility>
-
 #include "css/declaration_parser.h"
+#include "css/parse_texts.h"
 #include "css/scanner.h"
 #include "css/selector_parser.h"
-#include "model/model_factory.h"
 #include "model/stylesheet.h"
 
 namespace {
@@ -28,25 +25,24 @@ int CssReader::read(std::string_view cssText, Stylesheet& sheet) {
   if (!scanner.loadText(cssText)) return -1;
   if (scanner.isHtmlDocument()) return -1;
 
-  std::optional<SelectorList> selectors;
+  const ParseTexts texts(cssText, sheet);
+  bool haveSelectors = false;
   do {
     scanner.nextToken();
     switch (scanner.state()) {
       case ReaderState::RulePrelude:
-        selectors = selectorParser.parseSelectorGroup(scanner.token());
+        haveSelectors =
+            selectorParser.parseSelectorGroup(scanner.token(), texts);
         break;
       case ReaderState::BlockDone:
         // A block without selectors (an at-rule's, or one after an empty
         // prelude) can make no rule, so it is not parsed at all.
-        if (selectors) {
-          std::optional<DeclarationList> declarations =
-              declarationParser.parseDeclarationBlock(scanner.token());
-          if (declarations) {
-            sheet.addRule(
-                makeRule(std::move(*selectors), std::move(*declarations)));
-          }
+        if (haveSelectors &&
+            declarationParser.parseDeclarationBlock(scanner.token(), texts)) {
+          sheet.addRule(selectorParser.selectors(),
+                        declarationParser.declarations());
         }
-        selectors.reset();
+        haveSelectors = false;
         scanner.setState(ReaderState::Prelude);
         break;
       case ReaderState::Prelude:

@@ -5,7 +5,9 @@
 
 class Stylesheet;
 
-// Reads 8-bit CSS text into sheet, appending rules in document order.
+// Reads 8-bit CSS text into sheet, appending rules in document order. The
+// rules view cssText wherever the reader leaves a text as written, so it
+// must stay alive and unchanged as long as sheet.
 // Returns 0 when the text was read to its end (with or without rules), -1
 // when it was declined: empty, or beginning like an HTML document. Holds no
 // state between calls, so parses may run on several threads at once.

@@ -33,11 +33,7 @@ constexpr CharTable kBlockSpecial = makeCharTable([](unsigned char c) {
 constexpr CharTable kAtRuleSpecial = makeCharTable(
     [](unsigned char c) { return c == '{' || c == '}' || mayStartComment(c); });
 
-constexpr size_t kInitialTokenCapacity = 256;
-
 }  // namespace
-
-Scanner::Scanner() { tokenText.reserve(kInitialTokenCapacity); }
 
 bool Scanner::loadText(std::string_view newText) {
   text = newText;
@@ -145,7 +141,7 @@ bool Scanner::readPrelude() {
   const size_t size = text.size();
   while (cursor < size) {
     size_t runEnd = plainRunEnd(kPreludeSpecial);
-    tokenText.append(text.data() + cursor, runEnd - cursor);
+    appendToken(cursor, runEnd - cursor);
     cursor = runEnd;
     if (cursor == size) break;
     char c = text[cursor];
@@ -157,7 +153,7 @@ bool Scanner::readPrelude() {
       if (c == '{' || c == ';') break;
     }
     if (c == '@') readerState = ReaderState::AtRulePrelude;
-    if (!isControlChar(c)) tokenText.push_back(c);
+    if (!isControlChar(c)) appendToken(cursor, 1);
     ++cursor;
   }
   if (cursor == size) return false;
@@ -188,7 +184,7 @@ void Scanner::readBlock() {
   const size_t size = text.size();
   while (cursor < size) {
     size_t runEnd = plainRunEnd(kBlockSpecial);
-    tokenText.append(text.data() + cursor, runEnd - cursor);
+    appendToken(cursor, runEnd - cursor);
     cursor = runEnd;
     if (cursor == size) break;
     char c = text[cursor];
@@ -199,7 +195,7 @@ void Scanner::readBlock() {
       c = text[cursor];
       if (c == '}') break;
     }
-    if (!isControlChar(c)) tokenText.push_back(c);
+    if (!isControlChar(c)) appendToken(cursor, 1);
     ++cursor;
   }
   readerState = ReaderState::BlockDone;

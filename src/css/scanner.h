@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "css/char_table.h"
+#include "css/piece_text.h"
 
 enum class ReaderState : int32_t {
   // Between rules: the next step reads a prelude.
@@ -25,7 +26,7 @@ enum class ReaderState : int32_t {
 // must stay alive while the scanner is used.
 class Scanner {
  public:
-  Scanner();
+  Scanner() = default;
   Scanner(const Scanner&) = delete;
   Scanner& operator=(const Scanner&) = delete;
 
@@ -49,8 +50,9 @@ class Scanner {
   ReaderState state() const { return readerState; }
   void setState(ReaderState state) { readerState = state; }
   // The latest prelude or block content, without control characters and
-  // comments. Valid until the next call of nextToken.
-  std::string_view token() const { return tokenText; }
+  // comments: a view of the text where nothing was dropped from it, else of
+  // the scanner's copy. Valid until the next call of nextToken.
+  std::string_view token() const { return tokenText.view(); }
 
  private:
   // Return true when the scanning step is done.
@@ -61,9 +63,13 @@ class Scanner {
   // The end of the run from the cursor of bytes that need no handling of
   // their own, given the bytes that end a run in this kind of token.
   size_t plainRunEnd(const CharTable& special) const;
+  // Appends the count bytes of the text at position to the token.
+  void appendToken(size_t position, size_t count) {
+    tokenText.append(text.data() + position, count);
+  }
 
   std::string_view text;
   size_t cursor = 0;
   ReaderState readerState = ReaderState::Prelude;
-  std::string tokenText;
+  PieceText tokenText;
 };

@@ -40,10 +40,10 @@ bool tidiedInPlace(std::string_view written, std::string_view& tidied) {
 
 }  // namespace
 
-std::optional<SelectorList> SelectorParser::parseSelectorGroup(
-    std::string_view prelude) {
-  if (prelude.empty()) return std::nullopt;
+bool SelectorParser::parseSelectorGroup(std::string_view prelude,
+                                        const ParseTexts& texts) {
   pending.clear();
+  if (prelude.empty()) return false;
   size_t position = 0;
   while (position <= prelude.size()) {
     size_t comma = prelude.find(',', position);
@@ -55,22 +55,16 @@ std::optional<SelectorList> SelectorParser::parseSelectorGroup(
     // other callers may not have.
     std::string_view tidied;
     if (tidiedInPlace(written, tidied)) {
-      if (!written.empty()) pending.push_back(makeSelector(tidied));
+      if (!written.empty()) pending.push_back(makeSelector(texts.keep(tidied)));
       continue;
     }
     member.assign(written);
     std::erase_if(member, [](char c) { return isControlChar(c); });
     if (member.empty()) continue;
     normalizeSelector(member);
-    pending.push_back(makeSelector(member));
+    pending.push_back(makeSelector(texts.keep(member)));
   }
-  // Built in a reused list and moved into one of the exact size, so a rule
-  // holds no spare capacity.
-  SelectorList selectors;
-  selectors.reserve(pending.size());
-  for (auto& selector : pending) selectors.push_back(std::move(selector));
-  pending.clear();
-  return selectors;
+  return true;
 }
 
 void normalizeSelector(std::string& member) {
@@ -117,15 +111,15 @@ void normalizeSelector(std::string& member) {
   member.resize(write);
 }
 
-std::unique_ptr<Selector> makeSelector(std::string_view member) {
+Selector makeSelector(std::string_view member) {
   if (member == "*") return makeWildcardSelector();
   size_t dot = member.find('.');
   if (dot != std::string_view::npos) {
-    return makeDotSelector(member.substr(0, dot), member.substr(dot + 1));
+    return Selector(SelectorKind::Dot, member, dot);
   }
   size_t hash = member.find('#');
   if (hash != std::string_view::npos) {
-    return makeHashSelector(member.substr(0, hash), member.substr(hash + 1));
+    return Selector(SelectorKind::Hash, member, hash);
   }
   return makeSimpleSelector(member);
 }

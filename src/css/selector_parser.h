@@ -1,21 +1,23 @@
 // Selector groups: a rule prelude cut at commas into tidied selectors.
 #pragma once
 
-#include <memory>
-#include <optional>
 #include <string>
 #include <string_view>
 
+#include "css/parse_texts.h"
 #include "model/stylesheet.h"
 
 // Reads preludes into selector lists, reusing one member buffer; one parser
 // serves one parse.
 class SelectorParser {
  public:
-  // The members of prelude in written order, each tidied and made into a
-  // selector; empty members are skipped. None when prelude is empty; an
-  // empty list when it holds nothing but commas.
-  std::optional<SelectorList> parseSelectorGroup(std::string_view prelude);
+  // Reads the members of prelude in written order, each tidied and made
+  // into a selector whose text texts keeps; empty members are skipped.
+  // False, with no selectors, when prelude is empty; true with none when it
+  // holds nothing but commas.
+  bool parseSelectorGroup(std::string_view prelude, const ParseTexts& texts);
+  // The selectors of the last group, until the next call.
+  const SelectorList& selectors() const { return pending; }
 
  private:
   std::string member;
@@ -27,7 +29,8 @@ class SelectorParser {
 // each run of spaces, and loses one space on each side of a '>' or '+'.
 void normalizeSelector(std::string& member);
 
-// "*" gives a WildcardSelector; a member with a '.' a DotSelector split at
-// the first '.'; else one with a '#' a HashSelector split at the first '#';
-// anything else a SimpleSelector of the whole member.
-std::unique_ptr<Selector> makeSelector(std::string_view member);
+// "*" gives a Wildcard selector; a member with a '.' a Dot selector split
+// at the first '.'; else one with a '#' a Hash selector split at the first
+// '#'; anything else a Simple selector of the whole member. The selector
+// views member.
+Selector makeSelector(std::string_view member);

@@ -72,16 +72,21 @@ BorderWordKind classifyBorderWord(std::string_view word,
 
 void splitWords(std::string_view value, std::string& wordText,
                 std::vector<std::string_view>& words) {
-  wordText.assign(value);
-  if (!wordText.empty() && isQuote(wordText.front()) &&
-      isQuote(wordText.back())) {
+  std::string_view text = value;
+  if (!text.empty() && isQuote(text.front()) && isQuote(text.back())) {
     // A lone quote is both the first and the last byte: nothing is left.
-    wordText.erase(0, 1);
-    if (!wordText.empty()) wordText.pop_back();
+    text.remove_prefix(1);
+    if (!text.empty()) text.remove_suffix(1);
   }
-  compactColorFunctions(wordText);
+  // Only a colour function can be squeezed; without one the words are
+  // views of value itself.
+  if (text.find("rgb") != std::string_view::npos) {
+    wordText.assign(text);
+    compactColorFunctions(wordText);
+    text = wordText;
+  }
   words.clear();
-  forEachWord(wordText, [&](std::string_view word) { words.push_back(word); });
+  forEachWord(text, [&](std::string_view word) { words.push_back(word); });
 }
 
 int widthKeywordPixels(std::string_view word) {

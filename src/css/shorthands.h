@@ -37,7 +37,8 @@ enum class BorderSide {
 // Cuts value into words: one pair of surrounding quotes (either kind on
 // either side) goes, the blanks inside rgb( and rgba( groups go, and the
 // rest is cut at spaces. A leading space gives an empty first word. The
-// words view wordText, which is overwritten.
+// words view value itself when no rgb group is squeezed, else wordText,
+// which is overwritten.
 void splitWords(std::string_view value, std::string& wordText,
                 std::vector<std::string_view>& words);
 // 2, 4 or 6 for thin, medium or thick in any letter case; 0 otherwise.

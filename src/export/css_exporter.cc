@@ -42,8 +42,10 @@ void CssExporter::exportStyles() {
     start = end;
     if (index >= table.styles.size()) continue;
     reduceAgainstParent(table, index);
-    std::unique_ptr<Rule> rule =
+    const std::unique_ptr<MappedRule> rule =
         mapStyleRecord(table.styles[index], selectorName);
-    if (rule != nullptr) writer.writeRule(*rule);
+    if (rule != nullptr) {
+      writer.writeRule(rule->selectors(), rule->declarations());
+    }
   }
 }

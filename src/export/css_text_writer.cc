@@ -8,15 +8,16 @@
 #include "keywords/keywords.h"
 #include "model/stylesheet.h"
 
-void CssTextWriter::writeRule(const Rule& rule) {
+void CssTextWriter::writeRule(std::span<const Selector> selectors,
+                              std::span<const Declaration> declarations) {
   std::string_view selector;
-  if (!rule.selectors().empty()) selector = rule.selectors().front()->text();
+  if (!selectors.empty()) selector = selectors.front().text();
   appendLine({selector, " {"});
-  for (const auto& declaration : rule.declarations()) {
-    std::string_view name = propertyNameOf(declaration->property());
+  for (const Declaration& declaration : declarations) {
+    std::string_view name = propertyNameOf(declaration.property());
     std::string_view quote =
-        declaration->property() == prop::kFontFamily ? "'" : "";
-    appendLine({"\r\n\t", name, ": ", quote, declaration->value(), quote, ";"});
+        declaration.property() == prop::kFontFamily ? "'" : "";
+    appendLine({"\r\n\t", name, ": ", quote, declaration.value(), quote, ";"});
   }
   appendLine({"\r\n}\r\n"});
   if (pending >= kDeliveryThreshold) deliverPending();

@@ -5,11 +5,12 @@
 #include <array>
 #include <cstddef>
 #include <initializer_list>
+#include <span>
 #include <string_view>
 
 #include "export/text_sink.h"
-
-class Rule;
+#include "model/declaration.h"
+#include "model/selector.h"
 
 class CssTextWriter {
  public:
@@ -22,12 +23,14 @@ class CssTextWriter {
   CssTextWriter(const CssTextWriter&) = delete;
   CssTextWriter& operator=(const CssTextWriter&) = delete;
 
-  // Appends the rule: its first selector and " {", one "\r\n\t" property
+  // Appends the rule of selectors and declarations: its first selector and
+  // " {", one "\r\n\t" property
   // ": " value ";" line per declaration (the font-family value in single
   // quotes, no value escaped), then "\r\n}\r\n". Delivers when the rule
   // leaves kDeliveryThreshold bytes or more pending; the rest stays pending.
   // Passes on the sink's result codes.
-  void writeRule(const Rule& rule);
+  void writeRule(std::span<const Selector> selectors,
+                 std::span<const Declaration> declarations);
   // Hands the pending bytes to the sink, if there are any.
   void deliverPending();
 

@@ -36,19 +36,25 @@ bool isBodyStyle(const HostStyle& style) {
   return style.record.nameSize == kBodyNameSize && isBodyName(style.name);
 }
 
+// Builds the declarations of a MappedRule, keeping each value in the rule's
+// texts.
 class DeclarationBuilder {
  public:
   // Most rules need fewer; one allocation instead of several regrowths.
-  DeclarationBuilder() { declarations.reserve(16); }
-  void add(PropertyId property, std::string_view text) {
-    auto declaration = makeDeclaration(property, text);
-    if (declaration != nullptr) declarations.push_back(std::move(declaration));
+  DeclarationBuilder() : rule(std::make_unique<MappedRule>()) {
+    rule->declarationList.reserve(16);
   }
-  DeclarationList take() { return std::move(declarations); }
-  bool isEmpty() const { return declarations.empty(); }
+  void add(PropertyId property, std::string_view text) {
+    if (auto declaration = makeDeclaration(property, text)) {
+      rule->declarationList.emplace_back(
+          property, rule->texts.keep(declaration->value()));
+    }
+  }
+  std::unique_ptr<MappedRule> take() { return std::move(rule); }
+  bool isEmpty() const { return rule->declarationList.empty(); }
 
  private:
-  DeclarationList declarations;
+  std::unique_ptr<MappedRule> rule;
 };
 
 void addBorders(const StyleRecord& record, DeclarationBuilder& out) {
@@ -215,8 +221,8 @@ std::string boxText(uint16_t sideBits, std::string_view amount,
   return side(kTop) + " " + side(kLeft) + " " + side(kBottom);
 }
 
-std::unique_ptr<Rule> mapStyleRecord(const HostStyle& style,
-                                     std::string_view selectorName) {
+std::unique_ptr<MappedRule> mapStyleRecord(const HostStyle& style,
+                                           std::string_view selectorName) {
   const StyleRecord& record = style.record;
   DeclarationBuilder declarations;
   bool paragraph = record.styleKind == kParagraphStyle;
@@ -228,7 +234,7 @@ std::unique_ptr<Rule> mapStyleRecord(const HostStyle& style,
   }
   if (declarations.isEmpty()) return nullptr;
 
-  SelectorList selectors;
-  selectors.push_back(makeSimpleSelector(selectorName));
-  return makeRule(std::move(selectors), declarations.take());
+  std::unique_ptr<MappedRule> rule = declarations.take();
+  rule->selector = makeSimpleSelector(selectorName);
+  return rule;
 }

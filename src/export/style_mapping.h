@@ -4,12 +4,24 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 
+#include "model/stylesheet.h"
 #include "record/host_style.h"
 
-class Rule;
+// The rule of one host style: its one selector and its declarations,
+// which view the rule's own texts (the selector views the name it was
+// given).
+struct MappedRule {
+  std::span<const Selector> selectors() const { return {&selector, 1}; }
+  std::span<const Declaration> declarations() const { return declarationList; }
+
+  Selector selector;
+  DeclarationList declarationList;
+  TextStore texts;
+};
 
 // The selector text of a style name: the name in the active ANSI code page
 // with every blank made "_". Raises ResultBadStyleName when the converted
@@ -17,10 +29,10 @@ class Rule;
 // converted.
 std::string selectorNameOf(std::u16string_view name);
 
-// The rule of style under the selector text selectorName, or null when the
-// style carries no declaration.
-std::unique_ptr<Rule> mapStyleRecord(const HostStyle& style,
-                                     std::string_view selectorName);
+// The rule of style under the selector text selectorName, which must
+// outlive it, or null when the style carries no declaration.
+std::unique_ptr<MappedRule> mapStyleRecord(const HostStyle& style,
+                                           std::string_view selectorName);
 
 // The border-width or padding text of the four side bits of borderFlags
 // (left 0x1, right 0x2, top 0x4, bottom 0x8): a bordered side gives amount,

@@ -215,7 +215,7 @@ void RecordMapping::mapTableCell() {
   // A later padding that is no absolute length unsets the side again.
   int32_t padding[4] = {kPaddingUnset, kPaddingUnset, kPaddingUnset,
                         kPaddingUnset};
-  const auto paddingOf = [](const std::string& text) {
+  const auto paddingOf = [](std::string_view text) {
     const LengthValue length = parseLength(text);
     return isAbsoluteUnit(length.unit) ? toTwips(length.number, length.unit)
                                        : kPaddingUnset;

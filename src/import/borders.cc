@@ -91,7 +91,7 @@ BorderSet collectBorders(const DeclarationRefs& declarations) {
 
   for (const Declaration* declaration : declarations) {
     const BorderProperty target = borderPropertyOf(declaration->property());
-    const std::string& value = declaration->value();
+    const std::string_view value = declaration->value();
     switch (target.part) {
       case BorderPart::None:
         break;

@@ -39,13 +39,9 @@ OwnedGlobalBlock CssImporter::run() {
 
   const size_t ruleCount = stylesheet->rules().size();
   size_t rulesStarted = 0;
-  for (const std::unique_ptr<Rule>& rule : stylesheet->rules()) {
+  for (const Rule& rule : stylesheet->rules()) {
     writer.setProgress(++rulesStarted, ruleCount);
-    if (!rule) continue;
-    for (const std::unique_ptr<Selector>& selector : rule->selectors()) {
-      if (!selector) continue;
-      buildRecord(*selector);
-    }
+    for (const Selector& selector : rule.selectors()) buildRecord(selector);
   }
   return writer.finish();
 }

@@ -1,33 +1,22 @@
 // Declarations: one property and its value text.
 #pragma once
 
-#include <string>
 #include <string_view>
 
 #include "keywords/keyword_types.h"
 
+// A plain value: the value text is a view, which must stay alive and
+// unchanged as long as the declaration is used (for the declarations of a
+// Stylesheet, the sheet's input or its own texts).
 class Declaration {
  public:
-  Declaration(PropertyId property, std::string value)
-      : propertyId(property), valueText(std::move(value)) {}
-  virtual ~Declaration() = default;
+  Declaration(PropertyId property, std::string_view value)
+      : propertyId(property), valueText(value) {}
 
   PropertyId property() const { return propertyId; }
-  const std::string& value() const { return valueText; }
+  std::string_view value() const { return valueText; }
 
  private:
   PropertyId propertyId;
-  std::string valueText;
-};
-
-// Made for display; behaves exactly like a Declaration.
-class DisplayDecl : public Declaration {
- public:
-  using Declaration::Declaration;
-};
-
-// Made for color and background-color; behaves exactly like a Declaration.
-class ColorDecl : public Declaration {
- public:
-  using Declaration::Declaration;
+  std::string_view valueText;
 };

@@ -1,27 +1,25 @@
-// Creating operations for selectors, declarations and rules. The caller owns
-// what they return until it hands it on.
+// Creating operations for selectors and declarations. They copy no text:
+// what they make views the texts they are given.
 #pragma once
 
-#include <memory>
+#include <optional>
 #include <string_view>
 
-#include "model/stylesheet.h"
+#include "keywords/keyword_types.h"
+#include "model/declaration.h"
+#include "model/selector.h"
 
-std::unique_ptr<SimpleSelector> makeSimpleSelector(std::string_view name);
-std::unique_ptr<WildcardSelector> makeWildcardSelector();
-std::unique_ptr<DotSelector> makeDotSelector(std::string_view element,
-                                             std::string_view className);
-std::unique_ptr<HashSelector> makeHashSelector(std::string_view element,
-                                               std::string_view idName);
+// A simple selector of the whole name, whatever it holds.
+Selector makeSimpleSelector(std::string_view name);
+// The universal selector, text "*".
+Selector makeWildcardSelector();
 
-// Removes one pair of surrounding quotes (" or ', not necessarily matching)
-// and picks the class: ColorDecl for color and background-color, DisplayDecl
-// for display, Declaration otherwise. Null for a view without data (a missing
-// text; an empty text gives an empty value) and for a property outside the
-// table.
-std::unique_ptr<Declaration> makeDeclaration(PropertyId property,
-                                             std::string_view text);
+// The text with one pair of surrounding quotes (" or ', not necessarily
+// matching) removed; a lone quote gives the empty text.
+std::string_view unquote(std::string_view text);
 
-// A rule of both lists in their order; null entries are dropped.
-std::unique_ptr<Rule> makeRule(SelectorList selectors,
-                               DeclarationList declarations);
+// A declaration of the unquoted text. None for a view without data (a
+// missing text; an empty text gives an empty value) and for a property
+// outside the table.
+std::optional<Declaration> makeDeclaration(PropertyId property,
+                                           std::string_view text);

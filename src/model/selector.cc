@@ -1,32 +1,14 @@
-// Selector texts, inside the selector or on the heap.
+// The parts of dot and hash selectors.
 #include "model/selector.h"
 
-#include <cstring>
-#include <limits>
-
-#include "base/result_code.h"
-
-char* SelectorText::reserve(size_t sizeBytes) {
-  // Sizes are 32-bit; no selector that fits in memory comes near.
-  if (sizeBytes > std::numeric_limits<uint32_t>::max()) {
-    raiseResult(ResultUnexpected);
+std::string_view Selector::name() const {
+  if (selectorKind == SelectorKind::Dot || selectorKind == SelectorKind::Hash) {
+    return selectorText.substr(0, elementSize);
   }
-  size = static_cast<uint32_t>(sizeBytes);
-  if (sizeBytes <= kInlineBytes) return inlineBytes;
-  heapBytes = std::make_unique_for_overwrite<char[]>(sizeBytes);
-  return heapBytes.get();
+  return selectorText;
 }
 
-SelectorText::SelectorText(std::string_view text) {
-  char* bytes = reserve(text.size());
-  if (!text.empty()) std::memcpy(bytes, text.data(), text.size());
-}
-
-SelectorText::SelectorText(std::string_view head, char separator,
-                           std::string_view tail) {
-  char* bytes = reserve(head.size() + 1 + tail.size());
-  if (!head.empty()) std::memcpy(bytes, head.data(), head.size());
-  bytes[head.size()] = separator;
-  if (!tail.empty())
-    std::memcpy(bytes + head.size() + 1, tail.data(), tail.size());
+std::string_view Selector::secondPart(SelectorKind form) const {
+  if (selectorKind != form) return {};
+  return selectorText.substr(elementSize + 1);
 }

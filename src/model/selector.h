@@ -2,13 +2,10 @@
 // selectors' texts byte for byte.
 #pragma once
 
-#include <cstddef>
 #include <cstdint>
-#include <memory>
-#include <string>
 #include <string_view>
 
-// Tells the selector forms apart without type inspection.
+// Tells the selector forms apart.
 enum class SelectorKind {
   None = 0,
   Simple = 1,
@@ -17,90 +14,34 @@ enum class SelectorKind {
   Hash = 4
 };
 
+// A selector as written, a plain value: its text is a view, which must stay
+// alive and unchanged as long as the selector is used (for the selectors of
+// a Stylesheet, the sheet's input or its own texts). The dot and hash forms
+// remember where their element part ends, so their parts are views too.
 class Selector {
  public:
-  virtual ~Selector() = default;
-  // The selector as written; lives as long as the selector.
-  virtual std::string_view text() const = 0;
-  virtual SelectorKind kind() const = 0;
-};
+  Selector() = default;
+  // elementSize counts the element part of a Dot or Hash selector; the
+  // separator follows it.
+  Selector(SelectorKind kind, std::string_view text, size_t elementSize = 0)
+      : selectorText(text),
+        elementSize(static_cast<uint32_t>(elementSize)),
+        selectorKind(kind) {}
 
-// A selector's text, kept inside the selector when it is short, so that most
-// selectors take a single allocation.
-class SelectorText {
- public:
-  explicit SelectorText(std::string_view text);
-  // head, separator, tail.
-  SelectorText(std::string_view head, char separator, std::string_view tail);
-  SelectorText(const SelectorText&) = delete;
-  SelectorText& operator=(const SelectorText&) = delete;
-
-  std::string_view view() const {
-    return {heapBytes ? heapBytes.get() : inlineBytes, size};
-  }
+  std::string_view text() const { return selectorText; }
+  SelectorKind kind() const { return selectorKind; }
+  // The element part of a Dot or Hash selector (possibly empty); the whole
+  // text of the other forms.
+  std::string_view name() const;
+  // What follows the separator of a Dot (class) or Hash (id) selector;
+  // empty for the other forms.
+  std::string_view className() const { return secondPart(SelectorKind::Dot); }
+  std::string_view idName() const { return secondPart(SelectorKind::Hash); }
 
  private:
-  // With the other members a selector fills 72 bytes.
-  static constexpr size_t kInlineBytes = 48;
+  std::string_view secondPart(SelectorKind form) const;
 
-  // Room for sizeBytes, inside or on the heap.
-  char* reserve(size_t sizeBytes);
-
-  std::unique_ptr<char[]> heapBytes;
-  uint32_t size = 0;
-  char inlineBytes[kInlineBytes];
-};
-
-// A plain name: element, descendant chain, pseudo-class, anything. Every
-// form keeps its whole text in one SelectorText; the dot and hash forms
-// remember where their element part ends, so their parts are views into it.
-class SimpleSelector : public Selector {
- public:
-  explicit SimpleSelector(std::string_view name)
-      : selectorText(name),
-        nameSize(static_cast<uint32_t>(selectorText.view().size())) {}
-  std::string_view text() const override { return selectorText.view(); }
-  SelectorKind kind() const override { return SelectorKind::Simple; }
-  // For dot and hash selectors, the element part (possibly empty). Lives as
-  // long as the selector.
-  std::string_view name() const { return text().substr(0, nameSize); }
-
- protected:
-  // The text element + separator + second, with the element part's size
-  // kept for name().
-  SimpleSelector(std::string_view element, char separator,
-                 std::string_view second)
-      : selectorText(element, separator, second),
-        nameSize(static_cast<uint32_t>(element.size())) {}
-  // What follows the separator.
-  std::string_view secondPart() const { return text().substr(nameSize + 1); }
-
- private:
-  SelectorText selectorText;
-  uint32_t nameSize;
-};
-
-// The universal selector *.
-class WildcardSelector : public SimpleSelector {
- public:
-  WildcardSelector() : SimpleSelector("*") {}
-  SelectorKind kind() const override { return SelectorKind::Wildcard; }
-};
-
-// An element part, ".", and a class part (which may hold anything).
-class DotSelector : public SimpleSelector {
- public:
-  DotSelector(std::string_view element, std::string_view className)
-      : SimpleSelector(element, '.', className) {}
-  SelectorKind kind() const override { return SelectorKind::Dot; }
-  std::string_view className() const { return secondPart(); }
-};
-
-// An element part, "#", and an id part.
-class HashSelector : public SimpleSelector {
- public:
-  HashSelector(std::string_view element, std::string_view idName)
-      : SimpleSelector(element, '#', idName) {}
-  SelectorKind kind() const override { return SelectorKind::Hash; }
-  std::string_view idName() const { return secondPart(); }
+  std::string_view selectorText;
+  uint32_t elementSize = 0;
+  SelectorKind selectorKind = SelectorKind::None;
 };

@@ -4,31 +4,44 @@
 #include <algorithm>
 #include <array>
 #include <bit>
-#include <utility>
+#include <cstring>
+#include <memory>
 
 #include "base/result_code.h"
 
-namespace {
-
-// Destroys the entries of an owning list from the last to the first.
-template <typename List>
-void destroyBackToFront(List& list) {
-  while (!list.empty()) list.pop_back();
+std::span<const Selector> Rule::selectors() const {
+  return std::span(sheet->selectorArray).subspan(firstSelector, selectorCount);
 }
 
-}  // namespace
-
-Rule::Rule(SelectorList selectors, DeclarationList declarations)
-    : selectorList(std::move(selectors)),
-      declarationList(std::move(declarations)) {
-  // Readers of a rule rely on every entry being present.
-  std::erase(selectorList, nullptr);
-  std::erase(declarationList, nullptr);
+std::span<const Declaration> Rule::declarations() const {
+  return std::span(sheet->declarationArray)
+      .subspan(firstDeclaration, declarationCount);
 }
 
-Rule::~Rule() {
-  destroyBackToFront(declarationList);
-  destroyBackToFront(selectorList);
+std::string_view TextStore::keep(std::string_view text) {
+  // An empty text is still a text, not a missing one.
+  if (text.empty()) return std::string_view("", 0);
+  if (text.size() > bytesLeft) {
+    // A text larger than a chunk gets a chunk of its own; the current one
+    // stays current.
+    if (text.size() > kLargestChunkBytes / 4) {
+      chunks.push_back(std::make_unique_for_overwrite<char[]>(text.size()));
+      std::memcpy(chunks.back().get(), text.data(), text.size());
+      return {chunks.back().get(), text.size()};
+    }
+    // Chunks double from a small first one, so that a store that keeps a
+    // few texts stays small and one that keeps many allocates rarely.
+    chunkBytes =
+        std::max(text.size(), std::min(2 * chunkBytes, kLargestChunkBytes));
+    chunks.push_back(std::make_unique_for_overwrite<char[]>(chunkBytes));
+    next = chunks.back().get();
+    bytesLeft = chunkBytes;
+  }
+  char* copy = next;
+  std::memcpy(copy, text.data(), text.size());
+  next += text.size();
+  bytesLeft -= text.size();
+  return {copy, text.size()};
 }
 
 std::vector<ResolvedValue>::const_iterator ResolvedStyle::firstNotBefore(
@@ -60,29 +73,36 @@ void ResolvedStyle::setValue(PropertyId property, std::string_view value) {
   entries.insert(entry, {property, value});
 }
 
-Stylesheet::~Stylesheet() {
-  destroyBackToFront(ruleList);
-  resolvedStyles.clear();
-}
-
-void Stylesheet::addRule(std::unique_ptr<Rule> rule) {
-  if (rule == nullptr) return;
-  // Rule indices are 32-bit; a sheet this large cannot be held anyway.
-  if (ruleList.size() >= NameIndex::kNone) raiseResult(ResultUnexpected);
-  ruleList.push_back(std::move(rule));
+void Stylesheet::addRule(std::span<const Selector> selectors,
+                         std::span<const Declaration> declarations) {
+  // Counts and positions are 32-bit; a sheet this large cannot be held
+  // anyway.
+  constexpr size_t kLimit = NameIndex::kNone;
+  if (ruleList.size() >= kLimit ||
+      selectors.size() >= kLimit - selectorArray.size() ||
+      declarations.size() >= kLimit - declarationArray.size()) {
+    raiseResult(ResultUnexpected);
+  }
+  ruleList.push_back(Rule(*this, static_cast<uint32_t>(selectorArray.size()),
+                          static_cast<uint32_t>(selectors.size()),
+                          static_cast<uint32_t>(declarationArray.size()),
+                          static_cast<uint32_t>(declarations.size())));
+  selectorArray.insert(selectorArray.end(), selectors.begin(), selectors.end());
+  declarationArray.insert(declarationArray.end(), declarations.begin(),
+                          declarations.end());
 }
 
 void Stylesheet::indexNewRules() const {
   if (indexedRuleCount == ruleList.size()) return;
   size_t selectorCount = 0;
   for (size_t number = indexedRuleCount; number < ruleList.size(); ++number) {
-    selectorCount += ruleList[number]->selectors().size();
+    selectorCount += ruleList[number].selectorCount;
   }
   index.reserve(selectorCount);
   for (; indexedRuleCount < ruleList.size(); ++indexedRuleCount) {
     const auto number = static_cast<uint32_t>(indexedRuleCount);
-    for (const auto& selector : ruleList[number]->selectors()) {
-      const std::string_view text = selector->text();
+    for (const Selector& selector : ruleList[number].selectors()) {
+      const std::string_view text = selector.text();
       index.addRule(index.add(text, hashName(text)), number);
     }
   }
@@ -101,13 +121,12 @@ void Stylesheet::collectDeclarations(std::string_view name,
   const uint32_t entry = index.find(name, hashName(name));
   if (entry == NameIndex::kNone) return;
   size_t count = 0;
-  index.forEachRule(entry, [&](uint32_t rule) {
-    count += ruleList[rule]->declarations().size();
-  });
+  index.forEachRule(
+      entry, [&](uint32_t rule) { count += ruleList[rule].declarationCount; });
   declarations.reserve(count);
   index.forEachRule(entry, [&](uint32_t rule) {
-    for (const auto& declaration : ruleList[rule]->declarations()) {
-      declarations.push_back(declaration.get());
+    for (const Declaration& declaration : ruleList[rule].declarations()) {
+      declarations.push_back(&declaration);
     }
   });
 }
@@ -118,15 +137,15 @@ void Stylesheet::mergeInto(ResolvedStyle& style, uint32_t entry) const {
   std::array<const Declaration*, kPropertyCount> winners;
   std::array<uint64_t, (kPropertyCount + 63) / 64> seen{};
   index.forEachRule(entry, [&](uint32_t rule) {
-    for (const auto& declaration : ruleList[rule]->declarations()) {
-      const PropertyId property = declaration->property();
+    for (const Declaration& declaration : ruleList[rule].declarations()) {
+      const PropertyId property = declaration.property();
       if (property >= 0 && property < kPropertyCount) {
         const auto slot = static_cast<size_t>(property);
-        winners[slot] = declaration.get();
+        winners[slot] = &declaration;
         seen[slot / 64] |= uint64_t{1} << (slot % 64);
       } else {
         // Only a declaration built by hand carries an id outside the table.
-        style.setValue(property, declaration->value());
+        style.setValue(property, declaration.value());
       }
     }
   });
@@ -155,12 +174,11 @@ const ResolvedStyle& Stylesheet::resolve(std::string_view name) {
   const auto number = static_cast<uint32_t>(resolvedStyles.size());
   if (entry != NameIndex::kNone) {
     // A name that selectors carry is viewed in their own text.
-    ResolvedStyle& style = resolvedStyles.emplace_back(
-        ResolvedStyle::BorrowedName{index.text(entry)});
+    ResolvedStyle& style = resolvedStyles.emplace_back(index.text(entry));
     mergeInto(style, entry);
   } else {
-    // Any other name is keyed by the merge's own copy of it.
-    const ResolvedStyle& style = resolvedStyles.emplace_back(std::string(name));
+    // Any other name is keyed by the sheet's own copy of it.
+    const ResolvedStyle& style = resolvedStyles.emplace_back(keepText(name));
     entry = index.add(style.name(), hash);
   }
   index.setStyle(entry, number);

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,25 +15,54 @@
 #include "model/name_index.h"
 #include "model/selector.h"
 
-using SelectorList = std::vector<std::unique_ptr<Selector>>;
-using DeclarationList = std::vector<std::unique_ptr<Declaration>>;
+// The reader's and the export's working lists, appended to a Stylesheet
+// whole.
+using SelectorList = std::vector<Selector>;
+using DeclarationList = std::vector<Declaration>;
 // Declarations borrowed from the rules of a Stylesheet.
 using DeclarationRefs = std::vector<const Declaration*>;
 
+class Stylesheet;
+
+// A rule of a Stylesheet: ranges of the sheet's selectors and declarations.
+// Valid as long as the sheet; the views it hands out, until the next rule
+// is added.
 class Rule {
  public:
-  Rule(SelectorList selectors, DeclarationList declarations);
-  // Destroys declarations last to first, then selectors last to first.
-  ~Rule();
-  Rule(const Rule&) = delete;
-  Rule& operator=(const Rule&) = delete;
-
-  const SelectorList& selectors() const { return selectorList; }
-  const DeclarationList& declarations() const { return declarationList; }
+  std::span<const Selector> selectors() const;
+  std::span<const Declaration> declarations() const;
 
  private:
-  SelectorList selectorList;
-  DeclarationList declarationList;
+  friend class Stylesheet;
+  Rule(const Stylesheet& sheet, uint32_t firstSelector, uint32_t selectorCount,
+       uint32_t firstDeclaration, uint32_t declarationCount)
+      : sheet(&sheet),
+        firstSelector(firstSelector),
+        selectorCount(selectorCount),
+        firstDeclaration(firstDeclaration),
+        declarationCount(declarationCount) {}
+
+  const Stylesheet* sheet;
+  uint32_t firstSelector;
+  uint32_t selectorCount;
+  uint32_t firstDeclaration;
+  uint32_t declarationCount;
+};
+
+// Copies of texts in a few large chunks, kept until the store goes.
+class TextStore {
+ public:
+  // A copy of text, valid as long as the store.
+  std::string_view keep(std::string_view text);
+
+ private:
+  static constexpr size_t kLargestChunkBytes = 64 * 1024;
+
+  std::vector<std::unique_ptr<char[]>> chunks;
+  // The size of the latest chunk; the first has twice this.
+  size_t chunkBytes = 128;
+  char* next = nullptr;
+  size_t bytesLeft = 0;
 };
 
 // One entry of a ResolvedStyle: a property and a view of its winning text.
@@ -46,16 +76,8 @@ struct ResolvedValue {
 // winning declarations, which the Stylesheet owns together with this style.
 class ResolvedStyle {
  public:
-  // A name that the style views instead of copying; it must outlive the
-  // style.
-  struct BorrowedName {
-    std::string_view text;
-  };
-
-  explicit ResolvedStyle(std::string name)
-      : ownedName(std::move(name)), styleName(ownedName) {}
-  explicit ResolvedStyle(BorrowedName name) : styleName(name.text) {}
-  // The name may view the style's own copy, so the style stays put.
+  // The name is viewed, not copied; it must outlive the style.
+  explicit ResolvedStyle(std::string_view name) : styleName(name) {}
   ResolvedStyle(const ResolvedStyle&) = delete;
   ResolvedStyle& operator=(const ResolvedStyle&) = delete;
 
@@ -77,26 +99,32 @@ class ResolvedStyle {
   std::vector<ResolvedValue>::const_iterator firstNotBefore(
       PropertyId property) const;
 
-  std::string ownedName;
   std::string_view styleName;
   std::vector<ResolvedValue> entries;
 };
 
+// The rules of one style sheet in flat arrays: every rule is a range of the
+// sheet's selectors and of its declarations, all plain values whose texts
+// view the text the sheet was read from or the sheet's own copies.
 class Stylesheet {
  public:
   Stylesheet() = default;
-  // Destroys rules last to first, then the cached ResolvedStyles.
-  virtual ~Stylesheet();
   Stylesheet(const Stylesheet&) = delete;
   Stylesheet& operator=(const Stylesheet&) = delete;
 
-  // Appends rule and takes ownership; null is ignored.
-  void addRule(std::unique_ptr<Rule> rule);
-  const std::vector<std::unique_ptr<Rule>>& rules() const { return ruleList; }
+  // Appends a rule of selectors and declarations, in their order. Their
+  // texts are not copied: they must stay alive and unchanged as long as the
+  // sheet (keepText makes such copies).
+  void addRule(std::span<const Selector> selectors,
+               std::span<const Declaration> declarations);
+  // A copy of text that lives as long as the sheet.
+  std::string_view keepText(std::string_view text) { return texts.keep(text); }
+  const std::vector<Rule>& rules() const { return ruleList; }
   bool isEmpty() const { return ruleList.empty(); }
 
   // Every declaration of every rule that applies to name, in rule order then
-  // declaration order. The pointers live as long as this Stylesheet.
+  // declaration order. The pointers live as long as this Stylesheet, or
+  // until a rule is added.
   DeclarationRefs collectDeclarations(std::string_view name) const;
   // The same into declarations, replacing what it held; its capacity is
   // kept, so a caller that collects for many names can reuse one list.
@@ -107,6 +135,8 @@ class Stylesheet {
   const ResolvedStyle& resolve(std::string_view name);
 
  private:
+  friend class Rule;
+
   // Brings the name index up to date with the rules added since the last
   // lookup. A sheet is filled first and read afterwards, so the index is
   // built in one go when reading starts, and never for a sheet that is only
@@ -115,13 +145,16 @@ class Stylesheet {
   // The merge of the rules the index lists for entry.
   void mergeInto(ResolvedStyle& style, uint32_t entry) const;
 
-  std::vector<std::unique_ptr<Rule>> ruleList;
+  std::vector<Selector> selectorArray;
+  std::vector<Declaration> declarationArray;
+  std::vector<Rule> ruleList;
+  TextStore texts;
   // Owned merges in the order they were made; the index refers to them by
   // position. A deque keeps them in place as it grows.
   std::deque<ResolvedStyle> resolvedStyles;
-  // Views into the selectors' own texts and the merges' names, which stay
-  // put while their owners live. The index is a cache of the rule list,
-  // so const lookups may bring it up to date.
+  // Views into the selectors' texts and the merges' names, which stay put
+  // while the sheet lives. The index is a cache of the rule list, so const
+  // lookups may bring it up to date.
   mutable NameIndex index;
   mutable size_t indexedRuleCount = 0;
 };

@@ -71,10 +71,10 @@ TEST(DeclarationParserTest, HighBytesStayInValuesButNotInNames) {
 
 TEST(DeclarationParserTest, EmptyBlockGivesNoList) {
   DeclarationParser parser;
-  EXPECT_FALSE(parser.parseDeclarationBlock("").has_value());
-  std::optional<DeclarationList> list = parser.parseDeclarationBlock(" ");
-  ASSERT_TRUE(list.has_value());
-  EXPECT_TRUE(list->empty());
+  Stylesheet sheet;
+  EXPECT_FALSE(parser.parseDeclarationBlock("", ParseTexts("", sheet)));
+  EXPECT_TRUE(parser.parseDeclarationBlock(" ", ParseTexts(" ", sheet)));
+  EXPECT_TRUE(parser.declarations().empty());
 }
 
 // One property with values it takes and values it refuses; every value is

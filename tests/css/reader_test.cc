@@ -30,23 +30,23 @@ namespace {
       return byte < 0x20 || byte == 0x7F;
     });
   };
-  for (const auto& rule : sheet.rules()) {
-    for (const auto& selector : rule->selectors()) {
-      if (hasControl(selector->text())) {
+  for (const Rule& rule : sheet.rules()) {
+    for (const Selector& selector : rule.selectors()) {
+      if (hasControl(selector.text())) {
         return ::testing::AssertionFailure()
-               << "control byte in selector " << dumpRule(*rule);
+               << "control byte in selector " << dumpRule(rule);
       }
     }
-    for (const auto& declaration : rule->declarations()) {
-      if (declaration->property() < 0 ||
-          declaration->property() >= kPropertyCount) {
+    for (const Declaration& declaration : rule.declarations()) {
+      if (declaration.property() < 0 ||
+          declaration.property() >= kPropertyCount) {
         return ::testing::AssertionFailure()
-               << "property id " << declaration->property() << " in "
-               << dumpRule(*rule);
+               << "property id " << declaration.property() << " in "
+               << dumpRule(rule);
       }
-      if (hasControl(declaration->value())) {
+      if (hasControl(declaration.value())) {
         return ::testing::AssertionFailure()
-               << "control byte in value " << dumpRule(*rule);
+               << "control byte in value " << dumpRule(rule);
       }
     }
   }
@@ -151,12 +151,61 @@ TEST(ReaderTest, DeepNestingAndLongPiecesStayLinear) {
   std::string longSelector;
   for (int i = 0; i < 20000; ++i) longSelector += "a  >  ";
   longSelector += "b";
+  const std::string text = longSelector + " {color: red}";
   Stylesheet sheet;
-  ASSERT_EQ(0, readStyleSheet(longSelector + " {color: red}", sheet));
+  ASSERT_EQ(0, readStyleSheet(text, sheet));
   ASSERT_EQ(1u, sheet.rules().size());
   std::string tidied;
   for (int i = 0; i < 20000; ++i) tidied += "a>";
-  EXPECT_EQ(tidied + "b", sheet.rules()[0]->selectors()[0]->text());
+  EXPECT_EQ(tidied + "b", sheet.rules()[0].selectors()[0].text());
+}
+
+// Selector and value texts view the text read wherever the reader leaves
+// them as written; a text that tidying changes, or that comes from a token
+// something was dropped from, is a copy.
+TEST(ReaderTest, TextsViewTheInputUnlessTheReaderChangesThem) {
+  struct Case {
+    const char* css;
+    const char* dump;
+    bool selectorViewed;
+    bool valueViewed;
+  };
+  const Case cases[] = {
+      {"p.note {color: red}", "p.note{color:red}", true, true},
+      {"  h1 ,  h2 {color: red}", "h1,h2{color:red}", true, true},
+      {"div  p {color: red}", "div p{color:red}", false, true},
+      {"div > p {color: red}", "div>p{color:red}", false, true},
+      {"p/**/ {color: red}", "p{color:red}", false, true},
+      {"p {color: r:ed}", "p{color:red}", true, false},
+      {"p {color:\tred}", "p{color:red}", true, false},
+      {"p {font-family: 'Arial'}", "p{font-family:Arial}", true, true},
+      {"p {margin: 1px 2px}",
+       "p{margin-top:1px;margin-bottom:1px;margin-right:2px;margin-left:2px}",
+       true, true},
+      {"p {border-top-color: rgb(1, 2, 3)}", "p{border-top-color:rgb(1, 2, 3)}",
+       true, true},
+      {"p {border-color: rgb(1, 2, 3)}",
+       "p{border-top-color:rgb(1,2,3);border-bottom-color:rgb(1,2,3);"
+       "border-right-color:rgb(1,2,3);border-left-color:rgb(1,2,3)}",
+       true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.css);
+    const std::string text = c.css;
+    Stylesheet sheet;
+    ASSERT_EQ(0, readStyleSheet(text, sheet));
+    ASSERT_EQ(1u, sheet.rules().size());
+    EXPECT_EQ(c.dump, dumpStylesheet(sheet));
+    const auto inText = [&](std::string_view part) {
+      return part.data() >= text.data() &&
+             part.data() + part.size() <= text.data() + text.size();
+    };
+    const Rule& rule = sheet.rules()[0];
+    EXPECT_EQ(c.selectorViewed, inText(rule.selectors()[0].text()));
+    if (!rule.declarations().empty()) {
+      EXPECT_EQ(c.valueViewed, inText(rule.declarations()[0].value()));
+    }
+  }
 }
 
 std::filesystem::path stylesheetDir() {

@@ -19,12 +19,14 @@ struct SelectorCase {
 
 std::string describeGroup(std::string_view prelude) {
   SelectorParser parser;
-  std::optional<SelectorList> list = parser.parseSelectorGroup(prelude);
-  if (!list) return "<none>";
+  Stylesheet sheet;
+  if (!parser.parseSelectorGroup(prelude, ParseTexts(prelude, sheet))) {
+    return "<none>";
+  }
   std::string text;
-  for (const auto& selector : *list) {
+  for (const Selector& selector : parser.selectors()) {
     if (!text.empty()) text += ' ';
-    text += describeSelector(*selector);
+    text += describeSelector(selector);
   }
   return text;
 }

@@ -17,13 +17,21 @@
 namespace {
 
 // A rule "selector {" with one declaration of property and value.
-std::unique_ptr<Rule> ruleOf(std::string_view selector, PropertyId property,
-                             std::string_view value) {
-  SelectorList selectors;
-  selectors.push_back(makeSimpleSelector(selector));
-  DeclarationList declarations;
-  declarations.push_back(makeDeclaration(property, value));
-  return makeRule(std::move(selectors), std::move(declarations));
+struct OneDeclarationRule {
+  std::string selector;
+  PropertyId property;
+  std::string value;
+};
+
+OneDeclarationRule ruleOf(std::string_view selector, PropertyId property,
+                          std::string_view value) {
+  return {std::string(selector), property, std::string(value)};
+}
+
+void writeRule(CssTextWriter& writer, const OneDeclarationRule& rule) {
+  const Selector selector = makeSimpleSelector(rule.selector);
+  const Declaration declaration = *makeDeclaration(rule.property, rule.value);
+  writer.writeRule({&selector, 1}, {&declaration, 1});
 }
 
 std::vector<size_t> pieceSizes(const RecordingSink& sink) {
@@ -67,14 +75,14 @@ TEST(CssTextWriterTest, TwoRuleTableExactBytes) {
 }
 
 TEST(CssTextWriterTest, ValuesAreWrittenAsTheyStand) {
-  std::unique_ptr<Rule> rules[] = {
+  const OneDeclarationRule rules[] = {
       ruleOf("p", prop::kTextDecoration, "underline "),
       ruleOf("q", prop::kFontFamily, "a'b\"c"),
   };
   RecordingSink sink;
   CssTextWriter writer(sink);
 
-  for (const auto& rule : rules) writer.writeRule(*rule);
+  for (const auto& rule : rules) writeRule(writer, rule);
   writer.deliverPending();
 
   EXPECT_EQ(
@@ -125,14 +133,14 @@ TEST(CssTextWriterTest, RuleReachingTheThresholdIsDeliveredAtItsEnd) {
   };
   for (const ThresholdCase& row : cases) {
     SCOPED_TRACE(row.valueBytes);
-    std::unique_ptr<Rule> rules[] = {
+    const OneDeclarationRule rules[] = {
         ruleOf("a", prop::kColor, std::string(row.valueBytes, 'v')),
         ruleOf("b", prop::kColor, "w"),
     };
     RecordingSink sink;
     CssTextWriter writer(sink);
 
-    for (const auto& rule : rules) writer.writeRule(*rule);
+    for (const auto& rule : rules) writeRule(writer, rule);
     writer.deliverPending();
 
     EXPECT_EQ(row.pieces, pieceSizes(sink));
@@ -140,14 +148,14 @@ TEST(CssTextWriterTest, RuleReachingTheThresholdIsDeliveredAtItsEnd) {
 }
 
 TEST(CssTextWriterTest, LineThatDoesNotFitDeliversFirst) {
-  std::unique_ptr<Rule> rules[] = {
+  const OneDeclarationRule rules[] = {
       ruleOf("a", prop::kColor, std::string(5000, 'v')),
       ruleOf("b", prop::kColor, std::string(4000, 'w')),
   };
   RecordingSink sink;
   CssTextWriter writer(sink);
 
-  for (const auto& rule : rules) writer.writeRule(*rule);
+  for (const auto& rule : rules) writeRule(writer, rule);
   writer.deliverPending();
 
   // The second rule's declaration line does not fit beside the first rule.
@@ -159,13 +167,13 @@ TEST(CssTextWriterTest, LineThatDoesNotFitDeliversFirst) {
 }
 
 TEST(CssTextWriterTest, LongValueIsWrittenWholeInBufferSizedParts) {
-  std::unique_ptr<Rule> rules[] = {
+  const OneDeclarationRule rules[] = {
       ruleOf("a", prop::kFontFamily, std::string(20000, 'f')),
   };
   RecordingSink sink;
   CssTextWriter writer(sink);
 
-  for (const auto& rule : rules) writer.writeRule(*rule);
+  for (const auto& rule : rules) writeRule(writer, rule);
   writer.deliverPending();
 
   std::string expected =

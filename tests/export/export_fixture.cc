@@ -2,6 +2,7 @@
 #include "export_fixture.h"
 
 #include "export/css_exporter.h"
+#include "export/style_mapping.h"
 #include "keywords/keywords.h"
 #include "model/stylesheet.h"
 
@@ -34,15 +35,15 @@ ResultCode resultOf(const std::function<void()>& job) {
   return ResultOk;
 }
 
-std::string dumpRule(const Rule* rule) {
+std::string dumpRule(const MappedRule* rule) {
   if (rule == nullptr) return std::string();
   std::string dump;
-  for (const auto& selector : rule->selectors()) dump += selector->text();
+  for (const Selector& selector : rule->selectors()) dump += selector.text();
   dump += "{";
-  for (const auto& declaration : rule->declarations()) {
-    dump += propertyNameOf(declaration->property());
+  for (const Declaration& declaration : rule->declarations()) {
+    dump += propertyNameOf(declaration.property());
     dump += ":";
-    dump += declaration->value();
+    dump += declaration.value();
     dump += ";";
   }
   dump += "}";

@@ -12,7 +12,7 @@
 #include "export_records.h"
 #include "record/host_style.h"
 
-class Rule;
+struct MappedRule;
 
 // Builds tables in table order; every style added is exported unless
 // skipped is true.
@@ -49,7 +49,7 @@ class FailingSink : public TextSink {
 ResultCode resultOf(const std::function<void()>& job);
 
 // The rule as "selector{property:value;...}", or empty for null.
-std::string dumpRule(const Rule* rule);
+std::string dumpRule(const MappedRule* rule);
 
 // The CSS text of a whole export run over table.
 std::string exportText(HostStyleTable table);

@@ -63,13 +63,13 @@ TEST_F(CssImporterTest, NamesAreComparedByteForByte) {
 
 TEST_F(CssImporterTest, SelectorKindsKeepTheirTextAsName) {
   auto sheet = std::make_unique<Stylesheet>();
-  SelectorList selectors;
-  selectors.push_back(makeDotSelector("p", "note"));
-  selectors.push_back(makeHashSelector("", "x1"));
-  selectors.push_back(makeWildcardSelector());
-  DeclarationList declarations;
-  declarations.push_back(makeDeclaration(propertyIdOf("color"), "red"));
-  sheet->addRule(makeRule(std::move(selectors), std::move(declarations)));
+  const Selector selectors[] = {
+      Selector(SelectorKind::Dot, "p.note", 1),
+      Selector(SelectorKind::Hash, "#x1", 0),
+      makeWildcardSelector(),
+  };
+  const Declaration declarations[] = {{propertyIdOf("color"), "red"}};
+  sheet->addRule(selectors, declarations);
   const ImportOutcome outcome = importSheet(std::move(sheet));
   ASSERT_RESULT(ResultOk, outcome.code);
   EXPECT_SAME_BYTES(blockBytes({recordBytes(coloured(kRed), u"p.note"),

@@ -142,15 +142,17 @@ std::unique_ptr<Stylesheet> sheetOf(const std::vector<RuleSpec>& rules) {
   for (const RuleSpec& rule : rules) {
     SelectorList selectors;
     for (std::string_view name : rule.selectors) {
-      selectors.push_back(makeSimpleSelector(name));
+      selectors.push_back(makeSimpleSelector(sheet->keepText(name)));
     }
     DeclarationList declarations;
     for (const auto& [property, value] : rule.declarations) {
       const PropertyId id = propertyIdOf(property);
       EXPECT_NE(id, kNoProperty) << property;
-      declarations.push_back(makeDeclaration(id, value));
+      if (auto declaration = makeDeclaration(id, value)) {
+        declarations.emplace_back(id, sheet->keepText(declaration->value()));
+      }
     }
-    sheet->addRule(makeRule(std::move(selectors), std::move(declarations)));
+    sheet->addRule(selectors, declarations);
   }
   return sheet;
 }

@@ -1,12 +1,10 @@
-// Declarations: unquoting and class choice in makeDeclaration.
+// Declarations: unquoting in makeDeclaration, and values as views.
 #include "model/declaration.h"
 
 #include <gtest/gtest.h>
 
-#include <memory>
 #include <string>
 #include <string_view>
-#include <typeinfo>
 
 #include "keywords/keyword_ids.h"
 #include "model/model_factory.h"
@@ -38,43 +36,32 @@ TEST(DeclarationTest, MakeDeclarationRemovesOnePairOfQuotes) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
     auto declaration = makeDeclaration(prop::kFontFamily, c.text);
-    ASSERT_NE(declaration, nullptr);
+    ASSERT_TRUE(declaration.has_value());
     EXPECT_EQ(declaration->property(), prop::kFontFamily);
     EXPECT_EQ(declaration->value(), c.stored);
   }
 }
 
-TEST(DeclarationTest, MakeDeclarationChoosesTheClassByProperty) {
-  struct Case {
-    PropertyId property;
-    const std::type_info& type;
-  };
-  const Case cases[] = {
-      {prop::kColor, typeid(ColorDecl)},
-      {prop::kBackgroundColor, typeid(ColorDecl)},
-      {prop::kDisplay, typeid(DisplayDecl)},
-      {prop::kFontFamily, typeid(Declaration)},
-      {prop::kBorderColor, typeid(Declaration)},
-      {prop::kTextDecorationColor, typeid(Declaration)},
-      {prop::kBackground, typeid(Declaration)},
-      {prop::kZIndex, typeid(Declaration)},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.property);
-    auto declaration = makeDeclaration(c.property, "'red'");
-    ASSERT_NE(declaration, nullptr);
-    EXPECT_EQ(typeid(*declaration), c.type);
-    EXPECT_EQ(declaration->property(), c.property);
+// The value is the given text less its quotes, not a copy of it.
+TEST(DeclarationTest, MakeDeclarationViewsTheText) {
+  const std::string text = "'red'";
+  for (PropertyId property :
+       {prop::kColor, prop::kDisplay, prop::kFontFamily, prop::kZIndex}) {
+    SCOPED_TRACE(property);
+    auto declaration = makeDeclaration(property, text);
+    ASSERT_TRUE(declaration.has_value());
+    EXPECT_EQ(declaration->property(), property);
     EXPECT_EQ(declaration->value(), "red");
+    EXPECT_EQ(declaration->value().data(), text.data() + 1);
   }
 }
 
 TEST(DeclarationTest, MakeDeclarationRefusesMissingTextAndUnknownProperty) {
-  EXPECT_EQ(makeDeclaration(prop::kColor, std::string_view()), nullptr);
-  EXPECT_EQ(makeDeclaration(kNoProperty, "red"), nullptr);
-  EXPECT_EQ(makeDeclaration(kPropertyCount, "red"), nullptr);
+  EXPECT_FALSE(makeDeclaration(prop::kColor, std::string_view()).has_value());
+  EXPECT_FALSE(makeDeclaration(kNoProperty, "red").has_value());
+  EXPECT_FALSE(makeDeclaration(kPropertyCount, "red").has_value());
   auto empty = makeDeclaration(prop::kColor, "");
-  ASSERT_NE(empty, nullptr);
+  ASSERT_TRUE(empty.has_value());
   EXPECT_EQ(empty->value(), "");
 }
 

@@ -1,69 +1,79 @@
-// Selectors: the text each form is written back as.
+// Selectors: the text each form is written back as and the parts it keeps
+// apart.
 #include "model/selector.h"
 
 #include <gtest/gtest.h>
 
-#include <memory>
 #include <string>
 
 #include "model/model_factory.h"
 
 namespace {
 
-TEST(SelectorTest, FactoryFormsRebuildTheWrittenText) {
+Selector dotSelector(std::string_view text) {
+  return Selector(SelectorKind::Dot, text, text.find('.'));
+}
+
+Selector hashSelector(std::string_view text) {
+  return Selector(SelectorKind::Hash, text, text.find('#'));
+}
+
+TEST(SelectorTest, FormsKeepTheWrittenTextAndTheirParts) {
   struct Case {
-    std::unique_ptr<SimpleSelector> selector;
+    Selector selector;
     std::string text;
     SelectorKind kind;
     std::string name;
+    std::string second;  // className of a dot, idName of a hash selector
   };
-  Case cases[] = {
-      {makeSimpleSelector("p"), "p", SelectorKind::Simple, "p"},
-      {makeSimpleSelector({}), "", SelectorKind::Simple, ""},
+  const Case cases[] = {
+      {makeSimpleSelector("p"), "p", SelectorKind::Simple, "p", ""},
+      {makeSimpleSelector({}), "", SelectorKind::Simple, "", ""},
       {makeSimpleSelector("ul li:hover"), "ul li:hover", SelectorKind::Simple,
-       "ul li:hover"},
-      {makeWildcardSelector(), "*", SelectorKind::Wildcard, "*"},
-      {makeDotSelector("", "note"), ".note", SelectorKind::Dot, ""},
-      {makeDotSelector("p", "note"), "p.note", SelectorKind::Dot, "p"},
-      {makeDotSelector("p", "a.b#c"), "p.a.b#c", SelectorKind::Dot, "p"},
-      {makeHashSelector("p", "x1"), "p#x1", SelectorKind::Hash, "p"},
-      {makeHashSelector("", "x1"), "#x1", SelectorKind::Hash, ""},
+       "ul li:hover", ""},
+      {makeSimpleSelector("p.note"), "p.note", SelectorKind::Simple, "p.note",
+       ""},
+      {makeWildcardSelector(), "*", SelectorKind::Wildcard, "*", ""},
+      {dotSelector(".note"), ".note", SelectorKind::Dot, "", "note"},
+      {dotSelector("p.note"), "p.note", SelectorKind::Dot, "p", "note"},
+      {dotSelector("p.a.b#c"), "p.a.b#c", SelectorKind::Dot, "p", "a.b#c"},
+      {hashSelector("p#x1"), "p#x1", SelectorKind::Hash, "p", "x1"},
+      {hashSelector("#x1"), "#x1", SelectorKind::Hash, "", "x1"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
-    EXPECT_EQ(c.selector->text(), c.text);
-    EXPECT_EQ(c.selector->kind(), c.kind);
-    EXPECT_EQ(c.selector->name(), c.name);
+    EXPECT_EQ(c.selector.text(), c.text);
+    EXPECT_EQ(c.selector.kind(), c.kind);
+    EXPECT_EQ(c.selector.name(), c.name);
+    const std::string_view second = c.kind == SelectorKind::Hash
+                                        ? c.selector.idName()
+                                        : c.selector.className();
+    EXPECT_EQ(second, c.second);
   }
-}
-
-TEST(SelectorTest, PartsAreKeptApart) {
-  auto dot = makeDotSelector("p", "note");
-  EXPECT_EQ(dot->className(), "note");
-  auto hash = makeHashSelector("h1", "top");
-  EXPECT_EQ(hash->idName(), "top");
-  EXPECT_EQ(hash->name(), "h1");
+  // Each form answers only for its own part.
+  EXPECT_EQ(dotSelector("p.note").idName(), "");
+  EXPECT_EQ(hashSelector("p#x1").className(), "");
 }
 
 TEST(SelectorTest, KindsThatReadAlikeHaveTheSameText) {
   struct Case {
     const char* label;
-    std::unique_ptr<Selector> left;
-    std::unique_ptr<Selector> right;
+    Selector left;
+    Selector right;
     bool expected;
   };
-  Case cases[] = {
+  const Case cases[] = {
       {"star names the wildcard", makeSimpleSelector("*"),
        makeWildcardSelector(), true},
-      {"dot without element", makeSimpleSelector(".note"),
-       makeDotSelector("", "note"), true},
-      {"hash against simple", makeHashSelector("p", "x1"),
-       makeSimpleSelector("p#x1"), true},
+      {"dot without element", makeSimpleSelector(".note"), dotSelector(".note"),
+       true},
+      {"hash against simple", hashSelector("p#x1"), makeSimpleSelector("p#x1"),
+       true},
       {"case differs", makeSimpleSelector("H1"), makeSimpleSelector("h1"),
        false},
       {"nothing trimmed", makeSimpleSelector("p"), makeSimpleSelector("p "),
        false},
-      {"class is not its element", makeDotSelector("p", "note"),
+      {"class is not its element", dotSelector("p.note"),
        makeSimpleSelector("p"), false},
       {"empty texts", makeSimpleSelector({}), makeSimpleSelector(""), true},
       {"empty against a name", makeSimpleSelector(""), makeSimpleSelector("p"),
@@ -72,7 +82,7 @@ TEST(SelectorTest, KindsThatReadAlikeHaveTheSameText) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
-    EXPECT_EQ(c.left->text() == c.right->text(), c.expected);
+    EXPECT_EQ(c.left.text() == c.right.text(), c.expected);
   }
 }
 

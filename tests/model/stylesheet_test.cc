@@ -1,5 +1,6 @@
 // The style sheet: which rules apply to a name, the merge of their
-// declarations, the cache of merges, and ownership of rules.
+// declarations, the cache of merges, and the flat arrays rules are ranges
+// of.
 #include "model/stylesheet.h"
 
 #include <gtest/gtest.h>
@@ -25,28 +26,41 @@ struct DeclarationRow {
   std::string_view value;
 };
 
-DeclarationList declarationsOf(std::initializer_list<DeclarationRow> rows) {
+Selector dotSelector(std::string_view text) {
+  return Selector(SelectorKind::Dot, text, text.find('.'));
+}
+
+// Adds a rule of selectors and of declarations of rows, in their order,
+// with every text kept by the sheet.
+void addRule(Stylesheet& sheet, std::initializer_list<Selector> selectors,
+             std::initializer_list<DeclarationRow> rows) {
+  SelectorList kept;
+  for (const Selector& selector : selectors) {
+    kept.emplace_back(selector.kind(), sheet.keepText(selector.text()),
+                      selector.kind() == SelectorKind::Dot ||
+                              selector.kind() == SelectorKind::Hash
+                          ? selector.name().size()
+                          : 0);
+  }
   DeclarationList declarations;
   for (const DeclarationRow& row : rows) {
-    declarations.push_back(makeDeclaration(row.property, row.value));
+    declarations.emplace_back(row.property, sheet.keepText(row.value));
   }
-  return declarations;
+  sheet.addRule(kept, declarations);
 }
 
-std::unique_ptr<Rule> ruleOf(std::initializer_list<std::string_view> names,
-                             std::initializer_list<DeclarationRow> rows) {
+// The same with simple selectors of names.
+void addRule(Stylesheet& sheet, std::initializer_list<std::string_view> names,
+             std::initializer_list<DeclarationRow> rows) {
   SelectorList selectors;
   for (std::string_view name : names) {
-    selectors.push_back(makeSimpleSelector(name));
+    selectors.push_back(makeSimpleSelector(sheet.keepText(name)));
   }
-  return makeRule(std::move(selectors), declarationsOf(rows));
-}
-
-std::unique_ptr<Rule> ruleOf(std::unique_ptr<Selector> selector,
-                             std::initializer_list<DeclarationRow> rows) {
-  SelectorList selectors;
-  selectors.push_back(std::move(selector));
-  return makeRule(std::move(selectors), declarationsOf(rows));
+  DeclarationList declarations;
+  for (const DeclarationRow& row : rows) {
+    declarations.emplace_back(row.property, sheet.keepText(row.value));
+  }
+  sheet.addRule(selectors, declarations);
 }
 
 std::string dump(const DeclarationRefs& declarations) {
@@ -74,19 +88,16 @@ std::string dump(const ResolvedStyle& style) {
 class StylesheetTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    sheet.addRule(
-        ruleOf({"h1"}, {{prop::kColor, "red"}, {prop::kMarginLeft, "1pt"}}));
-    sheet.addRule(ruleOf({"h1", "h2"}, {{prop::kColor, "blue"}}));
-    sheet.addRule(
-        ruleOf(makeDotSelector("p", "note"), {{prop::kColor, "green"}}));
-    sheet.addRule(ruleOf(
-        {"p"}, {{prop::kFontWeight, "bold"}, {prop::kFontWeight, "normal"}}));
-    sheet.addRule(ruleOf(makeWildcardSelector(), {{prop::kColor, "black"}}));
-    sheet.addRule(ruleOf({""}, {{prop::kColor, "white"}}));
-    sheet.addRule(
-        ruleOf(makeDotSelector("", "note"), {{prop::kFontStyle, "italic"}}));
-    sheet.addRule(ruleOf({".note"}, {{prop::kFontStyle, "normal"}}));
-    sheet.addRule(ruleOf({"h2", "h1", "h2"}, {{prop::kTextIndent, "1em"}}));
+    addRule(sheet, {"h1"}, {{prop::kColor, "red"}, {prop::kMarginLeft, "1pt"}});
+    addRule(sheet, {"h1", "h2"}, {{prop::kColor, "blue"}});
+    addRule(sheet, {dotSelector("p.note")}, {{prop::kColor, "green"}});
+    addRule(sheet, {"p"},
+            {{prop::kFontWeight, "bold"}, {prop::kFontWeight, "normal"}});
+    addRule(sheet, {makeWildcardSelector()}, {{prop::kColor, "black"}});
+    addRule(sheet, {""}, {{prop::kColor, "white"}});
+    addRule(sheet, {dotSelector(".note")}, {{prop::kFontStyle, "italic"}});
+    addRule(sheet, {".note"}, {{prop::kFontStyle, "normal"}});
+    addRule(sheet, {"h2", "h1", "h2"}, {{prop::kTextIndent, "1em"}});
   }
 
   Stylesheet sheet;
@@ -124,10 +135,10 @@ TEST_F(StylesheetTest, NamesCollectAndResolveTheirOwnRules) {
 TEST_F(StylesheetTest, CollectedDeclarationsAreTheRulesOwn) {
   DeclarationRefs declarations = sheet.collectDeclarations("h1");
   ASSERT_EQ(declarations.size(), 4u);
-  EXPECT_EQ(declarations[0], sheet.rules()[0]->declarations()[0].get());
-  EXPECT_EQ(declarations[1], sheet.rules()[0]->declarations()[1].get());
-  EXPECT_EQ(declarations[2], sheet.rules()[1]->declarations()[0].get());
-  EXPECT_EQ(declarations[3], sheet.rules()[8]->declarations()[0].get());
+  EXPECT_EQ(declarations[0], &sheet.rules()[0].declarations()[0]);
+  EXPECT_EQ(declarations[1], &sheet.rules()[0].declarations()[1]);
+  EXPECT_EQ(declarations[2], &sheet.rules()[1].declarations()[0]);
+  EXPECT_EQ(declarations[3], &sheet.rules()[8].declarations()[0]);
 }
 
 TEST_F(StylesheetTest, ValueOfMissingPropertyIsEmpty) {
@@ -141,7 +152,7 @@ TEST_F(StylesheetTest, ValueOfMissingPropertyIsEmpty) {
 TEST_F(StylesheetTest, ResolveKeepsTheFirstMergeOfAName) {
   const ResolvedStyle& before = sheet.resolve("h1");
   const ResolvedStyle& unknown = sheet.resolve("H1");
-  sheet.addRule(ruleOf({"h1", "H1"}, {{prop::kColor, "olive"}}));
+  addRule(sheet, {"h1", "H1"}, {{prop::kColor, "olive"}});
 
   EXPECT_EQ(&sheet.resolve("h1"), &before);
   EXPECT_EQ(before.valueOf(prop::kColor), "blue");
@@ -151,109 +162,65 @@ TEST_F(StylesheetTest, ResolveKeepsTheFirstMergeOfAName) {
   // and a name first asked now sees the new rule.
   EXPECT_EQ(sheet.collectDeclarations("H1").size(), 1u);
   EXPECT_EQ(sheet.resolve("h2").valueOf(prop::kColor), "blue");
-  sheet.addRule(ruleOf({"h3"}, {{prop::kColor, "navy"}}));
+  addRule(sheet, {"h3"}, {{prop::kColor, "navy"}});
   EXPECT_EQ(sheet.resolve("h3").valueOf(prop::kColor), "navy");
 }
 
-TEST_F(StylesheetTest, AddRuleIgnoresNull) {
-  size_t before = sheet.rules().size();
-  sheet.addRule(nullptr);
-  EXPECT_EQ(sheet.rules().size(), before);
-  Stylesheet empty;
-  empty.addRule(nullptr);
-  EXPECT_TRUE(empty.isEmpty());
-  EXPECT_FALSE(sheet.isEmpty());
-}
-
-TEST(RuleTest, MakeRuleTakesBothListsInOrder) {
-  SelectorList selectors;
-  selectors.push_back(makeSimpleSelector("h1"));
-  selectors.push_back(makeWildcardSelector());
-  DeclarationList declarations =
-      declarationsOf({{prop::kColor, "red"}, {prop::kDisplay, "block"}});
-  const Selector* firstSelector = selectors[0].get();
-  const Selector* secondSelector = selectors[1].get();
-  const Declaration* firstDeclaration = declarations[0].get();
-  const Declaration* secondDeclaration = declarations[1].get();
-
-  auto rule = makeRule(std::move(selectors), std::move(declarations));
-  ASSERT_EQ(rule->selectors().size(), 2u);
-  ASSERT_EQ(rule->declarations().size(), 2u);
-  EXPECT_EQ(rule->selectors()[0].get(), firstSelector);
-  EXPECT_EQ(rule->selectors()[1].get(), secondSelector);
-  EXPECT_EQ(rule->declarations()[0].get(), firstDeclaration);
-  EXPECT_EQ(rule->declarations()[1].get(), secondDeclaration);
-}
-
-TEST(RuleTest, EmptyEntriesAreDropped) {
-  SelectorList selectors;
-  selectors.push_back(nullptr);
-  selectors.push_back(makeSimpleSelector("h1"));
-  DeclarationList declarations;
-  declarations.push_back(makeDeclaration(prop::kColor, std::string_view()));
-  declarations.push_back(makeDeclaration(prop::kColor, "red"));
-
+// Rules are ranges of the sheet's arrays: each keeps its own selectors and
+// declarations in their order, and adding a rule copies no text.
+TEST(RuleTest, AddRuleKeepsBothListsInOrderAsViews) {
+  const std::string first = "h1";
+  const std::string value = "red";
+  const Selector selectors[] = {makeSimpleSelector(first),
+                                makeWildcardSelector()};
+  const Declaration declarations[] = {{prop::kColor, value},
+                                      {prop::kDisplay, "block"}};
   Stylesheet sheet;
-  sheet.addRule(makeRule(std::move(selectors), std::move(declarations)));
-  const Rule& rule = *sheet.rules()[0];
-  ASSERT_EQ(rule.selectors().size(), 1u);
-  EXPECT_EQ(rule.selectors()[0]->text(), "h1");
-  ASSERT_EQ(rule.declarations().size(), 1u);
-  EXPECT_EQ(sheet.resolve("h1").valueOf(prop::kColor), "red");
+  addRule(sheet, {"p"}, {{prop::kColor, "blue"}});
+  sheet.addRule(selectors, declarations);
+  addRule(sheet, {"q"}, {});
+
+  ASSERT_EQ(sheet.rules().size(), 3u);
+  const Rule& rule = sheet.rules()[1];
+  ASSERT_EQ(rule.selectors().size(), 2u);
+  ASSERT_EQ(rule.declarations().size(), 2u);
+  EXPECT_EQ(rule.selectors()[0].text().data(), first.data());
+  EXPECT_EQ(rule.selectors()[1].kind(), SelectorKind::Wildcard);
+  EXPECT_EQ(rule.declarations()[0].value().data(), value.data());
+  EXPECT_EQ(rule.declarations()[1].property(), prop::kDisplay);
+  EXPECT_EQ(sheet.rules()[0].selectors()[0].text(), "p");
+  EXPECT_EQ(sheet.rules()[2].selectors()[0].text(), "q");
+  EXPECT_TRUE(sheet.rules()[2].declarations().empty());
 }
 
 TEST(RuleTest, RuleWithoutSelectorsAppliesToNoName) {
   Stylesheet sheet;
-  sheet.addRule(makeRule({}, declarationsOf({{prop::kColor, "red"}})));
+  EXPECT_TRUE(sheet.isEmpty());
+  addRule(sheet, std::initializer_list<std::string_view>{},
+          {{prop::kColor, "red"}});
   EXPECT_FALSE(sheet.isEmpty());
   EXPECT_TRUE(sheet.collectDeclarations("").empty());
   EXPECT_EQ(sheet.resolve("").entryCount(), 0u);
 }
 
-// Logs its own destruction so that the order can be checked.
-class LoggedDeclaration : public Declaration {
- public:
-  LoggedDeclaration(std::string label, std::vector<std::string>& log)
-      : Declaration(prop::kColor, "red"), label(std::move(label)), log(log) {}
-  ~LoggedDeclaration() override { log.push_back(label); }
-
- private:
-  std::string label;
-  std::vector<std::string>& log;
-};
-
-class LoggedSelector : public SimpleSelector {
- public:
-  LoggedSelector(std::string label, std::vector<std::string>& log)
-      : SimpleSelector("h1"), label(std::move(label)), log(log) {}
-  ~LoggedSelector() override { log.push_back(label); }
-
- private:
-  std::string label;
-  std::vector<std::string>& log;
-};
-
-TEST_F(StylesheetTest, DestroysRulesAndTheirPartsLastToFirst) {
-  std::vector<std::string> log;
-  {
-    Stylesheet sheet;
-    for (std::string rule : {"r1", "r2"}) {
-      SelectorList selectors;
-      DeclarationList declarations;
-      for (std::string entry : {"1", "2", "3"}) {
-        selectors.push_back(
-            std::make_unique<LoggedSelector>(rule + "s" + entry, log));
-        declarations.push_back(
-            std::make_unique<LoggedDeclaration>(rule + "d" + entry, log));
-      }
-      sheet.addRule(makeRule(std::move(selectors), std::move(declarations)));
-    }
-    sheet.resolve("h1");
+TEST(TextStoreTest, KeptTextsAreCopiesThatStay) {
+  TextStore store;
+  std::vector<std::string_view> kept;
+  std::vector<std::string> originals;
+  // Small and large texts, past several chunks.
+  for (int number = 0; number < 3000; ++number) {
+    originals.push_back(std::string(number % 7 == 0 ? 20000 : number % 50,
+                                    static_cast<char>('a' + number % 26)));
+    kept.push_back(store.keep(originals.back()));
   }
-  const std::vector<std::string> expected = {"r2d3", "r2d2", "r2d1", "r2s3",
-                                             "r2s2", "r2s1", "r1d3", "r1d2",
-                                             "r1d1", "r1s3", "r1s2", "r1s1"};
-  EXPECT_EQ(log, expected);
+  for (size_t index = 0; index < kept.size(); ++index) {
+    EXPECT_EQ(kept[index], originals[index]);
+    if (!originals[index].empty()) {
+      EXPECT_NE(kept[index].data(), originals[index].data());
+    }
+  }
+  // An empty text is kept as an empty text, not a missing one.
+  EXPECT_NE(store.keep("").data(), nullptr);
 }
 
 // Builds random sheets and compares the indexed lookups with a walk over
@@ -268,7 +235,7 @@ TEST(StylesheetGrowthTest, NamesLookedUpBeforeMoreRulesAreKept) {
   }
   const auto addRuleFor = [&](int number) {
     const std::string value = "v" + std::to_string(number);
-    sheet.addRule(ruleOf({names[number]}, {{prop::kColor, value}}));
+    addRule(sheet, {names[number]}, {{prop::kColor, value}});
   };
   addRuleFor(0);
   addRuleFor(1);
@@ -281,7 +248,7 @@ TEST(StylesheetGrowthTest, NamesLookedUpBeforeMoreRulesAreKept) {
                 dump(sheet.collectDeclarations(names[number])));
     }
   }
-  sheet.addRule(ruleOf({"n1"}, {{prop::kColor, "again"}}));
+  addRule(sheet, {"n1"}, {{prop::kColor, "again"}});
   for (int number = 0; number < 600; ++number) {
     SCOPED_TRACE(names[number]);
     const std::string own = "color:v" + std::to_string(number);
@@ -306,10 +273,11 @@ TEST_F(StylesheetTest, IndexedLookupsAgreeWithAWalkOverEveryRule) {
       }
       DeclarationList declarations;
       for (int d = static_cast<int>(random() % 4); d > 0; --d) {
-        declarations.push_back(makeDeclaration(
-            properties[random() % 4], "v" + std::to_string(r * 10 + d)));
+        declarations.emplace_back(
+            properties[random() % 4],
+            sheet.keepText("v" + std::to_string(r * 10 + d)));
       }
-      sheet.addRule(makeRule(std::move(selectors), std::move(declarations)));
+      sheet.addRule(selectors, declarations);
     }
 
     for (std::string_view name : names) {
@@ -317,17 +285,17 @@ TEST_F(StylesheetTest, IndexedLookupsAgreeWithAWalkOverEveryRule) {
                    std::string(name) + "'");
       DeclarationRefs walked;
       std::map<PropertyId, std::string> merged;
-      for (const auto& rule : sheet.rules()) {
-        const auto& selectors = rule->selectors();
+      for (const Rule& rule : sheet.rules()) {
+        const auto selectors = rule.selectors();
         if (std::none_of(selectors.begin(), selectors.end(),
-                         [&](const auto& selector) {
-                           return selector->text() == name;
+                         [&](const Selector& selector) {
+                           return selector.text() == name;
                          })) {
           continue;
         }
-        for (const auto& declaration : rule->declarations()) {
-          walked.push_back(declaration.get());
-          merged[declaration->property()] = declaration->value();
+        for (const Declaration& declaration : rule.declarations()) {
+          walked.push_back(&declaration);
+          merged[declaration.property()] = declaration.value();
         }
       }
       EXPECT_EQ(sheet.collectDeclarations(name), walked);

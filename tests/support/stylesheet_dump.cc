@@ -8,19 +8,19 @@
 std::string dumpRule(const Rule& rule) {
   std::string text;
   const char* separator = "";
-  for (const auto& selector : rule.selectors()) {
+  for (const Selector& selector : rule.selectors()) {
     text += separator;
-    text += selector->text();
+    text += selector.text();
     separator = ",";
   }
   text += '{';
   separator = "";
-  for (const auto& declaration : rule.declarations()) {
+  for (const Declaration& declaration : rule.declarations()) {
     text += separator;
-    std::string_view name = propertyNameOf(declaration->property());
+    std::string_view name = propertyNameOf(declaration.property());
     text += name.empty() ? std::string("?") : std::string(name);
     text += ':';
-    text += declaration->value();
+    text += declaration.value();
     separator = ";";
   }
   text += '}';
@@ -29,26 +29,22 @@ std::string dumpRule(const Rule& rule) {
 
 std::string dumpStylesheet(const Stylesheet& sheet) {
   std::string text;
-  for (const auto& rule : sheet.rules()) text += dumpRule(*rule);
+  for (const Rule& rule : sheet.rules()) text += dumpRule(rule);
   return text;
 }
 
 std::string describeSelector(const Selector& selector) {
-  const auto& simple = static_cast<const SimpleSelector&>(selector);
   switch (selector.kind()) {
     case SelectorKind::Simple:
-      return "Simple(" + std::string(simple.name()) + ")";
+      return "Simple(" + std::string(selector.name()) + ")";
     case SelectorKind::Wildcard:
       return "Wildcard";
     case SelectorKind::Dot:
-      return "Dot(" + std::string(simple.name()) + "|" +
-             std::string(
-                 static_cast<const DotSelector&>(selector).className()) +
-             ")";
+      return "Dot(" + std::string(selector.name()) + "|" +
+             std::string(selector.className()) + ")";
     case SelectorKind::Hash:
-      return "Hash(" + std::string(simple.name()) + "|" +
-             std::string(static_cast<const HashSelector&>(selector).idName()) +
-             ")";
+      return "Hash(" + std::string(selector.name()) + "|" +
+             std::string(selector.idName()) + ")";
     case SelectorKind::None:
       break;
   }
@@ -57,10 +53,10 @@ std::string describeSelector(const Selector& selector) {
 
 std::string describeSelectors(const Stylesheet& sheet) {
   std::string text;
-  for (const auto& rule : sheet.rules()) {
-    for (const auto& selector : rule->selectors()) {
+  for (const Rule& rule : sheet.rules()) {
+    for (const Selector& selector : rule.selectors()) {
       if (!text.empty()) text += ' ';
-      text += describeSelector(*selector);
+      text += describeSelector(selector);
     }
   }
   return text;
