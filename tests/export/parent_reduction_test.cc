@@ -278,6 +278,12 @@ TEST(ParentReductionTest, ParagraphFieldsOfCharacterStylesAreReset) {
   parent.borderColor = 0x00ABCDEF;
   parent.shadingColor = 0x00FEDCBA;
   parent.paraMask = 0x3FFFFF;
+  // Bytes that no field covers, equal in both, must be neither compared nor
+  // reset.
+  std::memset(parent.reserved6, 0x5A, sizeof parent.reserved6);
+  std::memset(parent.reserved7, 0x5A, sizeof parent.reserved7);
+  std::memset(parent.reserved8, 0x5A, sizeof parent.reserved8);
+  std::memset(parent.reserved9, 0x5A, sizeof parent.reserved9);
   StyleRecord child = parent;
   child.parentIndex = 2;
 

@@ -155,6 +155,25 @@ TEST(EntryPointTest, StructuresPastTheBlockEndGiveBadData) {
       });
 }
 
+TEST(EntryPointTest, EveryRecordIsCheckedNotOnlyTheFirst) {
+  // The second record follows the first, whose name p takes 4 bytes.
+  const size_t second = kFirstRecordAt + sizeof(StyleRecord) + 4;
+  const size_t recordSize = sizeof(StyleRecord) + 4;
+  expectBlockCases(
+      blockWithStyles({u"p", u"q"}),
+      {
+          {"second entrySize below fixed part and name",
+           [&](Bytes& b) { putU32(b, second + kEntrySizeAt, recordSize - 1); },
+           ResultBadData},
+          {"second entrySize past the end",
+           [&](Bytes& b) { putU32(b, second + kEntrySizeAt, recordSize + 1); },
+           ResultBadData},
+          {"second nameSize past the end",
+           [&](Bytes& b) { putU16(b, second + kNameSizeAt, 0xFFFF); },
+           ResultBadData},
+      });
+}
+
 TEST(EntryPointTest, DamagedLaterRecordWinsOverForbiddenName) {
   const Bytes block = blockWithStyles({u"a#b", u"q"});
   EXPECT_RESULT(ResultBadStyleName, exportToMemory(block).code);

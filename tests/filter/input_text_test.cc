@@ -179,9 +179,11 @@ TEST_F(InputTextTest, EachUtf8LengthStartsAtItsFirstCharacter) {
 TEST_F(InputTextTest, SurrogatePairsBecomeOneFourByteCharacter) {
   if (!setActiveCodePage(65001)) GTEST_SKIP() << "needs code page 65001";
   // U+1F600 and U+10FFFF, the first and last of their planes' pairs, and
-  // U+10000, the first character beyond the basic plane.
-  const std::u16string wide = u"a\U0001F600b\U00010000\U0010FFFFc";
+  // U+10000, the first character beyond the basic plane; one pair opens the
+  // text.
+  const std::u16string wide = u"\U0001F600a\U0001F600b\U00010000\U0010FFFFc";
   const std::string utf8 =
+      "\xF0\x9F\x98\x80"
       "a\xF0\x9F\x98\x80"
       "b\xF0\x90\x80\x80\xF4\x8F\xBF\xBF"
       "c";
