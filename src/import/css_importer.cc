@@ -2,7 +2,9 @@
 // distinct selector text in rule order.
 #include "import/css_importer.h"
 
+#include <algorithm>
 #include <cassert>
+#include <string>
 #include <utility>
 
 #include "base/result_code.h"
@@ -50,26 +52,54 @@ void CssImporter::buildRecord(const Selector& selector) {
   selectorText = selector.text();
   // The name ends at its first NUL, as a C string would.
   const size_t nul = selectorText.find('\0');
-  if (nul != std::string_view::npos) selectorText = selectorText.substr(0, nul);
+  const bool cut = nul != std::string_view::npos;
+  if (cut) selectorText = selectorText.substr(0, nul);
   if (selectorText.size() > kMaxNameAnsiBytes) return;
 
   ansiToWide(selectorText, selectorTextW);
-  nameHash = NameSet::hashOf(selectorTextW);
   selectorTextW.push_back(u'\0');
   // A name whose UTF-16 form with its NUL cannot be counted in nameSize
   // would corrupt the record; such a selector makes no record.
   if (2 * uint64_t{selectorTextW.size()} > kMaxNameBytes) return;
 
-  if (isDuplicateName()) return;
+  const bool plain =
+      !cut && std::all_of(selectorText.begin(), selectorText.end(), [](char c) {
+        return static_cast<unsigned char>(c) < 0x80;
+      });
+  // A cut name is its own text, which no selector may carry.
+  const uint32_t entry = cut ? stylesheet->nameEntryOf(selectorText)
+                             : stylesheet->nameOf(selector);
+  if (isDuplicateName(entry, plain)) return;
   writer.startRecord(selectorTextW);
-  builtNames.add(nameHash, selectorText);
-  mapping.mapStyle(*stylesheet, selectorText);
+  if (entry >= builtEntries.size()) {
+    builtEntries.resize(std::max<size_t>(stylesheet->nameCount(), entry + 1));
+  }
+  builtEntries[entry] = true;
+  if (!plain) otherNames.add(NameSet::hashOf(wideName()), selectorText);
+  mapping.mapStyle(*stylesheet, selectorText, entry);
   writer.finishRecord();
 }
 
-bool CssImporter::isDuplicateName() const {
-  if (writer.recordCount() == 0) return false;
-  const std::u16string_view units(selectorTextW.data(),
-                                  selectorTextW.size() - 1);
-  return builtNames.contains(nameHash, units, selectorText);
+std::u16string_view CssImporter::wideName() const {
+  return std::u16string_view(selectorTextW.data(), selectorTextW.size() - 1);
+}
+
+bool CssImporter::isDuplicateName(uint32_t nameEntry, bool plain) const {
+  if (nameEntry < builtEntries.size() && builtEntries[nameEntry]) return true;
+  const std::u16string_view units = wideName();
+  if (!otherNames.isEmpty() &&
+      otherNames.contains(NameSet::hashOf(units), units, selectorText)) {
+    return true;
+  }
+  if (plain) return false;
+  // A text with a NUL or a high byte whose UTF-16 form is ASCII names what
+  // the plain text of those units names.
+  if (!std::all_of(units.begin(), units.end(),
+                   [](char16_t unit) { return unit < 0x80; })) {
+    return false;
+  }
+  const std::string narrow(units.begin(), units.end());
+  const uint32_t plainEntry = stylesheet->findName(narrow);
+  return plainEntry != Stylesheet::kNoName &&
+         plainEntry < builtEntries.size() && builtEntries[plainEntry];
 }

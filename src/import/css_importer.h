@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "import/name_set.h"
 #include "import/record_mapping.h"
@@ -33,7 +34,11 @@ class CssImporter {
   // One record for selector's text, unless the name is too long for the
   // record or already has one.
   void buildRecord(const Selector& selector);
-  bool isDuplicateName() const;
+  // Whether a record of the name being built exists already; nameEntry is
+  // its entry in the sheet, and plain tells that it is ASCII without a NUL.
+  bool isDuplicateName(uint32_t nameEntry, bool plain) const;
+  // selectorTextW without its NUL.
+  std::u16string_view wideName() const;
 
   std::string_view cssText;
   std::unique_ptr<Stylesheet> stylesheet;
@@ -47,7 +52,10 @@ class CssImporter {
   // whose last unit is the terminating NUL.
   std::string_view selectorText;
   std::u16string selectorTextW;
-  uint64_t nameHash = 0;
-  // The names of all records built so far.
-  NameSet builtNames;
+  // Which name entries of the sheet have a record. Equal 8-bit texts are
+  // equal names; different ones can give equal UTF-16 names only where a
+  // text holds a NUL or a byte from 0x80 up, so those names alone are kept
+  // in a set of UTF-16 names as well.
+  std::vector<bool> builtEntries;
+  NameSet otherNames;
 };

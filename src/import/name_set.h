@@ -20,6 +20,7 @@ class NameSet {
   // wideName is ansiToWide of ansiName and hash its hashOf.
   bool contains(uint64_t hash, std::u16string_view wideName,
                 std::string_view ansiName) const;
+  bool isEmpty() const { return entries.empty(); }
   // Adds a name that contains() did not find.
   void add(uint64_t hash, std::string_view ansiName);
 

@@ -23,9 +23,9 @@ class RecordMapping {
   RecordMapping(const RecordMapping&) = delete;
   RecordMapping& operator=(const RecordMapping&) = delete;
 
-  // Maps the merge of name in sheet onto the record writer has started.
-  // Both must stay alive until the next call.
-  void mapStyle(Stylesheet& sheet, std::string_view name);
+  // Maps the merge of name, whose entry in sheet is nameEntry, onto the
+  // record writer has started. Both must stay alive until the next call.
+  void mapStyle(Stylesheet& sheet, std::string_view name, uint32_t nameEntry);
 
  private:
   void appendBytes(const void* bytes, uint32_t count) {
@@ -76,6 +76,7 @@ class RecordMapping {
   StyleRecord& record;
   Stylesheet* stylesheet = nullptr;
   std::string_view selectorText;
+  uint32_t selectorEntry = Stylesheet::kNoName;
 
   const ResolvedStyle* resolved = nullptr;
   // The resolved text of every property, empty when absent, so that each

@@ -115,9 +115,11 @@ uint16_t lineSpacingOf(int64_t value) {
 
 }  // namespace
 
-void RecordMapping::mapStyle(Stylesheet& sheet, std::string_view name) {
+void RecordMapping::mapStyle(Stylesheet& sheet, std::string_view name,
+                             uint32_t nameEntry) {
   stylesheet = &sheet;
   selectorText = name;
+  selectorEntry = nameEntry;
   isCellStyle = false;
   haveDeclarations = false;
   // Only the previous name's entries can be set.
@@ -128,7 +130,7 @@ void RecordMapping::mapStyle(Stylesheet& sheet, std::string_view name) {
       }
     }
   }
-  resolved = &stylesheet->resolve(selectorText);
+  resolved = &stylesheet->resolveEntry(selectorEntry);
   if (resolved->entryCount() == 0) return;
   for (const auto& [property, text] : resolved->properties()) {
     if (property >= 0 && property < kPropertyCount) {
@@ -503,7 +505,7 @@ ValueId RecordMapping::keywordOf(PropertyId property) const {
 
 const DeclarationRefs& RecordMapping::nameDeclarations() {
   if (!haveDeclarations) {
-    stylesheet->collectDeclarations(selectorText, declarations);
+    stylesheet->collectDeclarationsOf(selectorEntry, declarations);
     haveDeclarations = true;
   }
   return declarations;

@@ -36,6 +36,7 @@ class NameIndex {
       visit(links[link].rule);
     }
   }
+  size_t size() const { return entries.size(); }
   // The text the entry was added with.
   std::string_view text(uint32_t entry) const { return entries[entry].text; }
   // The number the owner gave the entry's cached style, or kNone.

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cassert>
 #include <cstring>
 #include <memory>
 
@@ -94,18 +95,44 @@ void Stylesheet::addRule(std::span<const Selector> selectors,
 
 void Stylesheet::indexNewRules() const {
   if (indexedRuleCount == ruleList.size()) return;
-  size_t selectorCount = 0;
-  for (size_t number = indexedRuleCount; number < ruleList.size(); ++number) {
-    selectorCount += ruleList[number].selectorCount;
-  }
-  index.reserve(selectorCount);
+  const size_t firstSelector = selectorEntries.size();
+  index.reserve(selectorArray.size() - firstSelector);
+  selectorEntries.reserve(selectorArray.size());
   for (; indexedRuleCount < ruleList.size(); ++indexedRuleCount) {
     const auto number = static_cast<uint32_t>(indexedRuleCount);
     for (const Selector& selector : ruleList[number].selectors()) {
       const std::string_view text = selector.text();
-      index.addRule(index.add(text, hashName(text)), number);
+      const uint32_t entry = index.add(text, hashName(text));
+      index.addRule(entry, number);
+      selectorEntries.push_back(entry);
     }
   }
+}
+
+uint32_t Stylesheet::nameOf(const Selector& selector) const {
+  indexNewRules();
+  const auto position = static_cast<size_t>(&selector - selectorArray.data());
+  assert(position < selectorEntries.size() && "a selector of this sheet");
+  return selectorEntries[position];
+}
+
+uint32_t Stylesheet::findName(std::string_view name) const {
+  indexNewRules();
+  return index.find(name, hashName(name));
+}
+
+uint32_t Stylesheet::nameEntryOf(std::string_view name) {
+  indexNewRules();
+  const uint64_t hash = hashName(name);
+  const uint32_t entry = index.find(name, hash);
+  if (entry != NameIndex::kNone) return entry;
+  // Keyed by the sheet's own copy of the name.
+  return index.add(keepText(name), hash);
+}
+
+size_t Stylesheet::nameCount() const {
+  indexNewRules();
+  return index.size();
 }
 
 DeclarationRefs Stylesheet::collectDeclarations(std::string_view name) const {
@@ -116,10 +143,14 @@ DeclarationRefs Stylesheet::collectDeclarations(std::string_view name) const {
 
 void Stylesheet::collectDeclarations(std::string_view name,
                                      DeclarationRefs& declarations) const {
-  indexNewRules();
   declarations.clear();
-  const uint32_t entry = index.find(name, hashName(name));
-  if (entry == NameIndex::kNone) return;
+  const uint32_t entry = findName(name);
+  if (entry != NameIndex::kNone) collectDeclarationsOf(entry, declarations);
+}
+
+void Stylesheet::collectDeclarationsOf(uint32_t entry,
+                                       DeclarationRefs& declarations) const {
+  declarations.clear();
   size_t count = 0;
   index.forEachRule(
       entry, [&](uint32_t rule) { count += ruleList[rule].declarationCount; });
@@ -163,24 +194,17 @@ void Stylesheet::mergeInto(ResolvedStyle& style, uint32_t entry) const {
 }
 
 const ResolvedStyle& Stylesheet::resolve(std::string_view name) {
-  indexNewRules();
-  const uint64_t hash = hashName(name);
-  uint32_t entry = index.find(name, hash);
-  if (entry != NameIndex::kNone && index.style(entry) != NameIndex::kNone) {
+  return resolveEntry(nameEntryOf(name));
+}
+
+const ResolvedStyle& Stylesheet::resolveEntry(uint32_t entry) {
+  if (index.style(entry) != NameIndex::kNone) {
     return resolvedStyles[index.style(entry)];
   }
-
   if (resolvedStyles.size() >= NameIndex::kNone) raiseResult(ResultUnexpected);
-  const auto number = static_cast<uint32_t>(resolvedStyles.size());
-  if (entry != NameIndex::kNone) {
-    // A name that selectors carry is viewed in their own text.
-    ResolvedStyle& style = resolvedStyles.emplace_back(index.text(entry));
-    mergeInto(style, entry);
-  } else {
-    // Any other name is keyed by the sheet's own copy of it.
-    const ResolvedStyle& style = resolvedStyles.emplace_back(keepText(name));
-    entry = index.add(style.name(), hash);
-  }
-  index.setStyle(entry, number);
-  return resolvedStyles.back();
+  // The style views the entry's text: a selector's, or the sheet's copy.
+  ResolvedStyle& style = resolvedStyles.emplace_back(index.text(entry));
+  mergeInto(style, entry);
+  index.setStyle(entry, static_cast<uint32_t>(resolvedStyles.size() - 1));
+  return style;
 }

@@ -134,6 +134,23 @@ class Stylesheet {
   // later do not change it. Lives as long as this Stylesheet.
   const ResolvedStyle& resolve(std::string_view name);
 
+  // Names by number: every distinct selector text has one entry, numbered
+  // from 0 below nameCount(), and a name asked for that no selector carries
+  // gets one too. A reader of many names finds each entry once and then
+  // works with the number, without hashing the text again.
+  static constexpr uint32_t kNoName = NameIndex::kNone;
+  // The entry of the text of selector, which must be one of this sheet's.
+  uint32_t nameOf(const Selector& selector) const;
+  // The entry of name, or kNoName.
+  uint32_t findName(std::string_view name) const;
+  // The entry of name, added when it has none.
+  uint32_t nameEntryOf(std::string_view name);
+  size_t nameCount() const;
+  // resolve and collectDeclarations of the entry's name.
+  const ResolvedStyle& resolveEntry(uint32_t entry);
+  void collectDeclarationsOf(uint32_t entry,
+                             DeclarationRefs& declarations) const;
+
  private:
   friend class Rule;
 
@@ -157,4 +174,6 @@ class Stylesheet {
   // lookups may bring it up to date.
   mutable NameIndex index;
   mutable size_t indexedRuleCount = 0;
+  // The entry of each indexed selector, in the order of selectorArray.
+  mutable std::vector<uint32_t> selectorEntries;
 };

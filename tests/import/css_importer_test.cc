@@ -119,6 +119,42 @@ TEST_F(CssImporterTest, NamesThatConvertToTheSameUnitsAreDuplicates) {
                     outcome.block);
 }
 
+// A name ends at its first NUL, so texts that differ only after one name
+// the same record, whichever comes first; the merge is that of the cut
+// name's own text, which the rules carry as written.
+TEST_F(CssImporterTest, TextsThatDifferOnlyAfterANulAreOneName) {
+  using namespace std::literals;
+  // The same records without NULs: a red and bold, or bold alone when no
+  // red rule is written for a itself; b red.
+  const ImportOutcome redAndBold = importSheet(sheetOf({
+      {{"a", "b"}, {{"color", "red"}}},
+      {{"a"}, {{"font-weight", "bold"}}},
+  }));
+  const ImportOutcome boldOnly = importSheet(sheetOf({
+      {{"a"}, {{"font-weight", "bold"}}},
+      {{"b"}, {{"color", "red"}}},
+  }));
+  struct Case {
+    const char* label;
+    std::vector<std::string_view> selectors;
+    const ImportOutcome& expected;
+  };
+  const Case cases[] = {
+      {"plain first", {"a"sv, "a\0x"sv, "b"sv}, redAndBold},
+      {"cut first", {"a\0x"sv, "a"sv, "b"sv}, redAndBold},
+      {"two cut", {"a\0x"sv, "a\0y"sv, "b"sv}, boldOnly},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    const ImportOutcome outcome = importSheet(sheetOf({
+        {c.selectors, {{"color", "red"}}},
+        {{"a"}, {{"font-weight", "bold"}}},
+    }));
+    ASSERT_RESULT(ResultOk, outcome.code);
+    EXPECT_SAME_BYTES(c.expected.block, outcome.block);
+  }
+}
+
 TEST_F(CssImporterTest, NameTooLongForNameSizeIsDropped) {
   // 32766 characters and the NUL fill nameSize exactly; one more does not
   // fit and that selector makes no record.
