@@ -222,7 +222,8 @@ CSS_FILTER_EXPORT uint16_t QP_Import(void* hostArg1, void* hostArg2,
    hostBlock, either to outputFile at its current position (which is cut
    first) or, when outputFile is all bits set, into a new global block stored
    through outputBlockPtr: the text and one NUL byte. options may be null.
-   bytesWrittenPtr, when writable, receives the number of text bytes. */
+   bytesWrittenPtr, when writable, receives the number of text bytes. On
+   Linux a file handle is the file descriptor, cast to a pointer. */
 CSS_FILTER_EXPORT uint16_t QP_Export(void* hostBlock, void* outputFile,
                                      void** outputBlockPtr,
                                      const void* options,
@@ -231,6 +232,41 @@ CSS_FILTER_EXPORT uint16_t QP_Export(void* hostBlock, void* outputFile,
 /* Fills the first info->size bytes (at most 56) of a FilterInfo. Bad
    pointers and sizes below 4 leave the record untouched. */
 CSS_FILTER_EXPORT void GetFilterInfo(FilterInfo* info);
+
+#if !defined(_WIN32)
+/* Global memory blocks for hosts on Linux, where the system has none. They
+   behave as the movable blocks of the Win32 calls GlobalAlloc, GlobalLock,
+   GlobalUnlock, GlobalSize and GlobalFree that a Windows host uses: a handle
+   names a block whose bytes are reached only between a lock and its unlock,
+   and the address a lock returns is valid until the last unlock. Use them
+   for the block passed to QP_Export and for every block the filter hands
+   back (the import result, memory output). On Windows use the system's
+   calls instead; cssfilter.dll exports only the three functions above.
+
+   Freeing a locked or already freed block, and unlocking a block that is not
+   locked, are host errors: the library prints a message on standard error
+   and aborts. Any other value passed as a handle is no block. */
+
+/* A new block of sizeBytes zero bytes, unlocked; null on failure. */
+CSS_FILTER_EXPORT void* FilterGlobalAlloc(size_t sizeBytes);
+
+/* Locks the block and returns the address of its first byte; null for a
+   null handle, a value that is no block, or a block of 0 bytes. Locks
+   nest: each needs its own unlock. */
+CSS_FILTER_EXPORT void* FilterGlobalLock(void* block);
+
+/* Releases one lock. Returns nonzero while an outer lock keeps the block
+   locked, 0 once it is unlocked (or for a value that is no block). */
+CSS_FILTER_EXPORT int FilterGlobalUnlock(void* block);
+
+/* The block's size in bytes; 0 for a null handle or a value that is no
+   block. */
+CSS_FILTER_EXPORT size_t FilterGlobalSize(void* block);
+
+/* Frees an unlocked block; the handle is invalid afterwards. Null is
+   ignored. */
+CSS_FILTER_EXPORT void FilterGlobalFree(void* block);
+#endif
 
 #ifdef __cplusplus
 }

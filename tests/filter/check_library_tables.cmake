@@ -1,11 +1,12 @@
 # Checks the tables of the built filter library: exactly QP_Import,
-# QP_Export and GetFilterInfo exported (by ordinals 5, 6 and 7 on Windows),
-# and on Windows only system DLLs imported and a version resource present.
+# QP_Export and GetFilterInfo exported (by ordinals 5, 6 and 7 on Windows;
+# on Linux beside the five global block calls for hosts, under the SONAME
+# libcssfilter.so.MAJOR), and on Windows only system DLLs imported and a
+# version resource present.
 # Run with -D LIBRARY=<file> -D FORMAT=<elf|pe> -D TOOL=<nm or objdump>
-# [-D VERSION=<x.y.z>].
+# -D VERSION=<x.y.z> [-D READELF=<readelf>].
 cmake_minimum_required(VERSION 3.20)
 
-set(expected_exports GetFilterInfo QP_Export QP_Import)
 set(failures "")
 
 if(FORMAT STREQUAL "elf")
@@ -22,8 +23,20 @@ if(FORMAT STREQUAL "elf")
     endif()
   endforeach()
   list(SORT exports)
+  set(expected_exports FilterGlobalAlloc FilterGlobalFree FilterGlobalLock
+      FilterGlobalSize FilterGlobalUnlock GetFilterInfo QP_Export QP_Import)
   if(NOT exports STREQUAL expected_exports)
     list(APPEND failures "dynamic symbols are '${exports}'")
+  endif()
+  if(READELF)
+    execute_process(COMMAND "${READELF}" -d "${LIBRARY}"
+                    OUTPUT_VARIABLE dynamic RESULT_VARIABLE status)
+    string(REGEX MATCH "^[0-9]+" major "${VERSION}")
+    string(REGEX MATCH "Library soname: \\[([A-Za-z0-9_.+-]+)\\]" soname
+           "${dynamic}")
+    if(NOT CMAKE_MATCH_1 STREQUAL "libcssfilter.so.${major}")
+      list(APPEND failures "SONAME is '${CMAKE_MATCH_1}'")
+    endif()
   endif()
 elseif(FORMAT STREQUAL "pe")
   execute_process(COMMAND "${TOOL}" -p "${LIBRARY}"
