@@ -167,13 +167,14 @@ std::optional<int> parseArguments(int argc, char** argv, Options& options) {
   return std::nullopt;
 }
 
-// The library file beside this program, as argv[0] names it.
-std::string defaultLibraryPath(const char* programPath) {
+// The library file at relativePath from this program's folder, as argv[0]
+// names it.
+std::string libraryPathNear(const char* programPath, const char* relativePath) {
   const std::string program = programPath != nullptr ? programPath : "";
   const size_t slash = program.find_last_of("/\\");
   const std::string directory =
       slash == std::string::npos ? "." : program.substr(0, slash);
-  return directory + "/" + FILTER_LIBRARY_FILE_NAME;
+  return directory + "/" + relativePath;
 }
 
 bool readFile(const std::string& path, std::string& contents) {
@@ -247,10 +248,18 @@ class Harness {
 
  private:
   bool loadFilter(const char* programPath) {
-    const std::string path = options.library.empty()
-                                 ? defaultLibraryPath(programPath)
-                                 : options.library;
-    if (!library.load(path)) {
+    // The library beside the harness in a build tree; in an installed
+    // layout where the library has a folder of its own, that one.
+    std::string path = options.library;
+    bool loaded = false;
+    if (path.empty()) {
+      path = libraryPathNear(programPath, FILTER_LIBRARY_FILE_NAME);
+      loaded = library.load(path);
+      if (!loaded) {
+        path = libraryPathNear(programPath, FILTER_INSTALLED_LIBRARY_PATH);
+      }
+    }
+    if (!loaded && !library.load(path)) {
       std::cerr << "cssfilter: cannot load the filter library " << path << "\n";
       return false;
     }
