@@ -15,6 +15,8 @@ packages=(
   nlohmann-json3-dev libcli11-dev
   hyperfine librust-cssparser-dev
   chromium nodejs fonts-dejavu-core
+  # packaging and the consumer tests: pkg-config, dpkg-shlibdeps, file
+  pkgconf dpkg-dev file
 )
 # The benchmarks' cssparser peer needs cargo; a toolchain already on the
 # PATH serves.

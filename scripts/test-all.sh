@@ -3,8 +3,9 @@
 # Debug suite, the native suite under AddressSanitizer and UndefinedBehavior-
 # Sanitizer (leak checks on), the native suite under ThreadSanitizer (for the
 # tests that run jobs on several threads), and the mingw-w64 cross build with
-# its suite run once under Wine; then short fuzz runs when fuzz targets
-# exist. Exits non-zero when any build or test fails.
+# its suite run once under Wine; then the packages and a host program built
+# against each of them (scripts/test-consumer.sh), and short fuzz runs when
+# fuzz targets exist. Exits non-zero when any build or test fails.
 set -euo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -49,6 +50,12 @@ build_tree() {
 
 test_tree() {
   ctest --test-dir "$out/$1" --output-on-failure -j "$cores"
+}
+
+# Builds the packages and the consumer host program against each of them.
+consumer_tree() {
+  FILTER_CONSUMER_ROOT="$out/consumer" FILTER_PACKAGE_JOBS="$jobs_per_tree" \
+    bash "$root/scripts/test-consumer.sh"
 }
 
 # Replays each fuzzer's past findings, then runs all fuzzers side by side
@@ -136,6 +143,7 @@ if [[ ${#runnable[@]} -gt 0 ]]; then
   echo "test-all: testing ${runnable[*]}"
   run_step test "${runnable[@]}"
 fi
+run_step consumer consumer
 if [[ " ${trees[*]} " == *" fuzz "* && " ${failures[*]} " != *"build fuzz"* ]]; then
   run_step fuzz fuzz
 fi
