@@ -5,7 +5,6 @@
 #include <CLI/CLI.hpp>
 #include <cstdint>
 #include <cstdio>
-#include <cstring>
 #include <fstream>
 #include <iostream>
 #include <iterator>
@@ -17,10 +16,10 @@
 
 #include "css_filter.h"
 #include "host_block_writer.h"
+#include "host_blocks.h"
 #include "host_file.h"
 #include "host_library.h"
 #include "json.h"
-#include "platform/global_block.h"
 #include "platform/platform.h"
 #include "preview_page.h"
 #include "preview_styles.h"
@@ -211,24 +210,6 @@ bool writeOutput(const std::string& path, std::string_view bytes) {
   return static_cast<bool>(file);
 }
 
-// A global block holding bytes, as the host passes its style block.
-OwnedGlobalBlock makeGlobalBlock(const std::string& bytes) {
-  OwnedGlobalBlock block(platform::globalAlloc(bytes.size()));
-  if (!block || bytes.empty()) return block;
-  LockedBlock locked(block.get());
-  if (!locked.isLocked()) return OwnedGlobalBlock();
-  std::memcpy(locked.data(), bytes.data(), bytes.size());
-  return block;
-}
-
-bool copyGlobalBlock(platform::GlobalHandle handle, std::string& bytes) {
-  const size_t size = platform::globalSize(handle);
-  LockedBlock locked(handle);
-  if (!locked.isLocked()) return false;
-  bytes.assign(static_cast<const char*>(locked.data()), size);
-  return true;
-}
-
 class Harness {
  public:
   explicit Harness(Options options) : options(std::move(options)) {}
@@ -275,6 +256,10 @@ class Harness {
                 << " lacks QP_Import, QP_Export or GetFilterInfo\n";
       return false;
     }
+    if (!findHostBlockCalls(library, &blocks)) {
+      std::cerr << "cssfilter: " << path << " lacks the global block calls\n";
+      return false;
+    }
     return true;
   }
 
@@ -317,8 +302,8 @@ class Harness {
       return code;
     }
     // The result block is ours, as the host's, from here on.
-    const OwnedGlobalBlock owned(resultBlock);
-    if (!copyGlobalBlock(owned.get(), resultBytes)) {
+    const OwnedHostBlock owned(blocks, resultBlock);
+    if (!copyHostBlock(blocks, owned.get(), resultBytes)) {
       std::cerr << "cssfilter: the result block cannot be locked\n";
       return kHarnessFailure;
     }
@@ -435,9 +420,9 @@ class Harness {
 
   int exportBytes(const std::string& blockBytes) {
     // An empty file stands for a null block handle.
-    OwnedGlobalBlock hostBlock;
+    OwnedHostBlock hostBlock;
     if (!blockBytes.empty()) {
-      hostBlock = makeGlobalBlock(blockBytes);
+      hostBlock = makeHostBlock(blocks, blockBytes.data(), blockBytes.size());
       if (!hostBlock) {
         std::cerr << "cssfilter: cannot allocate the host block\n";
         return kHarnessFailure;
@@ -447,7 +432,7 @@ class Harness {
     return exportToFile(hostBlock.get());
   }
 
-  int exportToMemory(platform::GlobalHandle hostBlock) {
+  int exportToMemory(void* hostBlock) {
     void* outputBlock = nullptr;
     uint32_t bytesWritten = 0;
     const uint16_t code =
@@ -457,9 +442,9 @@ class Harness {
       reportResult("QP_Export", code);
       return code;
     }
-    const OwnedGlobalBlock owned(outputBlock);
+    const OwnedHostBlock owned(blocks, outputBlock);
     std::string text;
-    if (!copyGlobalBlock(owned.get(), text)) {
+    if (!copyHostBlock(blocks, owned.get(), text)) {
       std::cerr << "cssfilter: the output block cannot be locked\n";
       return kHarnessFailure;
     }
@@ -477,7 +462,7 @@ class Harness {
     return kHarnessFailure;
   }
 
-  int exportToFile(platform::GlobalHandle hostBlock) {
+  int exportToFile(void* hostBlock) {
     HostFile file;
     platform::FileHandle handle = platform::kInvalidFileHandle;
     const bool toStandardOutput =
@@ -527,6 +512,7 @@ class Harness {
 
   Options options;
   HostLibrary library;
+  HostBlockCalls blocks{};
   ImportFunction importFunction = nullptr;
   ExportFunction exportFunction = nullptr;
   InfoFunction infoFunction = nullptr;

@@ -260,7 +260,7 @@ TEST(EntryPointTest, MemoryOutputOfManyDeliveriesIsCutToTheText) {
 }
 
 TEST(EntryPointTest, MemoryOutputNeedsAWritableBlockPointer) {
-  const OwnedGlobalBlock block = makeGlobalBlock(blockWithStyles({u"p"}));
+  const OwnedHostBlock block = makeGlobalBlock(blockWithStyles({u"p"}));
   EXPECT_RESULT(ResultWriteFailed,
                 filter().exportBlock(block.get(), platform::kInvalidFileHandle,
                                      nullptr, nullptr, nullptr));
@@ -273,7 +273,7 @@ TEST(EntryPointTest, MemoryOutputNeedsAWritableBlockPointer) {
 }
 
 TEST(EntryPointTest, ByteCountAndOptionsAreOptional) {
-  const OwnedGlobalBlock block = makeGlobalBlock(blockWithStyles({u"p"}));
+  const OwnedHostBlock block = makeGlobalBlock(blockWithStyles({u"p"}));
   TestPages pages(2);
   ASSERT_TRUE(pages.protect(0, PageAccess::ReadOnly));
   ASSERT_TRUE(pages.protect(1, PageAccess::NoAccess));
@@ -295,7 +295,7 @@ TEST(EntryPointTest, ByteCountAndOptionsAreOptional) {
                                 block.get(), platform::kInvalidFileHandle,
                                 &outputBlock, row.options, row.bytesWritten));
     ASSERT_NE(kUntouchedHandle, outputBlock);
-    platform::globalFree(outputBlock);
+    filter().blocks.free(outputBlock);
   }
   EXPECT_EQ(0u, *readOnlyCount);
 }
@@ -325,7 +325,7 @@ class FileOutputTest : public ::testing::Test {
   }
 
   uint16_t exportTo(const Bytes& hostBlock, uint32_t* bytesWritten) {
-    const OwnedGlobalBlock block = makeGlobalBlock(hostBlock);
+    const OwnedHostBlock block = makeGlobalBlock(hostBlock);
     void* outputBlock = kUntouchedHandle;
     const uint16_t code = filter().exportBlock(
         block.get(), file.handle(), &outputBlock, nullptr, bytesWritten);
@@ -380,7 +380,7 @@ TEST_F(FileOutputTest, BadBlockNeverCutsTheFile) {
 }
 
 TEST(EntryPointTest, FileThatCannotBeCutGivesWriteFailed) {
-  const OwnedGlobalBlock block = makeGlobalBlock(blockWithStyles({u"p"}));
+  const OwnedHostBlock block = makeGlobalBlock(blockWithStyles({u"p"}));
   // No open file has this handle.
   auto* closedFile = reinterpret_cast<platform::FileHandle>(uintptr_t{0x7FF0});
   uint32_t bytesWritten = kUntouchedCount;

@@ -1,24 +1,16 @@
 // Host-side helpers shared by the entry-point tests of both programs.
 #include "filter_functions.h"
 
-#include <cstring>
-
 #include "support/host_block_builder.h"
 
-OwnedGlobalBlock makeGlobalBlock(const Bytes& bytes) {
-  OwnedGlobalBlock block(platform::globalAlloc(bytes.size()));
-  if (!block || bytes.empty()) return block;
-  LockedBlock locked(block.get());
-  if (locked.isLocked()) std::memcpy(locked.data(), bytes.data(), bytes.size());
-  return block;
+OwnedHostBlock makeGlobalBlock(const Bytes& bytes) {
+  return makeHostBlock(filterUnderTest().blocks, bytes.data(), bytes.size());
 }
 
-Bytes globalBlockBytes(platform::GlobalHandle block) {
-  const size_t size = platform::globalSize(block);
-  LockedBlock locked(block);
-  if (!locked.isLocked()) return {};
-  const auto* data = static_cast<const uint8_t*>(locked.data());
-  return Bytes(data, data + size);
+Bytes globalBlockBytes(void* block) {
+  std::string bytes;
+  if (!copyHostBlock(filterUnderTest().blocks, block, bytes)) return {};
+  return Bytes(bytes.begin(), bytes.end());
 }
 
 void putU16(Bytes& bytes, size_t offset, uint16_t value) {
@@ -47,18 +39,18 @@ Bytes blockWithStyles(const std::vector<std::u16string>& names) {
 }
 
 MemoryExport exportToMemory(const Bytes& hostBlock) {
-  const OwnedGlobalBlock block = makeGlobalBlock(hostBlock);
+  const OwnedHostBlock block = makeGlobalBlock(hostBlock);
   return exportToMemory(block.get());
 }
 
-MemoryExport exportToMemory(platform::GlobalHandle hostBlock) {
+MemoryExport exportToMemory(void* hostBlock) {
   MemoryExport result;
   void* outputBlock = kUntouchedHandle;
   result.code = filterUnderTest().exportBlock(
       hostBlock, platform::kInvalidFileHandle, &outputBlock, nullptr,
       &result.bytesWritten);
   if (outputBlock != kUntouchedHandle) {
-    const OwnedGlobalBlock owned(outputBlock);
+    const OwnedHostBlock owned(filterUnderTest().blocks, outputBlock);
     result.handedOver = true;
     result.block = globalBlockBytes(owned.get());
   }
@@ -71,7 +63,7 @@ ImportResult importText(const void* cssText) {
   result.code = filterUnderTest().importText(nullptr, nullptr, cssText,
                                              &resultBlock, nullptr, nullptr);
   if (resultBlock != kUntouchedHandle) {
-    const OwnedGlobalBlock owned(resultBlock);
+    const OwnedHostBlock owned(filterUnderTest().blocks, resultBlock);
     result.handedOver = true;
     result.block = globalBlockBytes(owned.get());
   }

@@ -11,7 +11,7 @@
 
 #include "base/result_code.h"
 #include "css_filter.h"
-#include "platform/global_block.h"
+#include "host_blocks.h"
 #include "platform/platform.h"
 #include "platform/platform_test_hooks.h"
 
@@ -19,6 +19,8 @@ struct FilterFunctions {
   uint16_t (*importText)(void*, void*, const void*, void**, void*, void*);
   uint16_t (*exportBlock)(void*, void*, void**, const void*, uint32_t*);
   void (*getFilterInfo)(FilterInfo*);
+  // The global blocks the host exchanges with these exports.
+  HostBlockCalls blocks;
 };
 
 // Defined once per test program.
@@ -33,9 +35,10 @@ constexpr uint32_t kUntouchedCount = 0xA5A5A5A5;
 
 using Bytes = std::vector<uint8_t>;
 
-// A global block with a copy of bytes, as the host passes its style block.
-OwnedGlobalBlock makeGlobalBlock(const Bytes& bytes);
-Bytes globalBlockBytes(platform::GlobalHandle block);
+// A global block with a copy of bytes, as the host passes its style block,
+// and the bytes of a block; both through filterUnderTest().blocks.
+OwnedHostBlock makeGlobalBlock(const Bytes& bytes);
+Bytes globalBlockBytes(void* block);
 
 void putU16(Bytes& bytes, size_t offset, uint16_t value);
 void putU32(Bytes& bytes, size_t offset, uint32_t value);
@@ -76,7 +79,7 @@ struct MemoryExport {
 };
 // Exports a copy of hostBlock through memory output and frees the result.
 MemoryExport exportToMemory(const Bytes& hostBlock);
-MemoryExport exportToMemory(platform::GlobalHandle hostBlock);
+MemoryExport exportToMemory(void* hostBlock);
 
 struct ImportResult {
   uint16_t code = 0;

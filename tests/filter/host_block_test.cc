@@ -21,7 +21,7 @@ struct Style {
 
 // Opens a block and copies its table; the block must be valid.
 HostStyleTable tableOf(const Bytes& bytes) {
-  const OwnedGlobalBlock block = makeGlobalBlock(bytes);
+  const OwnedHostBlock block = makeGlobalBlock(bytes);
   HostStyleTable table;
   const ResultCode code =
       resultOf([&] { table = readStyleTable(openHostBlock(block.get())); });
@@ -125,7 +125,7 @@ TEST(HostBlockTest, RecordsStepByTheirEntrySize) {
 
 TEST(HostBlockTest, OpenBlockStaysLockedUntilItIsDestroyed) {
   const size_t locksBefore = platform::hooks::outstandingLocks();
-  const OwnedGlobalBlock block = makeGlobalBlock(blockWithStyles({u"p"}));
+  const OwnedHostBlock block = makeGlobalBlock(blockWithStyles({u"p"}));
   {
     HostBlock open;
     EXPECT_RESULT(ResultOk,
@@ -138,13 +138,13 @@ TEST(HostBlockTest, OpenBlockStaysLockedUntilItIsDestroyed) {
   // A block that fails its checks is unlocked at once.
   Bytes damaged = blockWithStyles({u"p"});
   damaged.pop_back();
-  const OwnedGlobalBlock bad = makeGlobalBlock(damaged);
+  const OwnedHostBlock bad = makeGlobalBlock(damaged);
   EXPECT_RESULT(ResultBadData, resultOf([&] { openHostBlock(bad.get()); }));
   EXPECT_EQ(locksBefore, platform::hooks::outstandingLocks());
 }
 
 TEST(HostBlockTest, BlockThatCannotBeLockedGivesBadData) {
-  const OwnedGlobalBlock block = makeGlobalBlock(blockWithStyles({u"p"}));
+  const OwnedHostBlock block = makeGlobalBlock(blockWithStyles({u"p"}));
   platform::hooks::failGlobalCall(1, platform::hooks::kGlobalLock);
   EXPECT_RESULT(ResultBadData, resultOf([&] { openHostBlock(block.get()); }));
   platform::hooks::resetHooks();

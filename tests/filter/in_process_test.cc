@@ -9,6 +9,7 @@
 
 #include "filter_functions.h"
 #include "host_file.h"
+#include "platform/global_block.h"
 #include "platform/platform_test_hooks.h"
 #include "support/host_block_builder.h"
 #include "support/result_matchers.h"
@@ -36,7 +37,7 @@ Bytes manyStyles(size_t count) {
 
 TEST_F(JobFrameTest, PreviousCursorIsBackOnEveryPath) {
   const Bytes good = blockWithStyles({u"p"});
-  const OwnedGlobalBlock goodBlock = makeGlobalBlock(good);
+  const OwnedHostBlock goodBlock = makeGlobalBlock(good);
   const Bytes badName = blockWithStyles({u"a/b"});
   const Bytes badVersion = [] {
     Bytes b = blockWithStyles({u"p"});
@@ -77,7 +78,7 @@ TEST_F(JobFrameTest, PreviousCursorIsBackOnEveryPath) {
 }
 
 TEST_F(JobFrameTest, ExportGlobalBlockFailuresLeaveNothingBehind) {
-  const OwnedGlobalBlock block = makeGlobalBlock(manyStyles(200));
+  const OwnedHostBlock block = makeGlobalBlock(manyStyles(200));
   const MemoryExport expected = exportToMemory(block.get());
   ASSERT_RESULT(ResultOk, expected.code);
   // The host block's lock is the first call; then come the output block's
@@ -143,7 +144,7 @@ class WriteFaultTest : public JobFrameTest {
   }
 
   uint16_t exportToFile(const Bytes& hostBlock, uint32_t* bytesWritten) {
-    const OwnedGlobalBlock block = makeGlobalBlock(hostBlock);
+    const OwnedHostBlock block = makeGlobalBlock(hostBlock);
     return QP_Export(block.get(), file.handle(), nullptr, nullptr,
                      bytesWritten);
   }

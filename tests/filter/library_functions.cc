@@ -22,6 +22,9 @@ LoadedLibrary loadFilterLibrary() {
       loaded.library.find("QP_Export"));
   functions.getFilterInfo = reinterpret_cast<decltype(functions.getFilterInfo)>(
       loaded.library.find("GetFilterInfo"));
+  if (!findHostBlockCalls(loaded.library, &functions.blocks)) {
+    functions.blocks = HostBlockCalls{};
+  }
   return loaded;
 }
 
@@ -41,7 +44,8 @@ const FilterFunctions& filterUnderTest() {
   static const LoadedLibrary library = loadFilterLibrary();
   if (library.functions.importText == nullptr ||
       library.functions.exportBlock == nullptr ||
-      library.functions.getFilterInfo == nullptr) {
+      library.functions.getFilterInfo == nullptr ||
+      library.functions.blocks.alloc == nullptr) {
     std::fprintf(stderr, "cannot load the exports of %s\n",
                  filterLibraryPath().c_str());
     std::abort();

@@ -51,4 +51,43 @@ TEST(LibraryTest, OrdinalsFiveSixSevenNameTheExports) {
   }
 }
 
+// The global blocks a host exchanges with the library: on Linux the
+// library's own calls, on Windows the system's, which they must match.
+TEST(LibraryTest, GlobalBlocksLockNestAndKeepTheirBytes) {
+  const HostBlockCalls& blocks = filterUnderTest().blocks;
+  void* block = blocks.alloc(16);
+  ASSERT_NE(nullptr, block);
+  EXPECT_GE(blocks.size(block), 16u);
+
+  auto* bytes = static_cast<uint8_t*>(blocks.lock(block));
+  ASSERT_NE(nullptr, bytes);
+  EXPECT_EQ(Bytes(16, 0), Bytes(bytes, bytes + 16));
+  bytes[0] = 0x41;
+  bytes[15] = 0x5A;
+  ASSERT_NE(nullptr, blocks.lock(block));
+  EXPECT_NE(0, blocks.unlock(block)) << "the outer lock holds";
+  EXPECT_EQ(0, blocks.unlock(block)) << "the last unlock releases";
+
+  const auto* again = static_cast<const uint8_t*>(blocks.lock(block));
+  ASSERT_NE(nullptr, again);
+  EXPECT_EQ(0x41, again[0]);
+  EXPECT_EQ(0x5A, again[15]);
+  EXPECT_EQ(0, blocks.unlock(block));
+  blocks.free(block);
+}
+
+TEST(LibraryTest, GlobalBlockCallsRefuseWhatIsNoBlock) {
+  const HostBlockCalls& blocks = filterUnderTest().blocks;
+  EXPECT_EQ(nullptr, blocks.lock(nullptr));
+  EXPECT_EQ(0u, blocks.size(nullptr));
+  blocks.free(nullptr);
+
+  // A block of no bytes exists but has nothing to lock.
+  void* empty = blocks.alloc(0);
+  ASSERT_NE(nullptr, empty);
+  EXPECT_EQ(0u, blocks.size(empty));
+  EXPECT_EQ(nullptr, blocks.lock(empty));
+  blocks.free(empty);
+}
+
 }  // namespace
