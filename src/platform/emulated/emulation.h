@@ -79,4 +79,9 @@ bool copyOwnMemory(const void* address, void* copy, size_t sizeBytes);
 // Disarms the probe hooks of this copy of the layer.
 void resetProbeHooks();
 
+// Gives the headers of freed blocks that are kept for the misuse checks back
+// to the heap. The shared library calls it when it is unloaded, so that a
+// host that loads and unloads it again and again loses no memory.
+void releaseRetiredHeaders();
+
 }  // namespace platform::emulation

@@ -22,6 +22,12 @@ struct BlockHeader {
   unsigned char* data;
 };
 
+void releaseRetiredHeaders() {
+  for (std::atomic<BlockHeader*>& slot : state().retiredHeaders) {
+    std::free(slot.exchange(nullptr));
+  }
+}
+
 }  // namespace emulation
 
 namespace {
