@@ -177,11 +177,14 @@ const FilterExports& filterExports() {
           library.find("QP_Export"));
       found.getFilterInfo = reinterpret_cast<decltype(found.getFilterInfo)>(
           library.find("GetFilterInfo"));
+      if (!findHostBlockCalls(library, &found.blocks)) {
+        found.blocks = HostBlockCalls{};
+      }
     }
     return found;
   }();
   if (exports.importText == nullptr || exports.exportBlock == nullptr ||
-      exports.getFilterInfo == nullptr) {
+      exports.getFilterInfo == nullptr || exports.blocks.alloc == nullptr) {
     std::fprintf(stderr, "cannot load the exports of %s\n",
                  FILTER_LIBRARY_LOAD_NAME);
     std::abort();

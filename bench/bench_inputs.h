@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "css_filter.h"
+#include "host_blocks.h"
 
 struct PlainCounts {
   size_t openBraces = 0;
@@ -67,10 +68,12 @@ PeerReadFunction cssparserPeer();
 
 // The filter library beside the benchmark, loaded by name and its exports
 // found by name as a host does, with the platform's default settings.
+// Global blocks go to and come from it as a host's do.
 struct FilterExports {
   uint16_t (*importText)(void*, void*, const void*, void**, void*, void*);
   uint16_t (*exportBlock)(void*, void*, void**, const void*, uint32_t*);
   void (*getFilterInfo)(FilterInfo*);
+  HostBlockCalls blocks;
 };
 // Aborts with a message when the library or an export is missing.
 const FilterExports& filterExports();

@@ -170,23 +170,17 @@ BENCHMARK(BM_CssExporterToMemory)
     ->Arg(100000)
     ->Unit(benchmark::kMillisecond);
 
-// A host block in a global block, freed with this object.
+// A host block in a global block of the library's, freed with this object.
 class HostBlockHandle {
  public:
   explicit HostBlockHandle(const std::vector<uint8_t>& bytes)
-      : handle(platform::globalAlloc(bytes.size())) {
-    void* base = platform::globalLock(handle);
-    std::memcpy(base, bytes.data(), bytes.size());
-    platform::globalUnlock(handle);
-  }
-  ~HostBlockHandle() { platform::globalFree(handle); }
-  HostBlockHandle(const HostBlockHandle&) = delete;
-  HostBlockHandle& operator=(const HostBlockHandle&) = delete;
+      : block(makeHostBlock(filterExports().blocks, bytes.data(),
+                            bytes.size())) {}
 
-  platform::GlobalHandle get() const { return handle; }
+  void* get() const { return block.get(); }
 
  private:
-  platform::GlobalHandle handle;
+  OwnedHostBlock block;
 };
 
 // Figures common to the QP_Export runs; peakHeapBytes leaves out global
@@ -211,13 +205,13 @@ void BM_QPExportToMemory(benchmark::State& state) {
     exportBlock(block.get(), platform::kInvalidFileHandle, &output, nullptr,
                 &cssBytes);
   });
-  platform::globalFree(output);
+  filterExports().blocks.free(output);
   for (auto _ : state) {
     output = nullptr;
     uint16_t code = exportBlock(block.get(), platform::kInvalidFileHandle,
                                 &output, nullptr, &cssBytes);
     if (code != ResultOk) state.SkipWithError("QP_Export failed");
-    platform::globalFree(output);
+    filterExports().blocks.free(output);
   }
   reportExport(state, table, bytes.size(), cssBytes, peakHeapBytes);
 }

@@ -18,7 +18,6 @@
 #include "bench_inputs.h"
 #include "css_filter.h"
 #include "heap_peak.h"
-#include "platform/platform.h"
 
 namespace {
 
@@ -34,12 +33,15 @@ bool importOnce(const std::string& text, ImportFigures& figures) {
                                  nullptr, nullptr) != ResultOk) {
     return false;
   }
-  figures.blockBytes = platform::globalSize(block);
+  const HostBlockCalls& blocks = filterExports().blocks;
+  figures.blockBytes = blocks.size(block);
   ImportResultHeader header{};
-  const void* base = platform::globalLock(block);
-  std::memcpy(&header, base, sizeof header);
-  platform::globalUnlock(block);
-  platform::globalFree(block);
+  const void* base = blocks.lock(block);
+  if (base != nullptr) {
+    std::memcpy(&header, base, sizeof header);
+    blocks.unlock(block);
+  }
+  blocks.free(block);
   figures.recordCount = header.recordCount;
   return true;
 }

@@ -1,6 +1,7 @@
 // The one interface to the operating system. platform_win32.cc implements it
 // with the real Win32 calls; emulated/ is a strict Linux stand-in, one file
-// per service, that the host harness and the tests share with the library.
+// per service. Hosts on Linux reach its global blocks only through the
+// library's exports (see css_filter.h).
 #pragma once
 
 #include <cstddef>

@@ -7,7 +7,6 @@
 #include <cstring>
 #include <utility>
 
-#include "host_library.h"
 #include "platform/global_block.h"
 #include "platform/platform.h"
 #include "platform/platform_test_hooks.h"
@@ -198,58 +197,6 @@ TEST_F(EmulationTest, MemoryMapProbesAgreeWithPageProbes) {
   locked.unlock();
   hooks::setProbesReadMemoryMap(false);
   hooks::freeTestPages(pages, 3);
-}
-
-// A module with its own copy of the layer, as the filter library has.
-class EmulationModuleTest : public EmulationTest {
- protected:
-  void SetUp() override {
-    EmulationTest::SetUp();
-    ASSERT_TRUE(module.load(FILTER_TEST_EMULATION_MODULE));
-    alloc = find<void* (*)(size_t)>("moduleGlobalAlloc");
-    free = find<void (*)(void*)>("moduleGlobalFree");
-    liveBlocks = find<size_t (*)()>("moduleLiveGlobalBlocks");
-    showWaitCursor = find<void* (*)()>("moduleShowWaitCursor");
-  }
-  template <typename Function>
-  Function find(const char* name) {
-    auto function = reinterpret_cast<Function>(module.find(name));
-    EXPECT_NE(function, nullptr) << name;
-    return function;
-  }
-
-  HostLibrary module;
-  void* (*alloc)(size_t) = nullptr;
-  void (*free)(void*) = nullptr;
-  size_t (*liveBlocks)() = nullptr;
-  void* (*showWaitCursor)() = nullptr;
-};
-
-TEST_F(EmulationModuleTest, BlocksPassBetweenCopies) {
-  ASSERT_TRUE(alloc && free && liveBlocks);
-  const size_t before = platform::hooks::liveGlobalBlocks();
-  EXPECT_EQ(liveBlocks(), before);
-
-  OwnedGlobalBlock fromModule(alloc(12));
-  ASSERT_TRUE(fromModule);
-  EXPECT_EQ(platform::globalSize(fromModule.get()), 12u);
-  EXPECT_EQ(platform::hooks::liveGlobalBlocks(), before + 1);
-  fromModule = OwnedGlobalBlock();
-  EXPECT_EQ(liveBlocks(), before);
-
-  free(platform::globalAlloc(5));
-  EXPECT_EQ(platform::hooks::liveGlobalBlocks(), before);
-}
-
-TEST_F(EmulationModuleTest, HooksAndCursorReachTheOtherCopy) {
-  ASSERT_TRUE(alloc && showWaitCursor);
-  platform::hooks::failGlobalCall(1, platform::hooks::kGlobalAlloc);
-  EXPECT_EQ(alloc(12), nullptr);
-
-  platform::CursorHandle before = platform::hooks::currentCursor();
-  EXPECT_EQ(showWaitCursor(), before);
-  EXPECT_NE(platform::hooks::currentCursor(), before);
-  platform::restoreCursor(before);
 }
 
 }  // namespace

@@ -29,14 +29,12 @@ inline constexpr size_t kRetiredHeaderSlots = 256;
 
 struct BlockHeader;
 
-// Every copy of this layer in a process (the one linked into a host program
-// and the one inside the shared library) shares one record, so that hooks,
-// counters and the cursor set through one copy are seen by the other. The
-// counters, the cursor and the retired headers change on every job, and
-// jobs may run on several threads at once; the hooks are set by a test
-// while no job runs.
+// The one record that the files of this layer share. Each copy of the layer
+// has its own: a host talks to the shared library's copy only through the
+// library's exports. The counters, the cursor and the retired headers
+// change on every job, and jobs may run on several threads at once; the
+// hooks are set by a test while no job runs.
 struct SharedState {
-  uint64_t magic = 0;
   // The one switch for the checks that cost time and make misuse visible:
   // block data moves on the last unlock, an unlocked resize hands out a new
   // handle, and freed or dropped block data is filled with a pattern. Off
@@ -59,8 +57,7 @@ struct SharedState {
   std::atomic<size_t> nextRetiredSlot = 0;
 };
 
-// The record of this process: the executable's when it exports one, else
-// this copy's own.
+// This copy's record.
 SharedState& state();
 
 // True when the armed conversion fault fires for this call, one of the

@@ -13,8 +13,8 @@ namespace platform {
 namespace emulation {
 
 // A global memory handle points at its header; the data lives apart so that
-// it can move. Allocated with the C heap because any copy of the layer may
-// free a block that another copy made.
+// it can move. Both come from the C heap, apart from operator new, so that
+// the tests' heap failures and global block failures stay separate.
 struct BlockHeader {
   uint64_t magic;
   size_t sizeBytes;

@@ -1,7 +1,5 @@
-// The state record of the Linux emulation, shared by every copy of the layer
-// in a process, and the hooks that reset it.
-#include <dlfcn.h>
-
+// The state record of the Linux emulation, shared by the files of the layer,
+// and the hooks that reset it.
 #include <cstdio>
 #include <cstdlib>
 
@@ -9,26 +7,13 @@
 #include "platform/platform_test_hooks.h"
 
 namespace platform {
+namespace emulation {
 namespace {
 
-// An executable exports its record under this name; a copy that finds no
-// exported record uses its own.
-constexpr const char* kSharedStateSymbol = "filterEmulatedPlatformState";
-// "FILTST" and the layout version of SharedState.
-constexpr uint64_t kStateMagic = 0x46494C5453540004;
+// Constant-initialised, so it is usable before any constructor runs.
+constinit SharedState record{};
 
 }  // namespace
-}  // namespace platform
-
-// Constant-initialised, so it is usable before any constructor runs.
-extern "C" {
-__attribute__((
-    visibility("default"))) constinit platform::emulation::SharedState
-    filterEmulatedPlatformState{.magic = platform::kStateMagic};
-}
-
-namespace platform {
-namespace emulation {
 
 void failCheck(const char* operation, const char* message) {
   std::fprintf(stderr, "platform emulation: %s: %s\n", operation, message);
@@ -36,15 +21,7 @@ void failCheck(const char* operation, const char* message) {
   std::abort();
 }
 
-SharedState& state() {
-  static SharedState* const shared = [] {
-    auto* found =
-        static_cast<SharedState*>(dlsym(RTLD_DEFAULT, kSharedStateSymbol));
-    if (found != nullptr && found->magic == kStateMagic) return found;
-    return &filterEmulatedPlatformState;
-  }();
-  return *shared;
-}
+SharedState& state() { return record; }
 
 bool injectConversionFailure(unsigned call) {
   SharedState& shared = state();
