@@ -13,7 +13,7 @@ packages=(
   g++-mingw-w64-x86-64-posix wine64
   valgrind clang-format clang-tidy locales
   nlohmann-json3-dev libcli11-dev
-  hyperfine librust-cssparser-dev
+  hyperfine librust-cssparser-dev robin-map-dev
   chromium nodejs fonts-dejavu-core
   # packaging and the consumer tests: pkg-config, dpkg-shlibdeps, file
   pkgconf dpkg-dev file
