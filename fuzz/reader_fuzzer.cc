@@ -54,7 +54,7 @@ void checkRule(const Rule& rule) {
     }
     const std::string_view value = declaration.value();
     if (!passesAgain(property, value)) {
-      reportFault(std::string(name) + ": \"" + value +
+      reportFault(std::string(name) + ": \"" + std::string(value) +
                   "\" does not pass validation again as it is");
     }
   }
