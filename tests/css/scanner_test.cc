@@ -169,6 +169,9 @@ TEST(ScannerTest, ControlCharactersVanish) {
       {"p\t.note {color: red}", "p.note{color:red}"},
       {"p {col\r\nor:\tred}", "p{color:red}"},
       {"p {color:\0red}"sv, "p{color:red}"},
+      {"p {color: re\x7F"
+       "d}",
+       "p{color:red}"},
       {"\x01p\x7F {color: red}", "p{color:red}"},
       // Leading line breaks and tabs are spaces before the first prelude.
       {"\n\t\r\n p {color: red}", "p{color:red}"},

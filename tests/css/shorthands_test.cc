@@ -208,6 +208,8 @@ TEST(ShorthandsTest, FontSortsWordsIntoLonghands) {
       {"font: 9pt 'Lucida Grande",
        "p{font-size:9pt;font-family:Lucida Grande}"},
       {"font: 10pt", "p{font-size:10pt}"},
+      // Blanks inside the quotes are not part of the family.
+      {"font: 12pt ' Gill Sans'", "p{font-size:12pt;font-family:Gill Sans}"},
   });
 }
 

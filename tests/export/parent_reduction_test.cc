@@ -254,7 +254,9 @@ TEST(ParentReductionTest, ParagraphStylesAreNotReduced) {
   EXPECT_TRUE(sameBytes(before, table.styles[2].record));
 }
 
-TEST(ParentReductionTest, ParagraphFieldsOfCharacterStylesAreReset) {
+// A character style with every paragraph field given, and with the bytes
+// that no field covers set, which must be neither compared nor reset.
+StyleRecord paragraphFieldsGiven() {
   StyleRecord parent = blankRecord(2);
   parent.paraFlags = 0x8031;
   parent.leftIndent = 1;
@@ -278,47 +280,103 @@ TEST(ParentReductionTest, ParagraphFieldsOfCharacterStylesAreReset) {
   parent.borderColor = 0x00ABCDEF;
   parent.shadingColor = 0x00FEDCBA;
   parent.paraMask = 0x3FFFFF;
-  // Bytes that no field covers, equal in both, must be neither compared nor
-  // reset.
   std::memset(parent.reserved6, 0x5A, sizeof parent.reserved6);
   std::memset(parent.reserved7, 0x5A, sizeof parent.reserved7);
   std::memset(parent.reserved8, 0x5A, sizeof parent.reserved8);
   std::memset(parent.reserved9, 0x5A, sizeof parent.reserved9);
-  StyleRecord child = parent;
-  child.parentIndex = 2;
+  return parent;
+}
 
+// The child after reduceAgainstParent under parent.
+StyleRecord reducedUnder(const StyleRecord& parent, const StyleRecord& child) {
   TableBuilder builder;
   builder.add(blankRecord(2), u"first", true);
   builder.add(parent, u"parent");
-  builder.add(child, u"child");
+  StyleRecord based = child;
+  based.parentIndex = 2;
+  builder.add(based, u"child");
   HostStyleTable table = builder.build();
   reduceAgainstParent(table, 2);
+  return table.styles[2].record;
+}
 
-  StyleRecord expected = child;
-  expected.nameSize = table.styles[2].record.nameSize;
-  expected.entrySize = table.styles[2].record.entrySize;
-  expected.paraFlags = 0;
-  expected.leftIndent = 0;
-  expected.rightIndent = 0;
-  expected.firstLineIndent = 0;
-  expected.spaceBefore = 0;
-  expected.spaceAfter = 0;
-  expected.lineSpacing = 0;
-  expected.borderFlags = 0x200;
-  expected.borderWidth = 0;
-  expected.borderDistance = 0;
-  expected.listType = 1;
-  expected.listParamA = 0;
-  expected.listParamC = 0;
-  expected.listParamE = 0;
-  expected.listParamF = 0;
-  expected.listParamG = 0;
-  expected.bulletChar = 0;
+// child as reduceAgainstParent leaves it when every paragraph field equals
+// the parent's.
+StyleRecord allParagraphFieldsReset(StyleRecord child) {
+  child.paraFlags = 0;
+  child.leftIndent = 0;
+  child.rightIndent = 0;
+  child.firstLineIndent = 0;
+  child.spaceBefore = 0;
+  child.spaceAfter = 0;
+  child.lineSpacing = 0;
+  child.borderFlags = 0x200;
+  child.borderWidth = 0;
+  child.borderDistance = 0;
+  child.listType = 1;
+  child.listParamA = 0;
+  child.listParamC = 0;
+  child.listParamE = 0;
+  child.listParamF = 0;
+  child.listParamG = 0;
+  child.bulletChar = 0;
   // Not compared: listParamB, listParamD and both colours keep their values;
   // paraMask is left alone. The character fields are all equal too.
-  expected.textColor = 0;
-  expected.backColor = 0x80000000;
-  EXPECT_TRUE(sameBytes(expected, table.styles[2].record));
+  child.textColor = 0;
+  child.backColor = 0x80000000;
+  return child;
+}
+
+TEST(ParentReductionTest, ParagraphFieldsOfCharacterStylesAreReset) {
+  const StyleRecord parent = paragraphFieldsGiven();
+  const StyleRecord reduced = reducedUnder(parent, parent);
+
+  StyleRecord expected = allParagraphFieldsReset(parent);
+  expected.parentIndex = 2;
+  expected.nameSize = reduced.nameSize;
+  expected.entrySize = reduced.entrySize;
+  EXPECT_TRUE(sameBytes(expected, reduced));
+}
+
+TEST(ParentReductionTest, EachParagraphFieldIsComparedOnItsOwn) {
+  struct FieldCase {
+    const char* label;
+    void (*change)(StyleRecord&);  // makes the child differ in one field
+  };
+  const FieldCase cases[] = {
+      {"flags", [](StyleRecord& r) { r.paraFlags = 0x8032; }},
+      {"left indent", [](StyleRecord& r) { r.leftIndent = 0x101; }},
+      {"right indent", [](StyleRecord& r) { r.rightIndent = 0x102; }},
+      {"first line indent", [](StyleRecord& r) { r.firstLineIndent = 3; }},
+      {"space before", [](StyleRecord& r) { r.spaceBefore = 0x104; }},
+      {"space after", [](StyleRecord& r) { r.spaceAfter = 0x105; }},
+      {"line spacing", [](StyleRecord& r) { r.lineSpacing = 0x8000 + 241; }},
+      {"border flags", [](StyleRecord& r) { r.borderFlags = 0x34F; }},
+      {"border width", [](StyleRecord& r) { r.borderWidth = 0x106; }},
+      {"border distance", [](StyleRecord& r) { r.borderDistance = 0x107; }},
+      {"list type", [](StyleRecord& r) { r.listType = 0x103; }},
+      {"list parameter A", [](StyleRecord& r) { r.listParamA = 0x108; }},
+      {"list parameter C", [](StyleRecord& r) { r.listParamC = 0x10A; }},
+      {"list parameter E", [](StyleRecord& r) { r.listParamE = 0x10C; }},
+      {"list parameter F", [](StyleRecord& r) { r.listParamF = 0x10D; }},
+      {"list parameter G", [](StyleRecord& r) { r.listParamG = -0x10E; }},
+      {"bullet", [](StyleRecord& r) { r.bulletChar = 0x25AB; }},
+  };
+  const StyleRecord parent = paragraphFieldsGiven();
+  for (const FieldCase& row : cases) {
+    SCOPED_TRACE(row.label);
+    StyleRecord child = parent;
+    row.change(child);
+    const StyleRecord reduced = reducedUnder(parent, child);
+
+    // The field that differs keeps the child's value; the others reset.
+    StyleRecord expected = allParagraphFieldsReset(parent);
+    row.change(expected);
+    expected.parentIndex = 2;
+    expected.nameSize = reduced.nameSize;
+    expected.entrySize = reduced.entrySize;
+    EXPECT_TRUE(sameBytes(expected, reduced));
+  }
 }
 
 TEST(ParentReductionTest, SelectedFieldsOnly) {
