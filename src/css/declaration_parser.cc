@@ -51,49 +51,66 @@ DeclarationParser::DeclarationParser() : shorthands(*this) {
   loweredValue.reserve(kInitialValueCapacity);
 }
 
-// A ';' ends a declaration wherever it stands, inside quotes too, and the
-// last byte of the block ends the last one.
 bool DeclarationParser::parseDeclarationBlock(std::string_view block,
                                               const ParseTexts& blockTexts) {
-  DeclarationList& list = pending;
-  list.clear();
-  if (block.empty()) return false;
+  beginBlock(blockTexts);
+  appendBlockBytes(block.data(), block.size());
+  return finishBlock();
+}
+
+void DeclarationParser::beginBlock(const ParseTexts& blockTexts) {
+  pending.clear();
   texts = &blockTexts;
   pendingName.clear();
   pendingValue.clear();
-  bool inValue = false;
-  const size_t last = block.size() - 1;
-  for (size_t i = 0; i < block.size(); ++i) {
+  inValue = false;
+  blockEmpty = true;
+}
+
+// A ';' ends a declaration wherever it stands, inside quotes too; the end of
+// the block ends the last one (finishBlock).
+void DeclarationParser::appendBlockBytes(const char* bytes, size_t count) {
+  if (count == 0) return;
+  blockEmpty = false;
+  const std::string_view block(bytes, count);
+  for (size_t i = 0; i < count; ++i) {
     char c = block[i];
     if (c == ':') inValue = true;
     if (!inValue) {
       // Name bytes are taken a run at a time; no run holds ':' or ';'.
       if (size_t run = runLength(kNameChar, block, i)) {
-        pendingName.append(block.data() + i, run);
+        pendingName.append(bytes + i, run);
         i += run - 1;
       }
     } else if (size_t run = runLength(kValueChar, block, i)) {
-      pendingValue.append(block.data() + i, run);
+      pendingValue.append(bytes + i, run);
       i += run - 1;
     } else if (isSpaceChar(c) && !pendingValue.empty()) {
       // Other space characters become a space, which the block does not
       // hold there.
       if (c == ' ') {
-        pendingValue.append(block.data() + i, 1);
+        pendingValue.append(bytes + i, 1);
       } else {
         pendingValue.appendOther(' ');
       }
     }
-    if (c == ';' || i == last) {
-      inValue = false;
-      if (!pendingName.empty() && !pendingValue.empty()) {
-        addDeclaration(list, pendingName, pendingValue.view());
-      }
-      pendingName.clear();
-      pendingValue.clear();
-    }
+    if (c == ';') endDeclaration();
   }
+}
+
+bool DeclarationParser::finishBlock() {
+  if (blockEmpty) return false;
+  endDeclaration();
   return true;
+}
+
+void DeclarationParser::endDeclaration() {
+  inValue = false;
+  if (!pendingName.empty() && !pendingValue.empty()) {
+    addDeclaration(pending, pendingName, pendingValue.view());
+  }
+  pendingName.clear();
+  pendingValue.clear();
 }
 
 void DeclarationParser::addDeclaration(DeclarationList& list,

@@ -23,7 +23,14 @@ class DeclarationParser {
   // expansion, with their texts kept by texts. False, with none, when block
   // is empty; true with possibly none otherwise.
   bool parseDeclarationBlock(std::string_view block, const ParseTexts& texts);
-  // The declarations of the last block, until the next call.
+  // The same in pieces, as the scanner finds them: beginBlock, then the
+  // block's bytes in one or more pieces (which must stay alive as long as
+  // texts' sheet), then finishBlock, which answers as parseDeclarationBlock
+  // does. Each declaration is validated as soon as its ';' is met.
+  void beginBlock(const ParseTexts& texts);
+  void appendBlockBytes(const char* bytes, size_t count);
+  bool finishBlock();
+  // The declarations of the last block, until the next one begins.
   const DeclarationList& declarations() const { return pending; }
   // Routes one pair: shorthands to their expansion, other known properties
   // to addLonghand; an unknown name (any letter case) is dropped.
@@ -40,7 +47,12 @@ class DeclarationParser {
                       std::string_view value);
 
  private:
+  // Ends the pending pair: adds it when both halves are there.
+  void endDeclaration();
+
   const ParseTexts* texts = nullptr;
+  bool inValue = false;
+  bool blockEmpty = true;
   std::string pendingName;
   // The value being read: a view of the block while it is one.
   PieceText pendingValue;

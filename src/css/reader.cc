@@ -28,17 +28,23 @@ int CssReader::read(std::string_view cssText, Stylesheet& sheet) {
   const ParseTexts texts(cssText, sheet);
   bool haveSelectors = false;
   do {
-    scanner.nextToken();
+    // The block after a rule's selectors goes straight to the declaration
+    // parser as the scanner finds it; a block without selectors (an
+    // at-rule's, or one after an empty prelude) can make no rule, so it is
+    // not parsed at all.
+    DeclarationParser* blockParser = nullptr;
+    if (haveSelectors && scanner.state() == ReaderState::RulePrelude) {
+      blockParser = &declarationParser;
+      declarationParser.beginBlock(texts);
+    }
+    scanner.nextToken(blockParser);
     switch (scanner.state()) {
       case ReaderState::RulePrelude:
         haveSelectors =
             selectorParser.parseSelectorGroup(scanner.token(), texts);
         break;
       case ReaderState::BlockDone:
-        // A block without selectors (an at-rule's, or one after an empty
-        // prelude) can make no rule, so it is not parsed at all.
-        if (haveSelectors &&
-            declarationParser.parseDeclarationBlock(scanner.token(), texts)) {
+        if (blockParser != nullptr && declarationParser.finishBlock()) {
           sheet.addRule(selectorParser.selectors(),
                         declarationParser.declarations());
         }

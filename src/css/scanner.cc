@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "css/char_table.h"
+#include "css/declaration_parser.h"
 #include "values/text.h"
 
 namespace {
@@ -106,7 +107,7 @@ size_t Scanner::plainRunEnd(const CharTable& special) const {
   }
 }
 
-void Scanner::nextToken() {
+void Scanner::nextToken(DeclarationParser* blockParser) {
   assert(readerState != ReaderState::BlockDone &&
          "the caller resets the state after each block");
   tokenText.clear();
@@ -119,7 +120,7 @@ void Scanner::nextToken() {
         done = readPrelude();
         break;
       case ReaderState::RulePrelude:
-        readBlock();
+        readBlock(blockParser);
         done = true;
         break;
       case ReaderState::AtRulePrelude:
@@ -178,13 +179,19 @@ bool Scanner::readPrelude() {
   return true;
 }
 
+void Scanner::takeBlockBytes(DeclarationParser* blockParser, size_t position,
+                             size_t count) {
+  if (blockParser == nullptr) return appendToken(position, count);
+  if (count > 0) blockParser->appendBlockBytes(text.data() + position, count);
+}
+
 // An ordinary block ends at the first '}' outside a comment.
-void Scanner::readBlock() {
+void Scanner::readBlock(DeclarationParser* blockParser) {
   tokenText.clear();
   const size_t size = text.size();
   while (cursor < size) {
     size_t runEnd = plainRunEnd(kBlockSpecial);
-    appendToken(cursor, runEnd - cursor);
+    takeBlockBytes(blockParser, cursor, runEnd - cursor);
     cursor = runEnd;
     if (cursor == size) break;
     char c = text[cursor];
@@ -195,7 +202,7 @@ void Scanner::readBlock() {
       c = text[cursor];
       if (c == '}') break;
     }
-    if (!isControlChar(c)) appendToken(cursor, 1);
+    if (!isControlChar(c)) takeBlockBytes(blockParser, cursor, 1);
     ++cursor;
   }
   readerState = ReaderState::BlockDone;

@@ -10,6 +10,8 @@
 #include "css/char_table.h"
 #include "css/piece_text.h"
 
+class DeclarationParser;
+
 enum class ReaderState : int32_t {
   // Between rules: the next step reads a prelude.
   Prelude = 1,
@@ -42,10 +44,12 @@ class Scanner {
   // runs to the end. Spaces are not skipped.
   void skipComments();
   // One scanning step: fills token() and advances the state. Must not be
-  // called in state BlockDone. The block of an at-rule runs to its matching
-  // brace and is skipped without being collected, so it leaves token()
-  // empty.
-  void nextToken();
+  // called in state BlockDone. With a declaration parser, the bytes of an
+  // ordinary block go to it as they are found (between its beginBlock and
+  // finishBlock, which the caller makes) instead of into token(). The block of
+  // an at-rule runs to its matching brace and is skipped without being
+  // collected, so it leaves token() empty.
+  void nextToken(DeclarationParser* blockParser = nullptr);
 
   ReaderState state() const { return readerState; }
   void setState(ReaderState state) { readerState = state; }
@@ -57,7 +61,7 @@ class Scanner {
  private:
   // Return true when the scanning step is done.
   bool readPrelude();
-  void readBlock();
+  void readBlock(DeclarationParser* blockParser);
   void skipAtRuleBlock();
   void skipSpaces();
   // The end of the run from the cursor of bytes that need no handling of
@@ -67,6 +71,9 @@ class Scanner {
   void appendToken(size_t position, size_t count) {
     tokenText.append(text.data() + position, count);
   }
+  // The same for a block's bytes, which go to blockParser when there is one.
+  void takeBlockBytes(DeclarationParser* blockParser, size_t position,
+                      size_t count);
 
   std::string_view text;
   size_t cursor = 0;

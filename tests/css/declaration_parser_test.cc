@@ -69,6 +69,48 @@ TEST(DeclarationParserTest, HighBytesStayInValuesButNotInNames) {
   });
 }
 
+// The scanner hands a block over in pieces, cut wherever it drops a comment
+// or a control character; a declaration must not depend on where the cuts
+// fall, nor on whether the pieces lie side by side.
+TEST(DeclarationParserTest, PiecesGiveWhatTheWholeBlockGives) {
+  const std::string_view blocks[] = {
+      "color: red; margin: 1px 2px",
+      "font: bold 12pt/14pt 'Times New Roman', serif;",
+      "border-left: thin dashed #F00;;; background: url(x.png) #fff",
+      "COLOR :  Blue ; font-family: \"a;b\"",
+  };
+  const auto dump = [](const DeclarationList& declarations) {
+    std::string text;
+    for (const Declaration& declaration : declarations) {
+      text += std::to_string(declaration.property()) + "=" +
+              std::string(declaration.value()) + ";";
+    }
+    return text;
+  };
+  for (std::string_view block : blocks) {
+    SCOPED_TRACE(std::string(block));
+    Stylesheet sheet;
+    const ParseTexts texts(block, sheet);
+    DeclarationParser whole;
+    ASSERT_TRUE(whole.parseDeclarationBlock(block, texts));
+    const std::string expected = dump(whole.declarations());
+    for (size_t cut = 0; cut <= block.size(); ++cut) {
+      SCOPED_TRACE(cut);
+      // Side by side in the block, then apart in a copy of the second part.
+      const std::string tail(block.substr(cut));
+      for (bool apart : {false, true}) {
+        DeclarationParser pieces;
+        pieces.beginBlock(texts);
+        pieces.appendBlockBytes(block.data(), cut);
+        pieces.appendBlockBytes(apart ? tail.data() : block.data() + cut,
+                                tail.size());
+        ASSERT_TRUE(pieces.finishBlock());
+        EXPECT_EQ(expected, dump(pieces.declarations()));
+      }
+    }
+  }
+}
+
 TEST(DeclarationParserTest, EmptyBlockGivesNoList) {
   DeclarationParser parser;
   Stylesheet sheet;
