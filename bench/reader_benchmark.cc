@@ -1,7 +1,7 @@
-// Reading speed of readStyleSheet on real-world and generated style sheets,
-// beside the cssparser peer and a plain pass over the same bytes (one read
-// per byte, counting the braces and semicolons); the ratios are the figures
-// to watch.
+// Reading speed of readStyleSheet on real-world style sheets, their
+// concatenation and generated sheets, beside the cssparser peer and a plain
+// pass over the same bytes (one read per byte, counting the braces and
+// semicolons); the ratios are the figures to watch.
 //
 // Real-world sheets come from bench/fetch_stylesheets.sh; without them only
 // the generated sheets run. FILTER_STYLESHEET_DIR in the environment points
@@ -69,6 +69,9 @@ std::string generatedSheet(size_t targetBytes) {
 
 std::vector<Input> loadInputs() {
   std::vector<Input> inputs = loadFetchedSheets();
+  if (!inputs.empty()) {
+    inputs.push_back({"all-concatenated", concatenatedText(inputs)});
+  }
   for (size_t kilobytes : {10, 100, 1000, 10000}) {
     inputs.push_back({"generated-" + std::to_string(kilobytes) + "k",
                       generatedSheet(kilobytes * 1000)});
