@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <span>
 #include <string_view>
+#include <vector>
 
 #include "css_filter.h"
 #include "import/borders.h"
@@ -78,7 +79,8 @@ class RecordMapping {
   std::string_view selectorText;
   uint32_t selectorEntry = Stylesheet::kNoName;
 
-  const ResolvedStyle* resolved = nullptr;
+  // The merge of the current name.
+  std::vector<ResolvedValue> winners;
   // The resolved text of every property, empty when absent, so that each
   // lookup is an index.
   std::array<std::string_view, kPropertyCount> propertyTexts;

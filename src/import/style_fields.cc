@@ -123,16 +123,15 @@ void RecordMapping::mapStyle(Stylesheet& sheet, std::string_view name,
   isCellStyle = false;
   haveDeclarations = false;
   // Only the previous name's entries can be set.
-  if (resolved != nullptr) {
-    for (const auto& [property, text] : resolved->properties()) {
-      if (property >= 0 && property < kPropertyCount) {
-        propertyTexts[static_cast<size_t>(property)] = std::string_view();
-      }
+  for (const auto& [property, text] : winners) {
+    if (property >= 0 && property < kPropertyCount) {
+      propertyTexts[static_cast<size_t>(property)] = std::string_view();
     }
   }
-  resolved = &stylesheet->resolveEntry(selectorEntry);
-  if (resolved->entryCount() == 0) return;
-  for (const auto& [property, text] : resolved->properties()) {
+  // Each name is mapped once, so its merge is made without being kept.
+  stylesheet->collectWinners(selectorEntry, winners);
+  if (winners.empty()) return;
+  for (const auto& [property, text] : winners) {
     if (property >= 0 && property < kPropertyCount) {
       propertyTexts[static_cast<size_t>(property)] = text;
     }

@@ -162,7 +162,9 @@ void Stylesheet::collectDeclarationsOf(uint32_t entry,
   });
 }
 
-void Stylesheet::mergeInto(ResolvedStyle& style, uint32_t entry) const {
+void Stylesheet::collectWinners(uint32_t entry,
+                                std::vector<ResolvedValue>& values) const {
+  values.clear();
   // The last declaration of each property wins. Only the slots marked in
   // seen are read, so the table needs no clearing.
   std::array<const Declaration*, kPropertyCount> winners;
@@ -174,22 +176,40 @@ void Stylesheet::mergeInto(ResolvedStyle& style, uint32_t entry) const {
         const auto slot = static_cast<size_t>(property);
         winners[slot] = &declaration;
         seen[slot / 64] |= uint64_t{1} << (slot % 64);
+        continue;
+      }
+      // Only a declaration built by hand carries an id outside the table.
+      const auto same = std::find_if(values.begin(), values.end(),
+                                     [&](const ResolvedValue& value) {
+                                       return value.property == property;
+                                     });
+      if (same != values.end()) {
+        same->value = declaration.value();
       } else {
-        // Only a declaration built by hand carries an id outside the table.
-        style.setValue(property, declaration.value());
+        values.push_back({property, declaration.value()});
       }
     }
   });
   // The winners in ascending property order.
   size_t winnerCount = 0;
   for (const uint64_t bits : seen) winnerCount += std::popcount(bits);
-  style.reserve(style.entryCount() + winnerCount);
+  values.reserve(values.size() + winnerCount);
   for (size_t word = 0; word < seen.size(); ++word) {
     for (uint64_t bits = seen[word]; bits != 0; bits &= bits - 1) {
       const size_t slot =
           word * 64 + static_cast<size_t>(std::countr_zero(bits));
-      style.setValue(static_cast<PropertyId>(slot), winners[slot]->value());
+      values.push_back({static_cast<PropertyId>(slot), winners[slot]->value()});
     }
+  }
+}
+
+void Stylesheet::mergeInto(ResolvedStyle& style, uint32_t entry) const {
+  collectWinners(entry, mergeScratch);
+  style.reserve(mergeScratch.size());
+  // setValue keeps the entries in property order, the ones outside the
+  // table included.
+  for (const ResolvedValue& value : mergeScratch) {
+    style.setValue(value.property, value.value);
   }
 }
 

@@ -148,6 +148,11 @@ class Stylesheet {
   size_t nameCount() const;
   // resolve and collectDeclarations of the entry's name.
   const ResolvedStyle& resolveEntry(uint32_t entry);
+  // The merge of the entry's name as resolveEntry makes it, into values,
+  // without keeping it: for a reader that asks each name once. The values
+  // in the table come in ascending property order, after any that a
+  // declaration made by hand gave an id outside it.
+  void collectWinners(uint32_t entry, std::vector<ResolvedValue>& values) const;
   void collectDeclarationsOf(uint32_t entry,
                              DeclarationRefs& declarations) const;
 
@@ -176,4 +181,6 @@ class Stylesheet {
   mutable size_t indexedRuleCount = 0;
   // The entry of each indexed selector, in the order of selectorArray.
   mutable std::vector<uint32_t> selectorEntries;
+  // The working list of mergeInto.
+  mutable std::vector<ResolvedValue> mergeScratch;
 };
