@@ -1,0 +1,128 @@
+// Findings placed at their line and column, and the report's forms.
+#include "check_report.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/platform_test_hooks.h"
+
+namespace {
+
+struct PositionCase {
+  const char* label;
+  const char* text;
+  size_t offset;
+  size_t line;
+  size_t column;
+};
+
+TEST(CheckReportTest, PlacesOffsetsAtLinesAndCharacterColumns) {
+  const PositionCase cases[] = {
+      {"first character", "p{}", 0, 1, 1},
+      {"after a line feed", "a\nbc", 3, 2, 2},
+      {"CR LF is one break", "a\r\nb", 3, 2, 1},
+      {"a lone CR breaks", "a\rb", 2, 2, 1},
+      {"the break itself", "ab\ncd", 2, 1, 3},
+      {"a tab is a character", "\tx", 1, 1, 2},
+      {"end of the text", "ab", 2, 1, 3},
+  };
+  for (const PositionCase& row : cases) {
+    SCOPED_TRACE(row.label);
+    const PositionMap map(row.text);
+    const SourcePosition position = map.positionOf(row.offset);
+    EXPECT_EQ(row.line, position.line);
+    EXPECT_EQ(row.column, position.column);
+  }
+  const PositionMap map("ab");
+  EXPECT_FALSE(map.positionOf(3).isKnown());
+  EXPECT_FALSE(map.positionOf(kNoOffset).isKnown());
+}
+
+// Columns count characters of the active code page, not bytes.
+TEST(CheckReportTest, CountsCharactersOfMultiByteCodePages) {
+  struct CodePageCase {
+    unsigned codePage;
+    const char* text;  // the x is the character looked for
+    size_t column;
+  };
+  const CodePageCase cases[] = {
+      {1252, "\xE9\xE8x", 3},
+      {65001, "\xC3\xA9\xE2\x82\xACx", 3},
+      {65001, "\xF0\x9F\x98\x80x", 2},  // one character, two UTF-16 units
+  };
+  for (const CodePageCase& row : cases) {
+    SCOPED_TRACE(row.codePage);
+    ASSERT_TRUE(platform::hooks::setActiveCodePage(row.codePage));
+    const std::string_view text = row.text;
+    const PositionMap map(text);
+    EXPECT_EQ(row.column, map.positionOf(text.find('x')).column);
+  }
+  platform::hooks::setActiveCodePage(1252);
+}
+
+CheckReport reportOf(std::vector<Finding> findings) {
+  CheckReport report;
+  report.fileName = "a.css";
+  report.rulesRead = 2;
+  report.recordsMade = 1;
+  report.findings = std::move(findings);
+  return report;
+}
+
+TEST(CheckReportTest, PrintsCompilerLinesWithNotesThenTheSummary) {
+  Finding dropped;
+  dropped.kind = FindingKind::DeclarationDropped;
+  dropped.offset = 4;
+  dropped.message = "unknown property 'colr'";
+  Finding overridden;
+  overridden.kind = FindingKind::RuleOverridden;
+  overridden.offset = 12;
+  overridden.relatedOffset = 2;
+  overridden.message = "color: blue replaces color: red for p";
+  Finding made;
+  made.kind = FindingKind::RecordMade;
+  made.offset = 0;
+  made.message = "record 1 made: p";
+  const CheckReport report = reportOf({dropped, overridden, made});
+  const PositionMap map("p{a\ncolr:x}\np{b}");
+  EXPECT_EQ(
+      "a.css:2:1: warning: unknown property 'colr' [declaration-dropped]\n"
+      "a.css:3:1: warning: color: blue replaces color: red for p "
+      "[rule-overridden]\n"
+      "a.css:1:3: note: the earlier declaration is here\n"
+      "a.css:1:1: note: record 1 made: p [record-made]\n"
+      "a.css: 2 rules read, 1 records made, 1 declaration-dropped, "
+      "1 rule-overridden, 1 record-made\n",
+      formatReport(report, map, false));
+  EXPECT_EQ(
+      "a.css: 2 rules read, 1 records made, 1 declaration-dropped, "
+      "1 rule-overridden, 1 record-made\n",
+      formatReport(report, map, true));
+  EXPECT_FALSE(keptEverything(report));
+  EXPECT_TRUE(keptEverything(reportOf({made})));
+}
+
+TEST(CheckReportTest, JsonHoldsPositionsKindsAndRecords) {
+  Finding skipped;
+  skipped.kind = FindingKind::AtRuleSkipped;
+  skipped.offset = 1;
+  skipped.count = 2;
+  skipped.message = "at-rule skipped with 2 rules inside";
+  skipped.text = "@media print";
+  Finding made;
+  made.kind = FindingKind::RecordMade;
+  made.offset = 0;
+  made.recordIndex = 1;
+  made.recordName = "h\xE9";  // 1252
+  made.message = "record 1 made";
+  const std::string json =
+      reportJson(reportOf({skipped, made}), PositionMap("\n@media"));
+  for (const char* part :
+       {"\"file\": \"a.css\"", "\"at-rule-skipped\": 1",
+        "\"keptEverything\": false", "\"line\": 2", "\"column\": 1",
+        "\"rulesInside\": 2", "\"text\": \"@media print\"",
+        "\"name\": \"h\xC3\xA9\"", "\"relatedPosition\": null"}) {
+    EXPECT_NE(std::string::npos, json.find(part)) << part << "\n" << json;
+  }
+}
+
+}  // namespace
