@@ -5,8 +5,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
 // The fixed list of kinds. Each names what the import did with a piece of
 // the text; the comments say what the finding's texts hold.
@@ -44,6 +46,17 @@ constexpr std::string_view findingKindName(FindingKind kind) {
 
 inline constexpr size_t kNoOffset = static_cast<size_t>(-1);
 
+// Where text starts in source when it is a view into it; else kNoOffset.
+inline size_t offsetInSource(std::string_view source, std::string_view text) {
+  const std::less_equal<const char*> notAfter;
+  if (text.data() == nullptr || source.data() == nullptr ||
+      !notAfter(source.data(), text.data()) ||
+      !notAfter(text.data() + text.size(), source.data() + source.size())) {
+    return kNoOffset;
+  }
+  return static_cast<size_t>(text.data() - source.data());
+}
+
 struct Finding {
   FindingKind kind = FindingKind::RecordMade;
   // Byte offsets into the 8-bit text the reader read; kNoOffset when none.
@@ -61,9 +74,29 @@ struct Finding {
 };
 
 // Takes findings as the reader and the import make them, in text order for
-// the reader and in record order for the import.
+// the reader and in record order for the import. It also remembers where
+// the declarations the reader kept were written, so that the import can
+// place what it finds about their values.
 class FindingSink {
  public:
   virtual ~FindingSink() = default;
   virtual void report(Finding finding) = 0;
+
+  // The declaration whose value text starts at value was written at
+  // offset.
+  void placeValue(const char* value, size_t offset) {
+    valueOffsets.emplace(value, offset);
+  }
+  // Where the declaration of a value text was written: the value's own
+  // offset when it is a view of source, else the place given to
+  // placeValue, else kNoOffset.
+  size_t offsetOfValue(std::string_view source, std::string_view value) const {
+    const size_t offset = offsetInSource(source, value);
+    if (offset != kNoOffset) return offset;
+    const auto found = valueOffsets.find(value.data());
+    return found == valueOffsets.end() ? kNoOffset : found->second;
+  }
+
+ private:
+  std::unordered_map<const char*, size_t> valueOffsets;
 };

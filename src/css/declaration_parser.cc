@@ -2,6 +2,7 @@
 // the validated append of longhands.
 #include "css/declaration_parser.h"
 
+#include "base/findings.h"
 #include "css/char_table.h"
 #include "css/value_tests.h"
 #include "keywords/keyword_ids.h"
@@ -79,6 +80,7 @@ void DeclarationParser::appendBlockBytes(const char* bytes, size_t count) {
     if (!inValue) {
       // Name bytes are taken a run at a time; no run holds ':' or ';'.
       if (size_t run = runLength(kNameChar, block, i)) {
+        if (pendingName.empty()) declarationStart = bytes + i;
         pendingName.append(bytes + i, run);
         i += run - 1;
       }
@@ -107,7 +109,20 @@ bool DeclarationParser::finishBlock() {
 void DeclarationParser::endDeclaration() {
   inValue = false;
   if (!pendingName.empty() && !pendingValue.empty()) {
+    const size_t countBefore = pending.size();
     addDeclaration(pending, pendingName, pendingValue.view());
+    if (sink != nullptr) {
+      if (pending.size() == countBefore) reportDropped();
+      // Where the declarations it gave were written, for the import.
+      const size_t offset =
+          offsetInSource(sourceText, std::string_view(declarationStart, 1));
+      for (size_t added = countBefore; added < pending.size(); ++added) {
+        const std::string_view value = pending[added].value();
+        if (!value.empty()) sink->placeValue(value.data(), offset);
+      }
+    }
+  } else if (sink != nullptr && !pendingName.empty()) {
+    reportDropped();
   }
   pendingName.clear();
   pendingValue.clear();
@@ -175,4 +190,28 @@ void DeclarationParser::appendLonghand(DeclarationList& list,
   if (auto declaration = makeDeclaration(property, trimRightView(value))) {
     list.emplace_back(property, texts->keep(declaration->value()));
   }
+}
+
+void DeclarationParser::reportDropped() const {
+  const std::string_view name = pendingName;
+  const std::string_view value = trimRightView(pendingValue.view());
+  Finding finding;
+  finding.kind = FindingKind::DeclarationDropped;
+  // The name's first byte lies in the source; the name itself may not be
+  // its copy (a byte dropped inside it), so only its start is placed.
+  finding.offset =
+      offsetInSource(sourceText, std::string_view(declarationStart, 1));
+  finding.text.assign(name);
+  finding.text += ": ";
+  finding.text += value;
+  finding.message = "declaration dropped: ";
+  if (propertyIdOf(name) == kNoProperty) {
+    finding.message += "unknown property '" + std::string(name) + "'";
+  } else if (value.empty()) {
+    finding.message += "no value for " + std::string(name);
+  } else {
+    finding.message +=
+        "'" + std::string(value) + "' is no value for " + std::string(name);
+  }
+  sink->report(std::move(finding));
 }

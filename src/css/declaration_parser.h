@@ -12,6 +12,8 @@
 #include "keywords/keyword_types.h"
 #include "model/stylesheet.h"
 
+class FindingSink;
+
 // One parser serves one parse and reuses its buffers from block to block.
 class DeclarationParser {
  public:
@@ -30,6 +32,12 @@ class DeclarationParser {
   void beginBlock(const ParseTexts& texts);
   void appendBlockBytes(const char* bytes, size_t count);
   bool finishBlock();
+  // Reports each declaration that adds nothing to sink, placed in source,
+  // the text the blocks' bytes lie in; a null sink reports nothing.
+  void reportTo(FindingSink* findingSink, std::string_view source) {
+    sink = findingSink;
+    sourceText = source;
+  }
   // The declarations of the last block, until the next one begins.
   const DeclarationList& declarations() const { return pending; }
   // Routes one pair: shorthands to their expansion, other known properties
@@ -49,10 +57,16 @@ class DeclarationParser {
  private:
   // Ends the pending pair: adds it when both halves are there.
   void endDeclaration();
+  // The pending declaration, which added nothing.
+  void reportDropped() const;
 
   const ParseTexts* texts = nullptr;
   bool inValue = false;
   bool blockEmpty = true;
+  FindingSink* sink = nullptr;
+  std::string_view sourceText;
+  // The first byte of the pending declaration's name, in the source.
+  const char* declarationStart = nullptr;
   std::string pendingName;
   // The value being read: a view of the block while it is one.
   PieceText pendingValue;

@@ -1,6 +1,7 @@
 // The reader's main loop: scanner steps in, rules out.
 #include "css/reader.h"
 
+#include "base/findings.h"
 #include "css/declaration_parser.h"
 #include "css/parse_texts.h"
 #include "css/scanner.h"
@@ -13,7 +14,7 @@ namespace {
 // at the same time on several threads.
 class CssReader {
  public:
-  int read(std::string_view cssText, Stylesheet& sheet);
+  int read(std::string_view cssText, Stylesheet& sheet, FindingSink* sink);
 
  private:
   Scanner scanner;
@@ -21,9 +22,14 @@ class CssReader {
   DeclarationParser declarationParser;
 };
 
-int CssReader::read(std::string_view cssText, Stylesheet& sheet) {
+int CssReader::read(std::string_view cssText, Stylesheet& sheet,
+                    FindingSink* sink) {
   if (!scanner.loadText(cssText)) return -1;
   if (scanner.isHtmlDocument()) return -1;
+  scanner.reportTo(sink);
+  declarationParser.reportTo(sink, cssText);
+  // The prelude of the rule whose block comes next, for the findings.
+  Finding prelude;
 
   const ParseTexts texts(cssText, sheet);
   bool haveSelectors = false;
@@ -42,11 +48,25 @@ int CssReader::read(std::string_view cssText, Stylesheet& sheet) {
       case ReaderState::RulePrelude:
         haveSelectors =
             selectorParser.parseSelectorGroup(scanner.token(), texts);
+        if (sink != nullptr) {
+          prelude =
+              scanner.tokenFinding(FindingKind::SelectorDropped,
+                                   "selector dropped: its block is empty");
+          if (haveSelectors && selectorParser.selectors().empty()) {
+            Finding empty = prelude;
+            empty.message =
+                "selector dropped: the prelude holds no selector: " +
+                prelude.text;
+            sink->report(std::move(empty));
+          }
+        }
         break;
       case ReaderState::BlockDone:
         if (blockParser != nullptr && declarationParser.finishBlock()) {
           sheet.addRule(selectorParser.selectors(),
                         declarationParser.declarations());
+        } else if (haveSelectors && sink != nullptr) {
+          sink->report(std::move(prelude));
         }
         haveSelectors = false;
         scanner.setState(ReaderState::Prelude);
@@ -58,12 +78,18 @@ int CssReader::read(std::string_view cssText, Stylesheet& sheet) {
   } while (!scanner.atEnd());
   // A selector list still pending here (the text ended right after a '{')
   // goes without a rule.
+  if (haveSelectors && sink != nullptr) {
+    prelude.message =
+        "selector dropped: the text ends after its '{': " + prelude.text;
+    sink->report(std::move(prelude));
+  }
   return 0;
 }
 
 }  // namespace
 
-int readStyleSheet(std::string_view cssText, Stylesheet& sheet) {
+int readStyleSheet(std::string_view cssText, Stylesheet& sheet,
+                   FindingSink* sink) {
   CssReader reader;
-  return reader.read(cssText, sheet);
+  return reader.read(cssText, sheet, sink);
 }

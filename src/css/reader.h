@@ -3,6 +3,7 @@
 
 #include <string_view>
 
+class FindingSink;
 class Stylesheet;
 
 // Reads 8-bit CSS text into sheet, appending rules in document order. The
@@ -11,4 +12,7 @@ class Stylesheet;
 // Returns 0 when the text was read to its end (with or without rules), -1
 // when it was declined: empty, or beginning like an HTML document. Holds no
 // state between calls, so parses may run on several threads at once.
-int readStyleSheet(std::string_view cssText, Stylesheet& sheet);
+// With a sink, every at-rule skipped, prelude or rule dropped and
+// declaration dropped is reported to it, in text order.
+int readStyleSheet(std::string_view cssText, Stylesheet& sheet,
+                   FindingSink* sink = nullptr);

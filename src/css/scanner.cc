@@ -3,6 +3,7 @@
 
 #include <cassert>
 #include <cstring>
+#include <string>
 
 #include "css/char_table.h"
 #include "css/declaration_parser.h"
@@ -34,14 +35,52 @@ constexpr CharTable kBlockSpecial = makeCharTable([](unsigned char c) {
 constexpr CharTable kAtRuleSpecial = makeCharTable(
     [](unsigned char c) { return c == '{' || c == '}' || mayStartComment(c); });
 
+bool isBlank(std::string_view token) {
+  return token.find_first_not_of(' ') == std::string_view::npos;
+}
+
 }  // namespace
 
 bool Scanner::loadText(std::string_view newText) {
   text = newText;
   cursor = 0;
   readerState = ReaderState::Prelude;
-  tokenText.clear();
+  clearToken();
   return !text.empty();
+}
+
+size_t Scanner::sourceOffsetOf(size_t tokenOffset) const {
+  if (pieces.empty()) return kNoOffset;
+  // The last piece that starts at or before tokenOffset.
+  size_t low = 0;
+  size_t high = pieces.size();
+  while (high - low > 1) {
+    const size_t middle = low + (high - low) / 2;
+    if (pieces[middle].tokenOffset <= tokenOffset) {
+      low = middle;
+    } else {
+      high = middle;
+    }
+  }
+  return pieces[low].sourceOffset + (tokenOffset - pieces[low].tokenOffset);
+}
+
+// The token's text without its surrounding spaces, at its first byte.
+Finding Scanner::tokenFinding(FindingKind kind,
+                              std::string_view message) const {
+  const std::string_view token = tokenText.view();
+  size_t first = 0;
+  while (first < token.size() && token[first] == ' ') ++first;
+  size_t last = token.size();
+  while (last > first && token[last - 1] == ' ') --last;
+  Finding finding;
+  finding.kind = kind;
+  finding.offset = sourceOffsetOf(first);
+  finding.text.assign(token.substr(first, last - first));
+  finding.message.assign(message);
+  finding.message += ": ";
+  finding.message += finding.text;
+  return finding;
 }
 
 bool Scanner::isHtmlDocument() const {
@@ -110,7 +149,7 @@ size_t Scanner::plainRunEnd(const CharTable& special) const {
 void Scanner::nextToken(DeclarationParser* blockParser) {
   assert(readerState != ReaderState::BlockDone &&
          "the caller resets the state after each block");
-  tokenText.clear();
+  clearToken();
   skipSpaces();
   bool done = false;
   while (!done && !atEnd()) {
@@ -138,7 +177,7 @@ void Scanner::nextToken(DeclarationParser* blockParser) {
 // byte the skip lands on is taken without a second skip: so a comment right
 // after "<!--" is read as text, as the per-byte walk does.
 bool Scanner::readPrelude() {
-  tokenText.clear();
+  clearToken();
   const size_t size = text.size();
   while (cursor < size) {
     size_t runEnd = plainRunEnd(kPreludeSpecial);
@@ -157,13 +196,32 @@ bool Scanner::readPrelude() {
     if (!isControlChar(c)) appendToken(cursor, 1);
     ++cursor;
   }
-  if (cursor == size) return false;
+  if (cursor == size) {
+    if (sink != nullptr && !isBlank(tokenText.view())) {
+      if (readerState == ReaderState::AtRulePrelude) {
+        sink->report(tokenFinding(FindingKind::AtRuleSkipped,
+                                  "at-rule skipped at the end"));
+      } else {
+        sink->report(tokenFinding(FindingKind::SelectorDropped,
+                                  "selector dropped: no block follows it"));
+      }
+    }
+    return false;
+  }
 
   if (text[cursor] == ';') {
     ++cursor;
     if (readerState != ReaderState::AtRulePrelude) {
       // A stray ';' between rules: read a fresh prelude.
+      if (sink != nullptr && !isBlank(tokenText.view())) {
+        sink->report(
+            tokenFinding(FindingKind::SelectorDropped,
+                         "selector dropped: a ';' ends it before any block"));
+      }
       return false;
+    }
+    if (sink != nullptr) {
+      sink->report(tokenFinding(FindingKind::AtRuleSkipped, "at-rule skipped"));
     }
     // An at-rule without a block, such as an import line; a '}' right
     // after its ';' goes with it.
@@ -175,6 +233,9 @@ bool Scanner::readPrelude() {
   ++cursor;
   if (readerState == ReaderState::Prelude) {
     readerState = ReaderState::RulePrelude;
+  } else if (sink != nullptr) {
+    // Reported once its block is skipped and the rules in it counted.
+    atRule = tokenFinding(FindingKind::AtRuleSkipped, "");
   }
   return true;
 }
@@ -187,7 +248,7 @@ void Scanner::takeBlockBytes(DeclarationParser* blockParser, size_t position,
 
 // An ordinary block ends at the first '}' outside a comment.
 void Scanner::readBlock(DeclarationParser* blockParser) {
-  tokenText.clear();
+  clearToken();
   const size_t size = text.size();
   while (cursor < size) {
     size_t runEnd = plainRunEnd(kBlockSpecial);
@@ -212,9 +273,10 @@ void Scanner::readBlock(DeclarationParser* blockParser) {
 // An at-rule block runs to its matching '}', so the rules nested in it go
 // with it. Nothing of it is kept: no rule can come of an at-rule.
 void Scanner::skipAtRuleBlock() {
-  tokenText.clear();
+  clearToken();
   const size_t size = text.size();
   size_t depth = 1;
+  size_t rulesInside = 0;
   while (cursor < size) {
     cursor = plainRunEnd(kAtRuleSpecial);
     if (cursor == size) break;
@@ -227,10 +289,18 @@ void Scanner::skipAtRuleBlock() {
     if (c == '}') {
       if (--depth == 0) break;
     } else if (c == '{') {
+      if (depth == 1) ++rulesInside;
       ++depth;
     }
     ++cursor;
   }
   readerState = ReaderState::BlockDone;
   if (cursor < size) ++cursor;
+  if (sink != nullptr) {
+    atRule.count = rulesInside;
+    atRule.message = "at-rule skipped with " + std::to_string(rulesInside) +
+                     (rulesInside == 1 ? " rule" : " rules") +
+                     " inside: " + atRule.text;
+    sink->report(std::move(atRule));
+  }
 }

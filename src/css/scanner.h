@@ -6,7 +6,9 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "base/findings.h"
 #include "css/char_table.h"
 #include "css/piece_text.h"
 
@@ -22,6 +24,12 @@ enum class ReaderState : int32_t {
   // An @ was seen in the prelude being read, or an at-rule prelude ending in
   // { was read; its block (if any) is next.
   AtRulePrelude = 6,
+};
+
+// Where a run of token bytes starts in the text.
+struct TokenPiece {
+  size_t tokenOffset;
+  size_t sourceOffset;
 };
 
 // One scanner serves one parse. It borrows the text given to loadText, which
@@ -58,6 +66,17 @@ class Scanner {
   // the scanner's copy. Valid until the next call of nextToken.
   std::string_view token() const { return tokenText.view(); }
 
+  // From now on reports the at-rules it skips and the preludes it drops to
+  // sink, and keeps where each token byte comes from. Without a sink it
+  // does neither.
+  void reportTo(FindingSink* findingSink) { sink = findingSink; }
+  // The offset in the text of the token byte at tokenOffset (the end of the
+  // token maps to just past its last byte); kNoOffset without a sink.
+  size_t sourceOffsetOf(size_t tokenOffset) const;
+  // A finding about the token, at its first byte that is no space; its
+  // message is message, ": " and the token.
+  Finding tokenFinding(FindingKind kind, std::string_view message) const;
+
  private:
   // Return true when the scanning step is done.
   bool readPrelude();
@@ -69,7 +88,14 @@ class Scanner {
   size_t plainRunEnd(const CharTable& special) const;
   // Appends the count bytes of the text at position to the token.
   void appendToken(size_t position, size_t count) {
+    if (sink != nullptr && count != 0) {
+      pieces.push_back({tokenText.view().size(), position});
+    }
     tokenText.append(text.data() + position, count);
+  }
+  void clearToken() {
+    tokenText.clear();
+    if (sink != nullptr) pieces.clear();
   }
   // The same for a block's bytes, which go to blockParser when there is one.
   void takeBlockBytes(DeclarationParser* blockParser, size_t position,
@@ -79,4 +105,8 @@ class Scanner {
   size_t cursor = 0;
   ReaderState readerState = ReaderState::Prelude;
   PieceText tokenText;
+  FindingSink* sink = nullptr;
+  std::vector<TokenPiece> pieces;
+  // The at-rule whose block is being skipped.
+  Finding atRule;
 };

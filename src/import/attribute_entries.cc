@@ -159,7 +159,14 @@ void RecordMapping::mapTrailing() {
     appendIntegerEntry(attr::kZIndex, attr::kUnitNone, leadingInteger(zIndex));
   }
   const std::string_view opacity = textOf(prop::kOpacity);
-  if (!opacity.empty()) appendByteEntry(attr::kOpacity, alphaByte(opacity));
+  if (!opacity.empty()) {
+    if (sink != nullptr) {
+      const double alpha = leadingDecimal(opacity);
+      if (alpha > 1) noteChange(prop::kOpacity, "clamped", "1");
+      if (alpha < 0) noteChange(prop::kOpacity, "clamped", "0");
+    }
+    appendByteEntry(attr::kOpacity, alphaByte(opacity));
+  }
   const std::string_view direction = textOf(prop::kDirection);
   if (!direction.empty()) {
     // Any text that is not one of the two directions still gets an entry.

@@ -9,6 +9,7 @@
 
 #include "base/result_code.h"
 #include "css/reader.h"
+#include "keywords/keywords.h"
 
 namespace {
 
@@ -22,6 +23,9 @@ constexpr size_t kMaxNameAnsiBytes = size_t{3} * (kMaxNameBytes / 2);
 
 CssImporter::CssImporter(std::string_view cssText) : cssText(cssText) {}
 
+CssImporter::CssImporter(std::string_view cssText, FindingSink* sink)
+    : cssText(cssText), sink(sink) {}
+
 CssImporter::CssImporter(std::unique_ptr<Stylesheet> sheet)
     : stylesheet(std::move(sheet)), sheetGiven(true) {}
 
@@ -33,7 +37,7 @@ OwnedGlobalBlock CssImporter::run() {
 
   if (!sheetGiven) {
     stylesheet = std::make_unique<Stylesheet>();
-    if (readStyleSheet(cssText, *stylesheet) != 0) {
+    if (readStyleSheet(cssText, *stylesheet, sink) != 0) {
       raiseResult(ResultUnexpected);
     }
   }
@@ -54,13 +58,25 @@ void CssImporter::buildRecord(const Selector& selector) {
   const size_t nul = selectorText.find('\0');
   const bool cut = nul != std::string_view::npos;
   if (cut) selectorText = selectorText.substr(0, nul);
-  if (selectorText.size() > kMaxNameAnsiBytes) return;
+  if (selectorText.size() > kMaxNameAnsiBytes) {
+    if (sink != nullptr) {
+      reportSelector(FindingKind::NoRecord,
+                     "no record: the name is too long for a record", 0);
+    }
+    return;
+  }
 
   ansiToWide(selectorText, selectorTextW);
   selectorTextW.push_back(u'\0');
   // A name whose UTF-16 form with its NUL cannot be counted in nameSize
   // would corrupt the record; such a selector makes no record.
-  if (2 * uint64_t{selectorTextW.size()} > kMaxNameBytes) return;
+  if (2 * uint64_t{selectorTextW.size()} > kMaxNameBytes) {
+    if (sink != nullptr) {
+      reportSelector(FindingKind::NoRecord,
+                     "no record: the name is too long for a record", 0);
+    }
+    return;
+  }
 
   const bool plain =
       !cut && std::all_of(selectorText.begin(), selectorText.end(), [](char c) {
@@ -69,15 +85,70 @@ void CssImporter::buildRecord(const Selector& selector) {
   // A cut name is its own text, which no selector may carry.
   const uint32_t entry = cut ? stylesheet->nameEntryOf(selectorText)
                              : stylesheet->nameOf(selector);
-  if (isDuplicateName(entry, plain)) return;
+  if (isDuplicateName(entry, plain)) {
+    if (sink != nullptr) {
+      reportSelector(FindingKind::NoRecord,
+                     "no record: the name has one already, which takes in "
+                     "this rule's declarations",
+                     0);
+    }
+    return;
+  }
   writer.startRecord(selectorTextW);
   if (entry >= builtEntries.size()) {
     builtEntries.resize(std::max<size_t>(stylesheet->nameCount(), entry + 1));
   }
   builtEntries[entry] = true;
   if (!plain) otherNames.add(NameSet::hashOf(wideName()), selectorText);
+  if (sink != nullptr) {
+    mapping.reportTo(sink, cssText, writer.recordCount());
+  }
   mapping.mapStyle(*stylesheet, selectorText, entry);
   writer.finishRecord();
+  if (sink != nullptr) {
+    const uint32_t index = writer.recordCount();
+    reportSelector(FindingKind::RecordMade,
+                   "record " + std::to_string(index) + " made", index);
+    reportOverrides(index);
+  }
+}
+
+void CssImporter::reportSelector(FindingKind kind, std::string message,
+                                 uint32_t recordIndex) const {
+  Finding finding;
+  finding.kind = kind;
+  finding.offset = offsetInSource(cssText, selectorText);
+  finding.text.assign(selectorText);
+  finding.message = std::move(message) + ": " + finding.text;
+  finding.recordIndex = recordIndex;
+  if (recordIndex != 0) finding.recordName.assign(selectorText);
+  sink->report(std::move(finding));
+}
+
+void CssImporter::reportOverrides(uint32_t recordIndex) const {
+  const DeclarationRefs declarations =
+      stylesheet->collectDeclarations(selectorText);
+  for (size_t later = 0; later < declarations.size(); ++later) {
+    const Declaration& replacing = *declarations[later];
+    // The latest earlier declaration of the same property.
+    for (size_t earlier = later; earlier-- > 0;) {
+      const Declaration& replaced = *declarations[earlier];
+      if (replaced.property() != replacing.property()) continue;
+      Finding finding;
+      finding.kind = FindingKind::RuleOverridden;
+      finding.offset = sink->offsetOfValue(cssText, replacing.value());
+      finding.relatedOffset = sink->offsetOfValue(cssText, replaced.value());
+      const std::string property(propertyNameOf(replacing.property()));
+      finding.text = property + ": " + std::string(replacing.value());
+      finding.message = "rule overridden: " + finding.text + " replaces " +
+                        std::string(replaced.value()) + " for " +
+                        std::string(selectorText);
+      finding.recordIndex = recordIndex;
+      finding.recordName.assign(selectorText);
+      sink->report(std::move(finding));
+      break;
+    }
+  }
 }
 
 std::u16string_view CssImporter::wideName() const {

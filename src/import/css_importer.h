@@ -19,6 +19,9 @@ class CssImporter {
   // cssText is 8-bit text in the active ANSI code page; it must outlive the
   // importer.
   explicit CssImporter(std::string_view cssText);
+  // The same, reporting to sink what the reader and the import drop,
+  // change and make (a null sink reports nothing); sink must outlive run.
+  CssImporter(std::string_view cssText, FindingSink* sink);
   // Converts a style sheet that is already read instead of reading text.
   explicit CssImporter(std::unique_ptr<Stylesheet> sheet);
   ~CssImporter();
@@ -29,6 +32,10 @@ class CssImporter {
   // when the reader declines the text or it holds no rule, 3 when the global
   // block cannot be allocated, resized or locked.
   OwnedGlobalBlock run();
+  // The rules the reader made, once run has read them.
+  size_t ruleCount() const {
+    return stylesheet ? stylesheet->rules().size() : 0;
+  }
 
  private:
   // One record for selector's text, unless the name is too long for the
@@ -39,8 +46,15 @@ class CssImporter {
   bool isDuplicateName(uint32_t nameEntry, bool plain) const;
   // selectorTextW without its NUL.
   std::u16string_view wideName() const;
+  // Findings about the selector being built.
+  void reportSelector(FindingKind kind, std::string message,
+                      uint32_t recordIndex) const;
+  // Every later declaration of a property for the record's name, placed
+  // beside the earlier one it replaces.
+  void reportOverrides(uint32_t recordIndex) const;
 
   std::string_view cssText;
+  FindingSink* sink = nullptr;
   std::unique_ptr<Stylesheet> stylesheet;
   bool sheetGiven = false;
   bool hasRun = false;

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/findings.h"
 #include "css_filter.h"
 #include "import/borders.h"
 #include "keywords/keyword_types.h"
@@ -27,6 +28,15 @@ class RecordMapping {
   // Maps the merge of name, whose entry in sheet is nameEntry, onto the
   // record writer has started. Both must stay alive until the next call.
   void mapStyle(Stylesheet& sheet, std::string_view name, uint32_t nameEntry);
+  // Reports the values the mapping changes (mapped, cut, clamped) to sink,
+  // placed in source, the text the sheet was read from; null reports
+  // nothing. recordIndex names the record being mapped.
+  void reportTo(FindingSink* findingSink, std::string_view source,
+                uint32_t recordIndex) {
+    sink = findingSink;
+    sourceText = source;
+    findingRecord = recordIndex;
+  }
 
  private:
   void appendBytes(const void* bytes, uint32_t count) {
@@ -48,6 +58,10 @@ class RecordMapping {
   void mapCharacterFields();
   void mapFontName(std::string_view family);
   void mapFontSize();
+
+  // A value of property that the record holds in another form.
+  void noteChange(PropertyId property, std::string_view how,
+                  std::string_view now) const;
 
   // Attribute entries.
   void appendValueEntry(uint32_t attrId, uint32_t valueCode);
@@ -87,4 +101,8 @@ class RecordMapping {
   DeclarationRefs declarations;
   bool haveDeclarations = false;
   bool isCellStyle = false;
+
+  FindingSink* sink = nullptr;
+  std::string_view sourceText;
+  uint32_t findingRecord = 0;
 };

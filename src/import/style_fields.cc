@@ -380,7 +380,20 @@ void RecordMapping::mapCharacterFields() {
   if (!family.empty()) mapFontName(family);
   mapFontSize();
 
-  switch (keywordOf(prop::kFontWeight)) {
+  const ValueId weight = keywordOf(prop::kFontWeight);
+  if (sink != nullptr && weight != kNoValue && weight != val::kBold &&
+      weight != val::kNormal) {
+    const bool bold = weight == val::kBolder || weight == val::kWeight600 ||
+                      weight == val::kWeight700 || weight == val::kWeight800 ||
+                      weight == val::kWeight900;
+    const bool light = weight == val::kLighter || weight == val::kLight ||
+                       weight == val::kWeight100 || weight == val::kWeight200 ||
+                       weight == val::kWeight300 || weight == val::kWeight400 ||
+                       weight == val::kWeight500;
+    if (bold) noteChange(prop::kFontWeight, "mapped", "bold (700)");
+    if (light) noteChange(prop::kFontWeight, "mapped", "normal (400)");
+  }
+  switch (weight) {
     case val::kNormal:
     case val::kLighter:
     case val::kLight:
@@ -458,7 +471,14 @@ void RecordMapping::mapFontName(std::string_view family) {
   if (words.empty()) return;
   std::string_view faceName = words.front();
   const std::string_view generic = findFontFamily(faceName);
-  if (!generic.empty()) faceName = generic;
+  if (!generic.empty()) {
+    if (sink != nullptr) noteChange(prop::kFontFamily, "mapped", generic);
+    faceName = generic;
+  }
+  if (sink != nullptr && faceName.size() > kFontNameBytes) {
+    noteChange(prop::kFontFamily, "cut to 32 bytes",
+               faceName.substr(0, kFontNameBytes));
+  }
 
   std::memset(record.fontName, 0, kFontNameBytes);
   std::memcpy(record.fontName, faceName.data(),
@@ -487,6 +507,10 @@ void RecordMapping::mapFontSize() {
     record.fontSize =
         saturateToInt16(toTwips(fontSizeStep(size.keyword), UnitSizeKeyword));
     record.charMask |= charBit::kFontSize;
+    if (sink != nullptr) {
+      noteChange(prop::kFontSize, "mapped",
+                 formatNumber(record.fontSize / -20.0) + "pt");
+    }
   } else if ((size.unit == UnitEm || size.unit == UnitPercent) &&
              size.number != 0) {
     appendRelativeEntry(attr::kFontSize, size);
@@ -508,4 +532,21 @@ const DeclarationRefs& RecordMapping::nameDeclarations() {
     haveDeclarations = true;
   }
   return declarations;
+}
+
+void RecordMapping::noteChange(PropertyId property, std::string_view how,
+                               std::string_view now) const {
+  const std::string_view text = textOf(property);
+  Finding finding;
+  finding.kind = FindingKind::ValueChanged;
+  finding.offset = sink->offsetOfValue(sourceText, text);
+  finding.text.assign(propertyNameOf(property));
+  finding.text += ": ";
+  finding.text += text;
+  finding.message = "value changed: " + finding.text + " " + std::string(how);
+  if (!now.empty()) finding.message += " to " + std::string(now);
+  finding.message += " for " + std::string(selectorText);
+  finding.recordIndex = findingRecord;
+  finding.recordName.assign(selectorText);
+  sink->report(std::move(finding));
 }
