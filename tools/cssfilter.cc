@@ -3,6 +3,7 @@
 // on files. The exit status is the filter's result code; 2 means the
 // harness itself could not go on (usage, files, a malformed result).
 #include <CLI/CLI.hpp>
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
@@ -14,7 +15,9 @@
 #include <string_view>
 #include <vector>
 
+#include "check_report.h"
 #include "css_filter.h"
+#include "findings_import.h"
 #include "host_block_writer.h"
 #include "host_blocks.h"
 #include "host_file.h"
@@ -67,6 +70,8 @@ struct Options {
   std::string raw;
   std::string output;
   bool memory = false;
+  bool json = false;
+  bool quiet = false;
 };
 
 // Reads the command line into options. Returns the exit status when the
@@ -132,6 +137,15 @@ std::optional<int> parseArguments(int argc, char** argv, Options& options) {
   CLI::App* roundtrip = app.add_subcommand(
       "roundtrip", "Import, pack and export a style sheet; print the CSS text");
   addInput(roundtrip, "FILE", "The CSS text (- for standard input)");
+
+  CLI::App* check = app.add_subcommand(
+      "check",
+      "Import a style sheet and report what the import dropped, changed and "
+      "made; exit status 0 when it kept everything, 1 when it did not");
+  addInput(check, "FILE", "The CSS text (- for standard input)");
+  check->add_flag("--json", options.json,
+                  "Print the report as one JSON document");
+  check->add_flag("--quiet", options.quiet, "Print only the summary");
 
   CLI::App* preview = app.add_subcommand(
       "preview",
@@ -219,6 +233,8 @@ class Harness {
   int run(const char* programPath) {
     const std::string& command = options.command;
     if (command == "pack") return pack();
+    // The check runs the core in this process: the library reports nothing.
+    if (command == "check") return check();
     if (!loadFilter(programPath)) return kHarnessFailure;
     if (command == "info") return info();
     if (command == "import") return import();
@@ -376,6 +392,34 @@ class Harness {
     const std::vector<uint8_t> packed =
         writeHostBlock(kPackedFormatVersion, styles);
     return exportBytes(std::string(packed.begin(), packed.end()));
+  }
+
+  int check() {
+    std::string bytes;
+    if (!readInput(bytes)) return kHarnessFailure;
+    bytes.append(4, '\0');
+    FindingsImport import;
+    const uint16_t code = importWithFindings(bytes, import);
+    if (code != ResultOk) {
+      reportResult("the import", code);
+      return code;
+    }
+    CheckReport report;
+    report.fileName = options.input;
+    report.rulesRead = import.rulesRead;
+    report.recordsMade = import.recordsMade;
+    report.findings = std::move(import.findings);
+    // In text order, as a compiler lists them; what has no place goes last.
+    std::stable_sort(report.findings.begin(), report.findings.end(),
+                     [](const Finding& left, const Finding& right) {
+                       return left.offset < right.offset;
+                     });
+    const PositionMap map(import.text);
+    const std::string text = options.json
+                                 ? reportJson(report, map)
+                                 : formatReport(report, map, options.quiet);
+    if (!writeStandardOutput(text)) return kHarnessFailure;
+    return keptEverything(report) ? 0 : 1;
   }
 
   // A file that starts with a host block format version (900 to 1800, a

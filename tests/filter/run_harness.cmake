@@ -182,6 +182,59 @@ elseif(CASE STREQUAL "preview")
   harness(1 out preview empty.css -o empty.html)
   harness(2 out preview missing.css -o missing.html)
   expect_match("${out_errors}" "cannot read missing.css" "missing file")
+elseif(CASE STREQUAL "check")
+  # One style sheet holding every kind of finding, as 8-bit, UTF-8 and
+  # UTF-16 text: each gives the same kinds at the same lines and columns,
+  # columns counted in characters.
+  file(READ "${DATA}/check/kinds_positions.txt" expected)
+  foreach(encoding 8bit utf8 utf16)
+    harness(1 out check check/kinds_${encoding}.css)
+    string(REPLACE "\r\n" "\n" out "${out}")
+    # Semicolons would cut the lines as CMake lists.
+    string(REPLACE ";" "," out "${out}")
+    string(REGEX MATCHALL "[^\n]+" lines "${out}")
+    set(positions "")
+    foreach(line IN LISTS lines)
+      if(line MATCHES "^[^:]+:([0-9]+:[0-9]+): [a-z]+: .* \\[([a-z-]+)\\]$")
+        string(APPEND positions "${CMAKE_MATCH_1} ${CMAKE_MATCH_2}\n")
+      elseif(line MATCHES "^[^:]+:([0-9]+:[0-9]+): note: the earlier")
+        string(APPEND positions "${CMAKE_MATCH_1} earlier\n")
+      endif()
+    endforeach()
+    if(NOT positions STREQUAL expected)
+      message(FATAL_ERROR "check kinds_${encoding}.css placed its findings "
+                          "at\n${positions}instead of\n${expected}")
+    endif()
+    list(GET lines -1 summary)
+    expect_match("${summary}"
+                 "3 rules read, 2 records made, 2 at-rule-skipped, 2 "
+                 "selector-dropped, 2 declaration-dropped, 3 value-changed, 1 "
+                 "rule-overridden, 2 no-record, 2 record-made$"
+                 "summary of ${encoding}")
+  endforeach()
+
+  harness(1 out check --quiet check/kinds_utf8.css)
+  expect_match("${out}" "^[^\n]*check/kinds_utf8.css: 3 rules read[^\n]*\r?\n$"
+               "--quiet prints the summary alone")
+  harness(1 out check --json check/kinds_utf16.css)
+  string(JSON count LENGTH "${out}" findings)
+  string(JSON kind GET "${out}" findings 1 kind)
+  string(JSON inside GET "${out}" findings 1 rulesInside)
+  string(JSON line GET "${out}" findings 9 relatedPosition line)
+  string(JSON kept GET "${out}" summary keptEverything)
+  if(NOT "${count} ${kind} ${inside} ${line} ${kept}" STREQUAL
+     "14 at-rule-skipped 2 4 OFF")
+    message(FATAL_ERROR "check --json: ${count} findings, the second "
+                        "${kind} with ${inside} rules inside, the override's "
+                        "earlier line ${line}, kept ${kept}")
+  endif()
+
+  file(WRITE "${WORK}/clean.css" "p { color: red }\n")
+  harness(0 out check clean.css)
+  expect_match("${out}" "clean.css:1:1: note: record 1 made: p \\[record-made\\]"
+               "clean file")
+  harness(1 out check empty.css)
+  harness(2 out check missing.css)
 elseif(CASE STREQUAL "command_line")
   # Help goes to standard output with status 0, for the program and for
   # each command.
