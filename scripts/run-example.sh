@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the filter and the host harness natively, then imports the example
-# style sheet and runs it through a round trip (import, pack, export).
+# style sheet, runs it through a round trip (import, pack, export), checks it
+# and writes its preview page.
 set -euo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -17,3 +18,10 @@ echo "== cssfilter import examples/sample.css"
 echo
 echo "== cssfilter roundtrip examples/sample.css"
 "$harness" roundtrip "$sample"
+echo
+# check exits 1 because the import drops a little of the sample.
+echo "== cssfilter check examples/sample.css"
+"$harness" check "$sample" || [[ $? -eq 1 ]]
+echo
+echo "== cssfilter preview examples/sample.css -o $build/sample.html"
+"$harness" preview "$sample" -o "$build/sample.html"
