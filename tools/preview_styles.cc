@@ -10,8 +10,10 @@
 #include <optional>
 
 #include "base/result_code.h"
+#include "check_report.h"
 #include "export/style_mapping.h"
 #include "filter/input_text.h"
+#include "findings_import.h"
 #include "keywords/keywords.h"
 #include "model/stylesheet.h"
 #include "platform/global_block.h"
@@ -394,11 +396,16 @@ bool previewStyleSheet(std::string_view fileName, std::string_view cssBytes,
   struct NamedBlock {
     std::u16string name;
     std::string_view block;
+    size_t ruleStart;  // offsets in text of the prelude and the block's end
+    size_t ruleEnd;
   };
   std::vector<NamedBlock> blocks;
   for (const SourceRule& rule : sheet.rules) {
+    const size_t start = static_cast<size_t>(rule.prelude.data() - text.data());
+    const size_t end = static_cast<size_t>(rule.block.data() - text.data()) +
+                       rule.block.size();
     for (const std::string& name : selectorNamesOf(rule.prelude)) {
-      blocks.push_back({ansiToUtf16(name), rule.block});
+      blocks.push_back({ansiToUtf16(name), rule.block, start, end});
     }
   }
 
@@ -419,6 +426,52 @@ bool previewStyleSheet(std::string_view fileName, std::string_view cssBytes,
     document.styles.push_back(std::move(preview));
   }
   document.summary.insert(document.summary.begin(), recordSummary(document));
+
+  // The findings of the same import run here: those about a record go to
+  // it, the others to the records named by the rule they lie in.
+  FindingsImport found;
+  importWithFindings(cssBytes, found);
+  const PositionMap map(found.text);
+  size_t shown = 0;
+  for (const Finding& finding : found.findings) {
+    if (finding.kind == FindingKind::RecordMade) continue;
+    const SourcePosition position = map.positionOf(finding.offset);
+    PreviewFinding item;
+    if (position.isKnown()) {
+      item.location =
+          std::to_string(position.line) + ":" + std::to_string(position.column);
+    }
+    item.message = utf8FromUtf16(ansiToUtf16(finding.message));
+    item.kind.assign(findingKindName(finding.kind));
+    bool placed = false;
+    if (finding.recordIndex >= 1 &&
+        finding.recordIndex <= document.styles.size()) {
+      document.styles[finding.recordIndex - 1].findings.push_back(item);
+      placed = true;
+    } else if (finding.offset != kNoOffset && found.text == text) {
+      for (const NamedBlock& named : blocks) {
+        if (finding.offset < named.ruleStart ||
+            finding.offset >= named.ruleEnd) {
+          continue;
+        }
+        for (size_t index = 0; index < records.size(); ++index) {
+          if (records[index].name != named.name) continue;
+          // A rule that names a record twice gives it the finding once.
+          std::vector<PreviewFinding>& list = document.styles[index].findings;
+          if (!list.empty() && list.back().location == item.location &&
+              list.back().message == item.message) {
+            continue;
+          }
+          list.push_back(item);
+          placed = true;
+        }
+      }
+    }
+    if (placed) ++shown;
+  }
+  document.summary.push_back(
+      countText(shown, "finding", "findings") +
+      " of the import listed under the styles they concern");
   return true;
 }
 

@@ -179,6 +179,13 @@ elseif(CASE STREQUAL "preview")
   expect_match("${page}" "data-record=\"1\"" "block sample")
   harness(0 out preview styles.css -o -)
   expect_match("${out}" "^<!DOCTYPE html>" "page on standard output")
+  # Findings go under the style they concern.
+  harness(0 out preview check/kinds_utf8.css -o kinds.html)
+  file(READ "${WORK}/kinds.html" page)
+  expect_match("${page}"
+               "<span class=\"where\">5:2</span> value changed: font-weight: "
+               "600 mapped to bold \\(700\\) for .caf"
+               "finding under its style")
   harness(1 out preview empty.css -o empty.html)
   harness(2 out preview missing.css -o missing.html)
   expect_match("${out_errors}" "cannot read missing.css" "missing file")
