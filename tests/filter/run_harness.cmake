@@ -183,7 +183,7 @@ elseif(CASE STREQUAL "preview")
   harness(0 out preview check/kinds_utf8.css -o kinds.html)
   file(READ "${WORK}/kinds.html" page)
   expect_match("${page}"
-               "<span class=\"where\">5:2</span> value changed: font-weight: "
+               "<span class=\"where\">5:15</span> value changed: font-weight: "
                "600 mapped to bold \\(700\\) for .caf"
                "finding under its style")
   harness(1 out preview empty.css -o empty.html)
