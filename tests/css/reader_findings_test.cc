@@ -1,0 +1,65 @@
+// What the reader reports to a sink: each at-rule, prelude and declaration it
+// drops, at the offset where it was written, and the same sheet as without
+// a sink.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "base/findings.h"
+#include "css/reader.h"
+#include "model/stylesheet.h"
+#include "support/stylesheet_dump.h"
+
+namespace {
+
+class ListSink : public FindingSink {
+ public:
+  void report(Finding finding) override {
+    if (!dump.empty()) dump += " ";
+    dump += std::string(findingKindName(finding.kind)) + "@" +
+            (finding.offset == kNoOffset ? std::string("?")
+                                         : std::to_string(finding.offset));
+    if (finding.kind == FindingKind::AtRuleSkipped) {
+      dump += "x" + std::to_string(finding.count);
+    }
+  }
+  std::string dump;
+};
+
+struct FindingCase {
+  const char* css;
+  const char* expected;  // kind@offset, at-rules with x and the rules inside
+};
+
+TEST(ReaderFindingsTest, ReportsWhatItDropsWhereItWasWritten) {
+  const FindingCase cases[] = {
+      {"p { color: red }", ""},
+      {"@import url(a.css); p{a:b}",
+       "at-rule-skipped@0x0 declaration-dropped@22"},
+      {"@media print { p {x:y} h1 {x:y} } q{}",
+       "at-rule-skipped@0x2 selector-dropped@34"},
+      {"@font-face { src: x }", "at-rule-skipped@0x0"},
+      {"h1; p { color: red }", "selector-dropped@0"},
+      {"p {}", "selector-dropped@0"},
+      {"  p { color:", "declaration-dropped@6"},
+      {"p { colr: red; color: bold; color: }",
+       "declaration-dropped@4 declaration-dropped@15 "
+       "declaration-dropped@28"},
+      {"p {\n\t/* c */ margin: 0;\n  margin: 1px }", "declaration-dropped@13"},
+      {"p { color: red } trailing", "selector-dropped@17"},
+      {"@charset x", "at-rule-skipped@0x0"},
+  };
+  for (const FindingCase& row : cases) {
+    SCOPED_TRACE(row.css);
+    ListSink sink;
+    Stylesheet withSink;
+    Stylesheet without;
+    ASSERT_EQ(0, readStyleSheet(row.css, withSink, &sink));
+    ASSERT_EQ(0, readStyleSheet(row.css, without));
+    EXPECT_EQ(row.expected, sink.dump);
+    EXPECT_EQ(dumpStylesheet(without), dumpStylesheet(withSink));
+  }
+}
+
+}  // namespace
