@@ -12,7 +12,6 @@
 // Chromium it prints that it is skipped and exits 0, unless CI is set.
 import { spawn, execFileSync } from "node:child_process";
 import fs from "node:fs";
-import os from "node:os";
 import path from "node:path";
 import { pathToFileURL } from "node:url";
 
@@ -331,7 +330,7 @@ async function main() {
     return 0;
   }
   fs.mkdirSync(options.work, { recursive: true });
-  const profile = fs.mkdtempSync(path.join(os.tmpdir(), "preview-profile-"));
+  const profile = fs.mkdtempSync(path.join(options.work, "profile-"));
   const browser = new Browser(chromium, profile);
   const failures = [];
   try {
@@ -358,7 +357,14 @@ async function main() {
     if (browser.stderr) failures.push(browser.stderr.slice(-2000));
   } finally {
     await browser.close();
-    fs.rmSync(profile, { recursive: true, force: true });
+    // Helper processes of the browser may still be writing to the profile
+    // for a moment after it exits; a profile left behind fails nothing.
+    try {
+      fs.rmSync(profile, { recursive: true, force: true, maxRetries: 20,
+        retryDelay: 100 });
+    } catch (error) {
+      console.log(`preview_browser_test: left ${profile}: ${error.code}`);
+    }
   }
   for (const failure of failures) console.error(failure);
   return failures.length ? 1 : 0;
