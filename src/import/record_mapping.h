@@ -28,9 +28,9 @@ class RecordMapping {
   // Maps the merge of name, whose entry in sheet is nameEntry, onto the
   // record writer has started. Both must stay alive until the next call.
   void mapStyle(Stylesheet& sheet, std::string_view name, uint32_t nameEntry);
-  // Reports the values the mapping changes (mapped, cut, clamped) to sink,
-  // placed in source, the text the sheet was read from; null reports
-  // nothing. recordIndex names the record being mapped.
+  // Reports the values the mapping changes (mapped, rounded, cut, clamped)
+  // to sink, placed in source, the text the sheet was read from; null
+  // reports nothing. recordIndex names the record being mapped.
   void reportTo(FindingSink* findingSink, std::string_view source,
                 uint32_t recordIndex) {
     sink = findingSink;
@@ -62,6 +62,12 @@ class RecordMapping {
   // A value of property that the record holds in another form.
   void noteChange(PropertyId property, std::string_view how,
                   std::string_view now) const;
+  // The same for a declaration's own value text.
+  void noteChange(PropertyId property, std::string_view text,
+                  std::string_view how, std::string_view now) const;
+  // A length whose twips lose a fraction: reported as rounded.
+  void noteRounding(PropertyId property, std::string_view text,
+                    const LengthValue& length, int32_t twips) const;
 
   // Attribute entries.
   void appendValueEntry(uint32_t attrId, uint32_t valueCode);

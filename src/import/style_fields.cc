@@ -305,17 +305,24 @@ void RecordMapping::mapMargins() {
   if (!hasAnyText(kMarginProperties)) return;
   // Sides left, top, right, bottom; later declarations win.
   LengthValue sides[4];
+  // The declaration each side comes from, for the findings.
+  const Declaration* sideDeclarations[4] = {};
   for (const Declaration* declaration : nameDeclarations()) {
     switch (declaration->property()) {
       case prop::kMargin: {
         const LengthValue all = parseLength(declaration->value());
         std::fill(std::begin(sides), std::end(sides), all);
+        std::fill(std::begin(sideDeclarations), std::end(sideDeclarations),
+                  declaration);
         break;
       }
       default: {
         const int side =
             sideOf(&SideLonghands::margin, declaration->property());
-        if (side >= 0) sides[side] = parseLength(declaration->value());
+        if (side >= 0) {
+          sides[side] = parseLength(declaration->value());
+          sideDeclarations[side] = declaration;
+        }
         break;
       }
     }
@@ -326,6 +333,10 @@ void RecordMapping::mapMargins() {
   for (int side = 0; side < 4; ++side) {
     if (!isAbsoluteUnit(sides[side].unit)) continue;
     const int32_t twips = toTwips(sides[side].number, sides[side].unit);
+    if (sink != nullptr && sideDeclarations[side] != nullptr) {
+      noteRounding(sideDeclarations[side]->property(),
+                   sideDeclarations[side]->value(), sides[side], twips);
+    }
     appendIntegerEntry(kEntryIds[side], attr::kUnitTwips, twips);
     const int16_t field = saturateToInt16(twips);
     switch (side) {
@@ -499,8 +510,12 @@ void RecordMapping::mapFontSize() {
   const LengthValue size = parseLength(textOf(prop::kFontSize));
   if (isAbsoluteUnit(size.unit)) {
     // Negated in 64 bits: the most negative twips count has no int32 negation.
-    const int64_t negated = -int64_t{toTwips(size.number, size.unit)};
+    const int32_t twips = toTwips(size.number, size.unit);
+    const int64_t negated = -int64_t{twips};
     if (negated == 0) return;
+    if (sink != nullptr) {
+      noteRounding(prop::kFontSize, textOf(prop::kFontSize), size, twips);
+    }
     record.fontSize = saturateToInt16(negated);
     record.charMask |= charBit::kFontSize;
   } else if (size.unit == UnitSizeKeyword) {
@@ -536,7 +551,26 @@ const DeclarationRefs& RecordMapping::nameDeclarations() {
 
 void RecordMapping::noteChange(PropertyId property, std::string_view how,
                                std::string_view now) const {
-  const std::string_view text = textOf(property);
+  noteChange(property, textOf(property), how, now);
+}
+
+void RecordMapping::noteRounding(PropertyId property, std::string_view text,
+                                 const LengthValue& length,
+                                 int32_t twips) const {
+  // A thousandth of a twip is below any length a style sheet writes.
+  constexpr double kScale = 1000;
+  if (toTwips(length.number * kScale, length.unit) ==
+      static_cast<int64_t>(twips) * kScale) {
+    return;
+  }
+  noteChange(
+      property, text, "rounded",
+      std::to_string(twips) + " twips (" + formatNumber(twips / 20.0) + "pt)");
+}
+
+void RecordMapping::noteChange(PropertyId property, std::string_view text,
+                               std::string_view how,
+                               std::string_view now) const {
   Finding finding;
   finding.kind = FindingKind::ValueChanged;
   finding.offset = sink->offsetOfValue(sourceText, text);

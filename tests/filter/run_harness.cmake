@@ -215,7 +215,7 @@ elseif(CASE STREQUAL "check")
     list(GET lines -1 summary)
     expect_match("${summary}"
                  "3 rules read, 2 records made, 2 at-rule-skipped, 2 "
-                 "selector-dropped, 2 declaration-dropped, 3 value-changed, 1 "
+                 "selector-dropped, 2 declaration-dropped, 4 value-changed, 1 "
                  "rule-overridden, 2 no-record, 2 record-made$"
                  "summary of ${encoding}")
   endforeach()
@@ -230,7 +230,7 @@ elseif(CASE STREQUAL "check")
   string(JSON line GET "${out}" findings 9 relatedPosition line)
   string(JSON kept GET "${out}" summary keptEverything)
   if(NOT "${count} ${kind} ${inside} ${line} ${kept}" STREQUAL
-     "14 at-rule-skipped 2 4 OFF")
+     "15 at-rule-skipped 2 4 OFF")
     message(FATAL_ERROR "check --json: ${count} findings, the second "
                         "${kind} with ${inside} rules inside, the override's "
                         "earlier line ${line}, kept ${kept}")
