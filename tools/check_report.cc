@@ -6,10 +6,9 @@
 
 #include "json.h"
 #include "platform/platform.h"
+#include "utf8.h"
 
 namespace {
-
-bool isLowSurrogate(char16_t unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
 
 // Warnings are what the import dropped or changed; a record made is news.
 std::string_view severityOf(FindingKind kind) {

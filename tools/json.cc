@@ -5,28 +5,9 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "utf8.h"
+
 namespace {
-
-bool isHighSurrogate(char32_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
-bool isLowSurrogate(char32_t unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
-
-void appendUtf8(std::string& out, char32_t code) {
-  if (code < 0x80) {
-    out.push_back(static_cast<char>(code));
-  } else if (code < 0x800) {
-    out.push_back(static_cast<char>(0xC0 | (code >> 6)));
-    out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
-  } else if (code < 0x10000) {
-    out.push_back(static_cast<char>(0xE0 | (code >> 12)));
-    out.push_back(static_cast<char>(0x80 | ((code >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
-  } else {
-    out.push_back(static_cast<char>(0xF0 | (code >> 18)));
-    out.push_back(static_cast<char>(0x80 | ((code >> 12) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | ((code >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
-  }
-}
 
 void appendUtf16(std::u16string& out, char32_t code) {
   if (code < 0x10000) {
@@ -163,7 +144,7 @@ std::string jsonTextFromUtf16(std::u16string_view units) {
     char32_t code = units[at];
     if (isHighSurrogate(code) && at + 1 < units.size() &&
         isLowSurrogate(units[at + 1])) {
-      code = 0x10000 + ((code - 0xD800) << 10) + (units[++at] - 0xDC00);
+      code = combineSurrogates(code, units[++at]);
     }
     appendUtf8(out, code);
   }

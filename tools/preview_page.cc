@@ -6,6 +6,8 @@
 #include <array>
 #include <cstdint>
 
+#include "utf8.h"
+
 namespace {
 
 constexpr std::string_view kReplacement = "\xEF\xBF\xBD";  // U+FFFD
@@ -106,24 +108,6 @@ size_t utf8SequenceLength(std::string_view text, size_t at) {
   if (code < lowest || code > 0x10FFFF) return 0;
   if (code >= 0xD800 && code <= 0xDFFF) return 0;
   return length;
-}
-
-void appendCodePoint(std::string& out, uint32_t code) {
-  if (code < 0x80) {
-    out.push_back(static_cast<char>(code));
-  } else if (code < 0x800) {
-    out.push_back(static_cast<char>(0xC0 | (code >> 6)));
-    out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
-  } else if (code < 0x10000) {
-    out.push_back(static_cast<char>(0xE0 | (code >> 12)));
-    out.push_back(static_cast<char>(0x80 | ((code >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
-  } else {
-    out.push_back(static_cast<char>(0xF0 | (code >> 18)));
-    out.push_back(static_cast<char>(0x80 | ((code >> 12) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | ((code >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
-  }
 }
 
 // Page breaks, widows and orphans, and list markers of what is no list
@@ -385,15 +369,14 @@ std::string utf8FromUtf16(std::u16string_view units) {
   std::string out;
   out.reserve(units.size());
   for (size_t at = 0; at < units.size(); ++at) {
-    const uint32_t unit = units[at];
-    if (unit >= 0xD800 && unit <= 0xDBFF && at + 1 < units.size() &&
-        units[at + 1] >= 0xDC00 && units[at + 1] <= 0xDFFF) {
-      const uint32_t low = units[++at];
-      appendCodePoint(out, 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00));
-    } else if (unit >= 0xD800 && unit <= 0xDFFF) {
+    const char32_t unit = units[at];
+    if (isHighSurrogate(unit) && at + 1 < units.size() &&
+        isLowSurrogate(units[at + 1])) {
+      appendUtf8(out, combineSurrogates(unit, units[++at]));
+    } else if (isHighSurrogate(unit) || isLowSurrogate(unit)) {
       out += kReplacement;
     } else {
-      appendCodePoint(out, unit);
+      appendUtf8(out, unit);
     }
   }
   return out;
