@@ -26,6 +26,9 @@ declare -A tree_options=(
   [tsan]="-DCMAKE_BUILD_TYPE=Debug -DFILTER_SANITIZE=thread"
   [mingw]="-DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FILE=$root/cmake/mingw-w64-x86_64.cmake"
 )
+# The Windows suite compares its harness's output with the native Debug
+# tree's, which the build step has built before any suite runs.
+tree_options[mingw]+=" -DFILTER_NATIVE_HARNESS=$out/debug/tools/cssfilter"
 trees=(debug asan tsan mingw)
 if [[ -f "$root/bench/CMakeLists.txt" ]]; then
   tree_options[debug]+=" -DFILTER_BUILD_BENCHMARKS=ON"
