@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cstring>
 
+#include "platform/fault_hooks.h"
 #include "platform/platform.h"
 #include "platform/platform_test_hooks.h"
 #include "platform/string_probe.h"
@@ -21,12 +22,7 @@ constexpr UINT kUtf8CodePage = CP_UTF8;
 // once and count blocks and locks; the faults are armed by a test while no
 // job runs.
 struct HookState {
-  unsigned globalFailCountdown = 0;
-  unsigned globalFailCalls = hooks::kAnyGlobalCall;
-  unsigned writeFailCountdown = 0;
-  hooks::WriteFault writeFault = hooks::WriteFault::Fail;
-  unsigned conversionFailCountdown = 0;
-  unsigned conversionFailCalls = hooks::kAnyConversion;
+  detail::FaultHooks faults;
   std::atomic<size_t> liveBlocks = 0;
   std::atomic<size_t> outstandingLocks = 0;
   // A code page that tests put in place of the system's; 0 for none.
@@ -35,17 +31,11 @@ struct HookState {
 constinit HookState hookState{};
 
 bool injectGlobalFailure(unsigned call) {
-  if (hookState.globalFailCountdown == 0 ||
-      (hookState.globalFailCalls & call) == 0)
-    return false;
-  return --hookState.globalFailCountdown == 0;
+  return hookState.faults.globalCallFails(call);
 }
 
 bool injectConversionFailure(unsigned call) {
-  if (hookState.conversionFailCountdown == 0 ||
-      (hookState.conversionFailCalls & call) == 0)
-    return false;
-  return --hookState.conversionFailCountdown == 0;
+  return hookState.faults.conversionFails(call);
 }
 
 UINT ansiCodePage() {
@@ -181,6 +171,8 @@ bool redirectGlobalCalls(HMODULE module) {
 
 }  // namespace
 
+detail::FaultHooks& detail::faultHooks() { return hookState.faults; }
+
 GlobalHandle globalAlloc(size_t sizeBytes) {
   if (injectGlobalFailure(hooks::kGlobalAlloc)) return nullptr;
   HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, sizeBytes);
@@ -231,9 +223,8 @@ bool writeFile(FileHandle file, const void* data, uint32_t sizeBytes,
                uint32_t* bytesWritten) {
   if (bytesWritten != nullptr) *bytesWritten = 0;
   DWORD toWrite = sizeBytes;
-  if (hookState.writeFailCountdown != 0 &&
-      --hookState.writeFailCountdown == 0) {
-    if (hookState.writeFault == hooks::WriteFault::Fail) return false;
+  if (hookState.faults.writeFails()) {
+    if (hookState.faults.writeFault == hooks::WriteFault::Fail) return false;
     if (toWrite > 0) --toWrite;
   }
   DWORD written = 0;
@@ -303,21 +294,6 @@ uint32_t systemColor(int colorIndex) { return GetSysColor(colorIndex); }
 
 namespace hooks {
 
-void failGlobalCall(unsigned callNumber, unsigned countedCalls) {
-  hookState.globalFailCountdown = callNumber;
-  hookState.globalFailCalls = countedCalls;
-}
-
-void failWriteFile(unsigned callNumber, WriteFault fault) {
-  hookState.writeFailCountdown = callNumber;
-  hookState.writeFault = fault;
-}
-
-void failConversion(unsigned callNumber, unsigned countedCalls) {
-  hookState.conversionFailCountdown = callNumber;
-  hookState.conversionFailCalls = countedCalls;
-}
-
 bool setActiveCodePage(unsigned codePage) {
   if (codePage == GetACP()) {
     hookState.ansiCodePage = 0;
@@ -382,12 +358,7 @@ void freeTestPages(void* firstPage, size_t) {
 }
 
 void resetHooks() {
-  hookState.globalFailCountdown = 0;
-  hookState.globalFailCalls = kAnyGlobalCall;
-  hookState.writeFailCountdown = 0;
-  hookState.writeFault = WriteFault::Fail;
-  hookState.conversionFailCountdown = 0;
-  hookState.conversionFailCalls = kAnyConversion;
+  hookState.faults = detail::FaultHooks{};
   hookState.ansiCodePage = 0;
 }
 

@@ -230,7 +230,7 @@ int convert(Unit* destination, int destinationUnits, Produce produce) {
 int multiByteToWide(CodePage codePage, bool failOnInvalid, const char* source,
                     int sourceBytes, char16_t* destination,
                     int destinationUnits) {
-  if (emulation::injectConversionFailure(
+  if (state().faults.conversionFails(
           codePage == CodePage::Utf8 ? hooks::kUtf8ToWide : hooks::kAnsiToWide))
     return 0;
   size_t length = 0;
@@ -253,7 +253,7 @@ int multiByteToWide(CodePage codePage, bool failOnInvalid, const char* source,
 
 int wideToAnsi(const char16_t* source, int sourceUnits, char* destination,
                int destinationBytes) {
-  if (emulation::injectConversionFailure(hooks::kWideToAnsi)) return 0;
+  if (state().faults.conversionFails(hooks::kWideToAnsi)) return 0;
   size_t length = 0;
   if (!sourceLength(source, sourceUnits, &length)) return 0;
   bool utf8 = state().codePage == kUtf8CodePage;

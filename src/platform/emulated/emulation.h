@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "platform/fault_hooks.h"
 #include "platform/platform_test_hooks.h"
 
 namespace platform::emulation {
@@ -43,12 +44,7 @@ struct SharedState {
   bool strictChecks = false;
   std::atomic<size_t> liveBlocks = 0;
   std::atomic<size_t> outstandingLocks = 0;
-  unsigned globalFailCountdown = 0;
-  unsigned globalFailCalls = hooks::kAnyGlobalCall;
-  unsigned writeFailCountdown = 0;
-  hooks::WriteFault writeFault = hooks::WriteFault::Fail;
-  unsigned conversionFailCountdown = 0;
-  unsigned conversionFailCalls = hooks::kAnyConversion;
+  detail::FaultHooks faults;
   unsigned codePage = kDefaultCodePage;
   bool blocksMove = true;
   bool distinctSystemColors = false;
@@ -59,10 +55,6 @@ struct SharedState {
 
 // This copy's record.
 SharedState& state();
-
-// True when the armed conversion fault fires for this call, one of the
-// hooks::k...ToWide or kWideToAnsi kinds.
-bool injectConversionFailure(unsigned call);
 
 // Reports misuse of the layer on standard error and aborts.
 [[noreturn]] void failCheck(const char* operation, const char* message);

@@ -21,9 +21,9 @@ bool writeFile(FileHandle file, const void* data, uint32_t sizeBytes,
   if (file == kInvalidFileHandle || fd < 0) return false;
   if (sizeBytes > 0 && data == nullptr) return false;
   size_t toWrite = sizeBytes;
-  SharedState& shared = state();
-  if (shared.writeFailCountdown != 0 && --shared.writeFailCountdown == 0) {
-    if (shared.writeFault == hooks::WriteFault::Fail) return false;
+  detail::FaultHooks& faults = state().faults;
+  if (faults.writeFails()) {
+    if (faults.writeFault == hooks::WriteFault::Fail) return false;
     if (toWrite > 0) --toWrite;
   }
   size_t written = 0;
@@ -49,13 +49,4 @@ bool truncateFileAtPosition(FileHandle file) {
   return position >= 0 && ftruncate(fd, position) == 0;
 }
 
-namespace hooks {
-
-void failWriteFile(unsigned callNumber, WriteFault fault) {
-  SharedState& shared = state();
-  shared.writeFailCountdown = callNumber;
-  shared.writeFault = fault;
-}
-
-}  // namespace hooks
 }  // namespace platform

@@ -46,10 +46,7 @@ constexpr size_t kMaxBlockBytes = size_t{1} << 31;
 
 // Counts one global block call against the armed failure; true means fail.
 bool injectGlobalFailure(unsigned call) {
-  SharedState& shared = state();
-  if (shared.globalFailCountdown == 0 || (shared.globalFailCalls & call) == 0)
-    return false;
-  return --shared.globalFailCountdown == 0;
+  return state().faults.globalCallFails(call);
 }
 
 BlockHeader* headerOf(GlobalHandle block, const char* operation) {
@@ -202,12 +199,6 @@ void globalFree(GlobalHandle block) {
 }
 
 namespace hooks {
-
-void failGlobalCall(unsigned callNumber, unsigned countedCalls) {
-  SharedState& shared = state();
-  shared.globalFailCountdown = callNumber;
-  shared.globalFailCalls = countedCalls;
-}
 
 size_t liveGlobalBlocks() { return state().liveBlocks; }
 

@@ -23,32 +23,15 @@ void failCheck(const char* operation, const char* message) {
 
 SharedState& state() { return record; }
 
-bool injectConversionFailure(unsigned call) {
-  SharedState& shared = state();
-  if (shared.conversionFailCountdown == 0 ||
-      (shared.conversionFailCalls & call) == 0)
-    return false;
-  return --shared.conversionFailCountdown == 0;
-}
-
 }  // namespace emulation
+
+detail::FaultHooks& detail::faultHooks() { return emulation::state().faults; }
 
 namespace hooks {
 
-void failConversion(unsigned callNumber, unsigned countedCalls) {
-  emulation::SharedState& shared = emulation::state();
-  shared.conversionFailCountdown = callNumber;
-  shared.conversionFailCalls = countedCalls;
-}
-
 void resetHooks() {
   emulation::SharedState& shared = emulation::state();
-  shared.globalFailCountdown = 0;
-  shared.globalFailCalls = kAnyGlobalCall;
-  shared.writeFailCountdown = 0;
-  shared.writeFault = WriteFault::Fail;
-  shared.conversionFailCountdown = 0;
-  shared.conversionFailCalls = kAnyConversion;
+  shared.faults = detail::FaultHooks{};
   shared.codePage = emulation::kDefaultCodePage;
   shared.blocksMove = true;
   emulation::resetProbeHooks();
