@@ -2,8 +2,10 @@
 // active ANSI code page.
 #include "filter/input_text.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 #include "base/ascii.h"
@@ -80,25 +82,64 @@ std::string convertUtf16(const uint8_t* bytes, bool bigEndian) {
   return ansi;
 }
 
-// Valid UTF-8 to the active ANSI code page through UTF-16; false when the
-// text is not valid UTF-8 or cannot be converted.
-bool convertUtf8(std::string_view utf8, std::string& ansi) {
-  if (utf8.empty()) {
-    ansi.clear();
-    return true;
-  }
-  if (utf8.size() > INT_MAX - 1) return false;
-  const int sourceBytes = static_cast<int>(utf8.size());
-  const int units = platform::multiByteToWide(
-      platform::CodePage::Utf8, true, utf8.data(), sourceBytes, nullptr, 0);
+// Appends the conversion of one run of UTF-8 bytes, none of them ASCII, to
+// ansi through UTF-16, asking each converter for the size first. False when
+// the run is not valid UTF-8 or a converter fails.
+bool appendConvertedRun(std::string_view run, std::u16string& wide,
+                        std::string& ansi) {
+  const int runBytes = static_cast<int>(run.size());
+  const int units = platform::multiByteToWide(platform::CodePage::Utf8, true,
+                                              run.data(), runBytes, nullptr, 0);
   if (units <= 0) return false;
-  // One more unit for the NUL that ends the text for the second step.
-  std::u16string wide(static_cast<size_t>(units) + 1, u'\0');
-  if (platform::multiByteToWide(platform::CodePage::Utf8, true, utf8.data(),
-                                sourceBytes, wide.data(), units) != units) {
+  wide.resize(static_cast<size_t>(units));
+  if (platform::multiByteToWide(platform::CodePage::Utf8, true, run.data(),
+                                runBytes, wide.data(), units) != units) {
     return false;
   }
-  return wideToAnsiText(wide.data(), units + 1, ansi);
+  const int needed = platform::wideToAnsi(wide.data(), units, nullptr, 0);
+  if (needed <= 0) return false;
+  const size_t at = ansi.size();
+  ansi.resize(at + static_cast<size_t>(needed), '\0');
+  return platform::wideToAnsi(wide.data(), units, ansi.data() + at, needed) > 0;
+}
+
+// The end of the run of ASCII bytes at from, read a word at a time: the
+// scan runs over the whole of every UTF-8 sheet.
+const char* asciiRunEnd(const char* from, const char* end) {
+  constexpr uint64_t kTopBits = 0x8080808080808080u;
+  for (; end - from >= 8; from += 8) {
+    uint64_t word;
+    std::memcpy(&word, from, sizeof word);
+    if ((word & kTopBits) != 0) break;
+  }
+  while (from != end && (*from & 0x80) == 0) ++from;
+  return from;
+}
+
+// Valid UTF-8 to the active ANSI code page; false when the text is not
+// valid UTF-8 or cannot be converted. Every active code page keeps ASCII as
+// it is, and no multi-byte UTF-8 sequence holds an ASCII byte, so ASCII is
+// copied and only the runs of other bytes go through the converters: the
+// text converted as a whole would give the same bytes.
+bool convertUtf8(std::string_view utf8, std::string& ansi) {
+  ansi.clear();
+  if (utf8.size() > INT_MAX - 1) return false;
+  ansi.reserve(utf8.size());
+  std::u16string wide;
+  const char* const end = utf8.data() + utf8.size();
+  const char* next = utf8.data();
+  while (next != end) {
+    const char* const runStart = asciiRunEnd(next, end);
+    ansi.append(next, runStart);
+    if (runStart == end) break;
+    next = std::find_if(runStart, end, [](char c) { return (c & 0x80) == 0; });
+    if (!appendConvertedRun(std::string_view(runStart, next), wide, ansi)) {
+      return false;
+    }
+  }
+  // The text ends at its first NUL, as a converter's output would.
+  ansi.resize(std::char_traits<char>::length(ansi.c_str()));
+  return true;
 }
 
 }  // namespace

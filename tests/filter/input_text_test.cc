@@ -92,6 +92,41 @@ TEST_F(InputTextTest, EncodingsBecomeEightBitText) {
   }
 }
 
+TEST_F(InputTextTest, Utf8BetweenAsciiIsConvertedRunByRun) {
+  // Every byte from 0x01 to 0x7F, the backslash and tilde among them.
+  std::string ascii;
+  for (int byte = 1; byte < 0x80; ++byte) {
+    ascii.push_back(static_cast<char>(byte));
+  }
+  struct Row {
+    unsigned codePage;
+    std::string utf8;  // after the mark
+    std::string expected;
+    bool converted;
+  };
+  const std::vector<Row> rows = {
+      {1252, ascii, ascii, true},
+      {65001, ascii, ascii, true},
+      {932, ascii, ascii, true},
+      {1252, "q\xC3\xA9" + ascii + "\xE2\x82\xAC\xC3\xA9z",
+       "q\xE9" + ascii + "\x80\xE9z", true},
+      {65001, "q\xE6\x97\xA5x\xC3\xA9", "q\xE6\x97\xA5x\xC3\xA9", true},
+      {932, "q\xE6\x97\xA5x\xE6\x97\xA5", "q\x93\xFAx\x93\xFA", true},
+      // One invalid run anywhere leaves the whole text 8-bit.
+      {1252, "\xC3\xA9q\xC3", "\xC3\xA9q\xC3", false},
+      {1252, "\xC3\xA9q\xC3(\xA9", "\xC3\xA9q\xC3(\xA9", false},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(testing::Message() << row.codePage << " " << row.utf8);
+    if (!setActiveCodePage(row.codePage)) continue;
+    bool converted = false;
+    EXPECT_EQ(
+        row.expected,
+        prepared(textBytes("\xEF\xBB\xBF" + row.utf8).data(), &converted));
+    EXPECT_EQ(row.converted, converted);
+  }
+}
+
 TEST_F(InputTextTest, ConverterFailureRefusesUtf16AndKeepsUtf8AsItIs) {
   if (!setActiveCodePage(1252)) GTEST_SKIP() << "needs code page 1252";
   using platform::hooks::kUtf8ToWide;
