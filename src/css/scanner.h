@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "base/findings.h"
-#include "css/char_table.h"
 #include "css/piece_text.h"
 
 class DeclarationParser;
@@ -83,9 +82,6 @@ class Scanner {
   void readBlock(DeclarationParser* blockParser);
   void skipAtRuleBlock();
   void skipSpaces();
-  // The end of the run from the cursor of bytes that need no handling of
-  // their own, given the bytes that end a run in this kind of token.
-  size_t plainRunEnd(const CharTable& special) const;
   // Appends the count bytes of the text at position to the token.
   void appendToken(size_t position, size_t count) {
     if (sink != nullptr && count != 0) {

@@ -203,3 +203,30 @@ TEST(ScannerTest, ScannerStepsThroughStates) {
 }
 
 }  // namespace
+
+// The scanner takes plain bytes in bulk, many at a time: each byte that
+// ends a run must be found wherever it falls in a long run.
+TEST(ScannerTest, StopsAreFoundAtEveryPlaceInALongRun) {
+  for (size_t length = 0; length < 40; ++length) {
+    const std::string pad(length, 'a');
+    const std::string rest(40 - length, 'b');
+    SCOPED_TRACE(testing::Message() << "run of " << length);
+    const std::string name = "." + pad + rest;
+    const std::string family = "font-family:" + pad + rest;
+    expectDumps({
+        {"." + pad + "\x01" + rest + " {color: red}", name + "{color:red}"},
+        {"." + pad + "/**/" + rest + " {color: red}", name + "{color:red}"},
+        {"." + pad + "-" + rest + " {color: red}",
+         "." + pad + "-" + rest + "{color:red}"},
+        {"." + pad + "{color: red}", "." + pad + "{color:red}"},
+        {"p {font-family: " + pad + "\x7F" + rest + "}", "p{" + family + "}"},
+        {"p {font-family: " + pad + "/**/" + rest + "}", "p{" + family + "}"},
+        {"p {font-family: " + pad + "c} h1 {color: red}",
+         "p{font-family:" + pad + "c}h1{color:red}"},
+        {"@media x {" + pad + "/*}*/" + rest + "} p {color: red}",
+         "p{color:red}"},
+        {"@media x {" + pad + "{" + rest + "}}" + pad + "c p {color: red}",
+         pad + "c p{color:red}"},
+    });
+  }
+}
