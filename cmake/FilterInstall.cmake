@@ -38,7 +38,7 @@ configure_file(cmake/cssfilter.pc.in "${PROJECT_BINARY_DIR}/cssfilter.pc"
   @ONLY)
 install(FILES "${PROJECT_BINARY_DIR}/cssfilter.pc" DESTINATION lib/pkgconfig)
 
-install(FILES README.md doc/reference.md examples/sample.css
+install(FILES README.md docs/reference.md examples/sample.css
   DESTINATION "${filter_doc_dir}")
 
 # Packages: cssfilter-VERSION-windows-x86_64.zip from the cross build;
