@@ -7,10 +7,8 @@
 #include <vector>
 
 #include "css_filter.h"
-
-// A record with the defaults a host writes for an unset style: everything
-// zero except the "none" colours and the border colour bit.
-StyleRecord defaultHostRecord(uint16_t styleKind);
+// defaultHostRecord, which tests build their records from.
+#include "host_block_writer.h"
 
 class HostBlockBuilder {
  public:
