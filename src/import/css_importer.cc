@@ -18,6 +18,28 @@ constexpr uint32_t kMaxNameBytes = 65534;
 // No code page takes more than three bytes for one UTF-16 unit, so a longer
 // 8-bit name cannot fit nameSize.
 constexpr size_t kMaxNameAnsiBytes = size_t{3} * (kMaxNameBytes / 2);
+// The bytes of the attribute entry that one declaration of a rule most often
+// gives each of the rule's names: a head and a 32-bit payload.
+constexpr uint64_t kEntryBytesPerDeclaration = sizeof(AttributeEntry) + 4;
+
+// What the records of sheet are expected to take, so that the result block
+// is allocated once: every distinct name's fixed part, its UTF-16 name (never
+// more units than bytes) and display entry, and an entry for each
+// declaration a selector carries, of which merging keeps fewer.
+uint64_t expectedBlockBytes(const Stylesheet& sheet) {
+  uint64_t bytes = sizeof(ImportResultHeader);
+  const size_t nameCount = sheet.nameCount();
+  for (uint32_t entry = 0; entry < nameCount; ++entry) {
+    bytes += sizeof(StyleRecord) +
+             2 * (uint64_t{sheet.nameText(entry).size()} + 1) +
+             sizeof(AttributeEntry);
+  }
+  for (const Rule& rule : sheet.rules()) {
+    bytes += uint64_t{rule.selectors().size()} * rule.declarations().size() *
+             kEntryBytesPerDeclaration;
+  }
+  return bytes;
+}
 
 }  // namespace
 
@@ -43,10 +65,8 @@ OwnedGlobalBlock CssImporter::run() {
   }
   if (!stylesheet || stylesheet->isEmpty()) raiseResult(ResultUnexpected);
 
-  const size_t ruleCount = stylesheet->rules().size();
-  size_t rulesStarted = 0;
+  writer.expectBlockBytes(expectedBlockBytes(*stylesheet));
   for (const Rule& rule : stylesheet->rules()) {
-    writer.setProgress(++rulesStarted, ruleCount);
     for (const Selector& selector : rule.selectors()) buildRecord(selector);
   }
   return writer.finish();

@@ -135,6 +135,11 @@ size_t Stylesheet::nameCount() const {
   return index.size();
 }
 
+std::string_view Stylesheet::nameText(uint32_t entry) const {
+  indexNewRules();
+  return index.text(entry);
+}
+
 DeclarationRefs Stylesheet::collectDeclarations(std::string_view name) const {
   DeclarationRefs declarations;
   collectDeclarations(name, declarations);

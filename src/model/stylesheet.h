@@ -146,6 +146,8 @@ class Stylesheet {
   // The entry of name, added when it has none.
   uint32_t nameEntryOf(std::string_view name);
   size_t nameCount() const;
+  // The text of the entry, which must be below nameCount().
+  std::string_view nameText(uint32_t entry) const;
   // resolve and collectDeclarations of the entry's name.
   const ResolvedStyle& resolveEntry(uint32_t entry);
   // The merge of the entry's name as resolveEntry makes it, into values,

@@ -1,4 +1,4 @@
-// Staging, growth and the header of the import result block.
+// Growth and the header of the import result block.
 #include "record/record_writer.h"
 
 #include <algorithm>
@@ -14,17 +14,16 @@ namespace {
 
 // Result header: blockSize (4 bytes), firstRecordOffset (4), recordCount (4).
 constexpr uint32_t kResultHeaderSize = sizeof(ImportResultHeader);
-constexpr uint32_t kFirstStagingSize = 4096;
 constexpr uint32_t kRecordFixedSize = sizeof(StyleRecord);
+// The header counts the block in 32 bits; a larger result cannot be told.
 constexpr uint64_t kMaxBlockSize = 0xFFFFFFFF;
-constexpr uint64_t kMaxProjection = 8;
+constexpr uint64_t kFirstBlockSize = 4096;
 
 }  // namespace
 
 StyleRecord& RecordWriter::startRecord(std::u16string_view nameUnits) {
   startedRecords += 1;
-  currentRecord = stagingUsed;
-  currentSize = 0;
+  currentRecord = blockSize;
 
   const auto nameBytes = static_cast<uint32_t>(2 * nameUnits.size());
   record = StyleRecord{};
@@ -34,113 +33,78 @@ StyleRecord& RecordWriter::startRecord(std::u16string_view nameUnits) {
   record.shadingColor = kNoShading;
   record.nameSize = saturateToUint16(nameBytes);
 
-  append(&record, kRecordFixedSize);
+  // The fixed part is written by finishRecord; its place is taken now.
+  reserve(uint64_t{blockSize} + kRecordFixedSize + nameBytes);
+  blockSize += kRecordFixedSize;
+  record.entrySize = kRecordFixedSize;
   append(nameUnits.data(), nameBytes);
   return record;
 }
 
 void RecordWriter::finishRecord() {
-  std::memcpy(staging.get() + currentRecord, &record, kRecordFixedSize);
+  std::memcpy(base + currentRecord, &record, kRecordFixedSize);
 }
 
 void RecordWriter::append(const void* bytes, uint32_t count) {
   if (count == 0) return;
-  if (uint64_t{stagingUsed} + count > stagingCapacity) {
-    if (currentRecord != 0) flushStaged(false);
-    // A single record larger than the buffer: the buffer grows to exactly
-    // what it needs, without reserve.
-    if (uint64_t{stagingUsed} + count > stagingCapacity) {
-      stagingCapacity = stagingUsed + count;
-    }
-  }
-  if (stagingUsed + count > stagingAllocated) growStaging(stagingUsed + count);
-  std::memcpy(staging.get() + currentRecord + currentSize, bytes, count);
+  const uint64_t newSize = uint64_t{blockSize} + count;
+  if (newSize > capacity) reserve(newSize);
+  std::memcpy(base + blockSize, bytes, count);
   record.entrySize += count;
-  currentSize += count;
-  stagingUsed += count;
-}
-
-void RecordWriter::growStaging(uint32_t sizeBytes) {
-  // Doubling from a few kilobytes keeps the copies few; the buffer never
-  // grows past the size at which records are moved out.
-  const auto grownSize = static_cast<uint32_t>(std::min<uint64_t>(
-      stagingCapacity,
-      std::max<uint64_t>(
-          {sizeBytes, 2 * uint64_t{stagingAllocated}, kFirstStagingSize})));
-  auto grown = std::make_unique_for_overwrite<uint8_t[]>(grownSize);
-  if (stagingUsed > 0) std::memcpy(grown.get(), staging.get(), stagingUsed);
-  staging = std::move(grown);
-  stagingAllocated = grownSize;
-}
-
-void RecordWriter::resizeResultBlock(uint64_t sizeBytes) {
-  if (!resultBlock) {
-    resultBlock = OwnedGlobalBlock(platform::globalAlloc(sizeBytes));
-    if (!resultBlock) raiseResult(ResultNoMemory);
-  } else {
-    platform::GlobalHandle resized =
-        platform::globalReAlloc(resultBlock.get(), sizeBytes);
-    if (resized == nullptr) raiseResult(ResultNoMemory);
-    resultBlock.reset(resized);
-  }
-  resultCapacity = sizeBytes;
-}
-
-void RecordWriter::flushStaged(bool final) {
-  const uint32_t moveBytes = final ? stagingUsed : stagingUsed - currentSize;
-  if (moveBytes == 0) return;
-
-  const uint64_t newSize = uint64_t{blockSize} + moveBytes;
-  // The header counts the block in 32 bits; a larger result cannot be told.
-  if (newSize > kMaxBlockSize) raiseResult(ResultNoMemory);
-  if (newSize > resultCapacity) {
-    // Between flushes the block grows to what the records so far project
-    // for all the sources, an eighth more, and at least by half again, so
-    // that a large result is copied a few times at most; the projection is
-    // held to eight times the size in use, in case the first sources make
-    // more records than the rest. The last flush asks for the exact size,
-    // and finish() cuts any reserve off at the end.
-    uint64_t grownSize = newSize;
-    if (!final) {
-      const uint64_t projected =
-          newSize * sourceCount / std::max<size_t>(sourcesStarted, 1);
-      grownSize = std::max(
-          {newSize, resultCapacity + resultCapacity / 2,
-           std::min(projected + projected / 8, kMaxProjection * newSize)});
-      grownSize = std::min(grownSize, kMaxBlockSize);
-    }
-    resizeResultBlock(grownSize);
-  }
-  {
-    LockedBlock locked(resultBlock.get());
-    if (!locked.isLocked()) raiseResult(ResultNoMemory);
-    std::memcpy(static_cast<uint8_t*>(locked.data()) + blockSize, staging.get(),
-                moveBytes);
-  }
   blockSize = static_cast<uint32_t>(newSize);
+}
 
-  if (final) {
-    currentSize = 0;
-  } else {
-    std::memmove(staging.get(), staging.get() + currentRecord, currentSize);
+void RecordWriter::lockBlock() {
+  locked = LockedBlock(resultBlock.get());
+  if (!locked.isLocked()) raiseResult(ResultNoMemory);
+  base = static_cast<uint8_t*>(locked.data());
+}
+
+void RecordWriter::reserve(uint64_t sizeBytes) {
+  if (sizeBytes <= capacity) return;
+  if (sizeBytes > kMaxBlockSize) raiseResult(ResultNoMemory);
+  if (!resultBlock) {
+    // The first allocation takes what the caller expects; only a guess
+    // that falls short makes the block grow.
+    const uint64_t firstSize = std::min(
+        kMaxBlockSize, std::max({sizeBytes, expectedBytes, kFirstBlockSize}));
+    resultBlock = OwnedGlobalBlock(platform::globalAlloc(firstSize));
+    if (!resultBlock) raiseResult(ResultNoMemory);
+    capacity = firstSize;
+    lockBlock();
+    return;
   }
-  stagingUsed = currentSize;
-  currentRecord = 0;
+  // Doubling keeps the copies of a growing block to a few in all.
+  const uint64_t grownSize =
+      std::min(kMaxBlockSize, std::max(sizeBytes, 2 * capacity));
+  locked.unlock();
+  base = nullptr;
+  platform::GlobalHandle resized =
+      platform::globalReAlloc(resultBlock.get(), grownSize);
+  if (resized == nullptr) raiseResult(ResultNoMemory);
+  resultBlock.reset(resized);
+  capacity = grownSize;
+  lockBlock();
 }
 
 OwnedGlobalBlock RecordWriter::finish() {
-  if (startedRecords > 0) {
-    flushStaged(true);
-    // The host receives a block of exactly blockSize bytes.
-    if (resultCapacity != blockSize) resizeResultBlock(blockSize);
-  } else {
-    resizeResultBlock(kResultHeaderSize);
+  if (!resultBlock) {
+    resultBlock = OwnedGlobalBlock(platform::globalAlloc(kResultHeaderSize));
+    if (!resultBlock) raiseResult(ResultNoMemory);
+    capacity = kResultHeaderSize;
+    lockBlock();
   }
-
-  LockedBlock locked(resultBlock.get());
-  if (!locked.isLocked()) raiseResult(ResultNoMemory);
   const ImportResultHeader header{blockSize, kResultHeaderSize, startedRecords};
-  std::memcpy(locked.data(), &header, sizeof header);
+  std::memcpy(base, &header, sizeof header);
   locked.unlock();
+  base = nullptr;
+  // The host receives a block of exactly blockSize bytes.
+  if (capacity != blockSize) {
+    platform::GlobalHandle cut =
+        platform::globalReAlloc(resultBlock.get(), blockSize);
+    if (cut == nullptr) raiseResult(ResultNoMemory);
+    resultBlock.reset(cut);
+    capacity = blockSize;
+  }
   return std::move(resultBlock);
 }

@@ -1,11 +1,11 @@
-// The import result block as it fills: records staged in a buffer of our
-// own and moved into a growing global block in large pieces, then the
-// header. It knows the record format, not where the fields come from.
+// The import result block as it fills: records are written straight into
+// the global block, which stays locked while they are built, is sized once
+// from what the caller expects and grows only when that falls short. It
+// knows the record format, not where the fields come from.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <string_view>
 
 #include "css_filter.h"
@@ -17,23 +17,23 @@ class RecordWriter {
   RecordWriter(const RecordWriter&) = delete;
   RecordWriter& operator=(const RecordWriter&) = delete;
 
-  // How far the caller is through its sources (the rules of a sheet), so
-  // that growth can project the size of the whole result.
-  void setProgress(size_t sourcesStarted, size_t sourceCount) {
-    this->sourcesStarted = sourcesStarted;
-    this->sourceCount = sourceCount;
-  }
+  // The bytes the caller expects the whole block to take, header included;
+  // the block is allocated at that size when the first record starts. A
+  // guess that falls short costs a resize, one that overshoots is cut off
+  // by finish().
+  void expectBlockBytes(uint64_t sizeBytes) { expectedBytes = sizeBytes; }
 
   // Starts a record named by nameUnits, whose last unit is the terminating
   // NUL; the caller keeps the name within the 65534 bytes nameSize counts.
   // The fixed part starts with the host's "none" values; the returned copy
   // is written into the record by finishRecord and stays valid until then.
+  // Raises ResultNoMemory when the block cannot be allocated, resized or
+  // locked.
   StyleRecord& startRecord(std::u16string_view nameUnits);
   // Appends to the record being built and counts the bytes in its entrySize.
-  // Raises ResultNoMemory when the result block cannot take the records
-  // before it.
+  // Raises ResultNoMemory when the block cannot grow to take them.
   void append(const void* bytes, uint32_t count);
-  // Writes the fixed part of the record being built into the staged bytes.
+  // Writes the fixed part of the record being built into the block.
   void finishRecord();
 
   // The fixed part of the record being built: one copy for the writer's
@@ -41,44 +41,32 @@ class RecordWriter {
   StyleRecord& fields() { return record; }
   uint32_t recordCount() const { return startedRecords; }
 
-  // Moves what is staged into the result block, cut to its exact size, and
-  // writes the header. Returns the unlocked block, which the caller then
-  // owns; raises ResultNoMemory when the block cannot be allocated, resized
-  // or locked. Called once.
+  // Writes the header and cuts the block to its exact size. Returns the
+  // unlocked block, which the caller then owns; raises ResultNoMemory when
+  // the block cannot be allocated, resized or locked. Called once.
   OwnedGlobalBlock finish();
 
  private:
-  static constexpr uint32_t kStagingSize = 64000;
+  // Makes the block hold at least sizeBytes, locked at base; ResultNoMemory
+  // on failure, with what was written staying owned.
+  void reserve(uint64_t sizeBytes);
+  // Locks the block at base; ResultNoMemory when it cannot be locked.
+  void lockBlock();
 
-  // Makes the staging buffer hold at least sizeBytes, keeping its content.
-  void growStaging(uint32_t sizeBytes);
-  // Allocates resultBlock, or resizes it, to sizeBytes; ResultNoMemory on
-  // failure, the old block staying owned.
-  void resizeResultBlock(uint64_t sizeBytes);
-  // Moves the finished records (all staged bytes when final) to the result
-  // block. Raises ResultNoMemory when the block cannot be resized or locked.
-  void flushStaged(bool final);
-
+  // Declared before locked, so that the lock goes first at teardown.
   OwnedGlobalBlock resultBlock;
+  LockedBlock locked;
+  uint8_t* base = nullptr;
   // Bytes allocated for resultBlock; at least blockSize.
-  uint64_t resultCapacity = 0;
-  // Bytes of resultBlock in use, the 12-byte header included.
+  uint64_t capacity = 0;
+  uint64_t expectedBytes = 0;
+  // Bytes of resultBlock in use, the 12-byte header and the record being
+  // built included.
   uint32_t blockSize = sizeof(ImportResultHeader);
   uint32_t startedRecords = 0;
-  size_t sourcesStarted = 0;
-  size_t sourceCount = 0;
+  // Offset in the block of the record being built.
+  uint32_t currentRecord = 0;
 
   // Working copy of the fixed part of the record being built.
   StyleRecord record{};
-
-  // Records are moved to the result block when stagingCapacity would be
-  // exceeded; the buffer itself grows towards it as records arrive, so a
-  // small import holds only what its records need.
-  std::unique_ptr<uint8_t[]> staging;
-  uint32_t stagingCapacity = kStagingSize;
-  uint32_t stagingAllocated = 0;
-  uint32_t stagingUsed = 0;
-  // Offset in staging of the record being built, and its bytes so far.
-  uint32_t currentRecord = 0;
-  uint32_t currentSize = 0;
 };

@@ -1,5 +1,5 @@
 // The import driver: one record per distinct selector text in rule order,
-// the staging of records, the result block and its failures.
+// the result block, its growth and its failures.
 #include "import/css_importer.h"
 
 #include <gtest/gtest.h>
@@ -245,47 +245,68 @@ unsigned countFailingGlobalCalls(const std::vector<RuleSpec>& rules) {
   return 0;
 }
 
-TEST_F(CssImporterTest, GlobalBlockFailuresGiveCode3AndLeaveNothing) {
-  // 1000 records of 274 + 10 (name s000 and NUL) + 20 (z-index entry) = 304
-  // bytes. 210 fit in the staging buffer (63840 bytes), so the 211th, 421st,
-  // 631st and 841st records flush and the end flushes the last 160, each
-  // with a lock. The first flush projects its records over all 1000 rules
-  // and allocates room for them all; the end cuts that to size, and one
-  // more lock writes the header.
-  std::vector<std::string> names;
-  for (int i = 0; i < 1000; ++i) {
-    std::string name = std::to_string(i);
-    names.push_back("s" + std::string(3 - name.size(), '0') + name);
+// count names s000, s001, ... (as many digits as count - 1 takes), each in
+// a rule of the one declaration given.
+std::vector<RuleSpec> numberedRules(int count, DeclarationSpec declaration,
+                                    std::vector<std::string>& names) {
+  names.clear();
+  const size_t digits = std::to_string(count - 1).size();
+  for (int i = 0; i < count; ++i) {
+    std::string number = std::to_string(i);
+    names.push_back("s" + std::string(digits - number.size(), '0') + number);
   }
   std::vector<RuleSpec> rules;
-  for (const std::string& name : names) {
-    rules.push_back({{name}, {{"z-index", "1"}}});
-  }
-  EXPECT_EQ(countFailingGlobalCalls(rules), 1u + 5u + 1u + 1u);
+  for (const std::string& name : names)
+    rules.push_back({{name}, {declaration}});
+  return rules;
+}
+
+std::u16string wideOf(const std::string& name) {
+  return std::u16string(name.begin(), name.end());
+}
+
+TEST_F(CssImporterTest, GlobalBlockFailuresGiveCode3AndLeaveNothing) {
+  // The block is allocated once, at what the sheet leads the importer to
+  // expect, and locked while the records go in; the end writes the header
+  // and cuts the block to size.
+  std::vector<std::string> names;
+  EXPECT_EQ(
+      countFailingGlobalCalls(numberedRules(1000, {"z-index", "1"}, names)),
+      3u);
 
   // Without records only the 12-byte header block is made and locked.
   EXPECT_EQ(countFailingGlobalCalls({{{}, {}}}), 2u);
 }
 
-TEST_F(CssImporterTest, LargeResultIsNotResizedPerFlush) {
-  // 5000 records of 306 bytes flush the staging buffer 23 times; growing the
-  // block by the flushed bytes each time would take 24 resizes and 24 locks.
-  // The first flush may grow it only to eight times its size, the second
-  // then to the whole projected result, and the end cuts it to size: three
-  // resizes, each flush still locking once, and the header's lock.
+TEST_F(CssImporterTest, LargeResultIsAllocatedOnceAndCutToSize) {
+  // 5000 records of 306 bytes: one allocation, one lock, one cut.
   std::vector<std::string> names;
-  for (int i = 0; i < 5000; ++i) {
-    std::string name = std::to_string(i);
-    names.push_back("s" + std::string(4 - name.size(), '0') + name);
-  }
-  std::vector<RuleSpec> rules;
-  for (const std::string& name : names) {
-    rules.push_back({{name}, {{"z-index", "1"}}});
-  }
+  const std::vector<RuleSpec> rules =
+      numberedRules(5000, {"z-index", "1"}, names);
   const ImportOutcome outcome = importSheet(sheetOf(rules));
   ASSERT_RESULT(ResultOk, outcome.code);
   EXPECT_EQ(outcome.block.size(), 12u + 5000u * (274 + 12 + 20));
-  EXPECT_EQ(countFailingGlobalCalls(rules), 3u + 24u + 1u);
+  EXPECT_EQ(countFailingGlobalCalls(rules), 3u);
+}
+
+TEST_F(CssImporterTest, RecordsBeyondTheExpectedSizeGrowTheBlock) {
+  // A table cell's display entry carries the 100-byte cell record, more
+  // than one declaration is expected to give, so the block has to grow
+  // once on the way: each global call of it fails in turn with code 3 and
+  // nothing left, and the block that results holds every record.
+  std::vector<std::string> names;
+  const std::vector<RuleSpec> rules =
+      numberedRules(1000, {"display", "table-cell"}, names);
+  std::vector<Bytes> records;
+  for (const std::string& name : names) {
+    records.push_back(recordBytes(paragraphRecord(), wideOf(name),
+                                  {cellEntry(19, newCell())}));
+  }
+  const ImportOutcome outcome = importSheet(sheetOf(rules));
+  ASSERT_RESULT(ResultOk, outcome.code);
+  EXPECT_SAME_BYTES(blockBytes(records), outcome.block);
+  // Allocation and lock, unlock and resize and lock, unlock and the cut.
+  EXPECT_EQ(countFailingGlobalCalls(rules), 5u);
 }
 
 TEST_F(CssImporterTest, TextIsReadIntoRecords) {
