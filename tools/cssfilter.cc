@@ -6,9 +6,8 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
-#include <fstream>
+#include <exception>
 #include <iostream>
-#include <iterator>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -16,6 +15,7 @@
 #include <vector>
 
 #include "check_report.h"
+#include "command_io.h"
 #include "css_filter.h"
 #include "findings_import.h"
 #include "host_block_writer.h"
@@ -59,9 +59,6 @@ const char* resultText(uint16_t code) {
   }
   return "an unknown result";
 }
-
-// A file name of "-" stands for standard input or output.
-constexpr char kStandardStream[] = "-";
 
 struct Options {
   std::string command;
@@ -168,7 +165,18 @@ std::optional<int> parseArguments(int argc, char** argv, Options& options) {
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& failure) {
-    if (failure.get_exit_code() == 0) return app.exit(failure);
+    if (failure.get_exit_code() == 0) {
+      // Help and the version go to standard output, checked as any output.
+      std::ostringstream text;
+      app.exit(failure, text, std::cerr);
+      std::string writeFailure;
+      if (writeOutput(kStandardStream, text.str(), writeFailure,
+                      OutputKind::Text)) {
+        return 0;
+      }
+      std::cerr << "cssfilter: " << writeFailure << "\n";
+      return kHarnessFailure;
+    }
     std::cerr << "cssfilter: " << failure.what() << " (see cssfilter --help)\n";
     return kHarnessFailure;
   }
@@ -188,40 +196,6 @@ std::string libraryPathNear(const char* programPath, const char* relativePath) {
   const std::string directory =
       slash == std::string::npos ? "." : program.substr(0, slash);
   return directory + "/" + relativePath;
-}
-
-bool readFile(const std::string& path, std::string& contents) {
-  if (path == kStandardStream) return readStandardInput(contents);
-  std::ifstream file(path, std::ios::binary);
-  if (!file) return false;
-  contents.assign(std::istreambuf_iterator<char>(file),
-                  std::istreambuf_iterator<char>());
-  return !file.bad();
-}
-
-// Standard output through its handle, so that no text mode changes a byte.
-bool writeStandardOutput(std::string_view text) {
-  std::cout.flush();
-  size_t offset = 0;
-  while (offset < text.size()) {
-    const size_t chunk = std::min<size_t>(text.size() - offset, 1 << 20);
-    uint32_t written = 0;
-    if (!platform::writeFile(standardOutputHandle(), text.data() + offset,
-                             static_cast<uint32_t>(chunk), &written) ||
-        written == 0) {
-      return false;
-    }
-    offset += written;
-  }
-  return true;
-}
-
-// Writes the bytes to the file at path, or to standard output for "-".
-bool writeOutput(const std::string& path, std::string_view bytes) {
-  if (path == kStandardStream) return writeStandardOutput(bytes);
-  std::ofstream file(path, std::ios::binary | std::ios::trunc);
-  file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  return static_cast<bool>(file);
 }
 
 class Harness {
@@ -280,9 +254,24 @@ class Harness {
   }
 
   bool readInput(std::string& contents) {
-    if (readFile(options.input, contents)) return true;
-    std::cerr << "cssfilter: cannot read " << options.input << "\n";
+    std::string failure;
+    if (::readInput(options.input, contents, failure)) return true;
+    reportFailure(failure);
     return false;
+  }
+
+  // Writes the output, or says in one line why it is lost.
+  static bool writeOutput(const std::string& path, std::string_view bytes,
+                          OutputKind kind = OutputKind::Bytes) {
+    std::string failure;
+    if (::writeOutput(path, bytes, failure, kind)) return true;
+    reportFailure(failure);
+    return false;
+  }
+
+  static int reportFailure(const std::string& failure) {
+    std::cerr << "cssfilter: " << failure << "\n";
+    return kHarnessFailure;
   }
 
   int info() {
@@ -295,8 +284,10 @@ class Harness {
     dump["lastVersion"] = filterInfo.lastVersion;
     dump["infoKind"] = filterInfo.infoKind;
     dump["infoCode"] = filterInfo.infoCode;
-    std::cout << printJson(dump);
-    return 0;
+    // JSON is text: Windows ends its lines with CR LF.
+    return writeOutput(kStandardStream, printJson(dump), OutputKind::Text)
+               ? 0
+               : kHarnessFailure;
   }
 
   // Calls QP_Import on the file's bytes followed by four zero bytes, which
@@ -332,16 +323,16 @@ class Harness {
       return code;
     }
     if (!options.raw.empty()) {
-      if (writeOutput(options.raw, resultBytes)) return 0;
-      std::cerr << "cssfilter: cannot write " << options.raw << "\n";
-      return kHarnessFailure;
+      return writeOutput(options.raw, resultBytes) ? 0 : kHarnessFailure;
     }
     std::string json;
     std::string error;
     const bool consistent = dumpResultBlock(
         std::vector<uint8_t>(resultBytes.begin(), resultBytes.end()), json,
         error);
-    std::cout << json;
+    if (!writeOutput(kStandardStream, json, OutputKind::Text)) {
+      return kHarnessFailure;
+    }
     if (consistent) return 0;
     std::cerr << "cssfilter: malformed result block: " << error << "\n";
     return kHarnessFailure;
@@ -358,14 +349,12 @@ class Harness {
     }
     const std::vector<uint8_t> block =
         writeHostBlock(kPackedFormatVersion, styles);
-    if (writeOutput(
-            options.output,
-            std::string_view(reinterpret_cast<const char*>(block.data()),
-                             block.size()))) {
-      return 0;
-    }
-    std::cerr << "cssfilter: cannot write " << options.output << "\n";
-    return kHarnessFailure;
+    return writeOutput(
+               options.output,
+               std::string_view(reinterpret_cast<const char*>(block.data()),
+                                block.size()))
+               ? 0
+               : kHarnessFailure;
   }
 
   int exportBlock() {
@@ -418,7 +407,7 @@ class Harness {
     const std::string text = options.json
                                  ? reportJson(report, map)
                                  : formatReport(report, map, options.quiet);
-    if (!writeStandardOutput(text)) return kHarnessFailure;
+    if (!writeOutput(kStandardStream, text)) return kHarnessFailure;
     return keptEverything(report) ? 0 : 1;
   }
 
@@ -450,9 +439,9 @@ class Harness {
       std::cerr << "cssfilter: " << path << ": " << error << "\n";
       return kHarnessFailure;
     }
-    if (writeOutput(options.output, renderPreviewPage(document))) return 0;
-    std::cerr << "cssfilter: cannot write " << options.output << "\n";
-    return kHarnessFailure;
+    return writeOutput(options.output, renderPreviewPage(document))
+               ? 0
+               : kHarnessFailure;
   }
 
   static bool isHostBlock(const std::string& bytes) {
@@ -501,52 +490,55 @@ class Harness {
     text.pop_back();
     const std::string output =
         options.output.empty() ? kStandardStream : options.output;
-    if (writeOutput(output, text)) return 0;
-    std::cerr << "cssfilter: cannot write " << output << "\n";
-    return kHarnessFailure;
+    return writeOutput(output, text) ? 0 : kHarnessFailure;
   }
 
   int exportToFile(void* hostBlock) {
-    HostFile file;
-    platform::FileHandle handle = platform::kInvalidFileHandle;
-    const bool toStandardOutput =
-        options.output.empty() || options.output == kStandardStream;
-    if (!toStandardOutput) {
-      if (!file.open(options.output)) {
-        std::cerr << "cssfilter: cannot open " << options.output << "\n";
-        return kHarnessFailure;
+    const std::string output =
+        options.output.empty() ? kStandardStream : options.output;
+    std::string failure;
+    if (isReplaceableOutput(output)) {
+      // The text appears at its name only once the export has succeeded.
+      StagedOutput staged;
+      if (!staged.open(output, failure)) return reportFailure(failure);
+      if (const uint16_t code = exportTo(hostBlock, staged.handle());
+          code != ResultOk) {
+        return code;
       }
-      handle = file.handle();
-    } else if (isStandardOutputSeekable() &&
-               platform::truncateFileAtPosition(standardOutputHandle())) {
+      return staged.commit(failure) ? 0 : reportFailure(failure);
+    }
+    if (output == kStandardStream && isStandardOutputSeekable() &&
+        platform::truncateFileAtPosition(standardOutputHandle())) {
       // Cutting standard output at its position is what the export does
       // first; trying it here tells whether the handle allows it.
       std::cout.flush();
-      handle = standardOutputHandle();
-    } else {
-      // A terminal, a pipe or a handle that cannot be cut: write to a
-      // temporary file and copy that.
-      if (!file.openTemporary()) {
-        std::cerr << "cssfilter: cannot create a temporary file\n";
-        return kHarnessFailure;
-      }
-      handle = file.handle();
+      return exportTo(hostBlock, standardOutputHandle());
     }
+    // A terminal, a pipe, a device or a handle that cannot be cut: export
+    // to a temporary file and copy that.
+    HostFile file;
+    if (!file.openTemporary()) {
+      std::cerr << "cssfilter: cannot create a temporary file\n";
+      return kHarnessFailure;
+    }
+    if (const uint16_t code = exportTo(hostBlock, file.handle());
+        code != ResultOk) {
+      return code;
+    }
+    std::string text;
+    if (!file.readAll(text)) {
+      std::cerr << "cssfilter: cannot read back the temporary file\n";
+      return kHarnessFailure;
+    }
+    return writeOutput(output, text) ? 0 : kHarnessFailure;
+  }
+
+  uint16_t exportTo(void* hostBlock, platform::FileHandle handle) {
     uint32_t bytesWritten = 0;
     const uint16_t code =
         exportFunction(hostBlock, handle, nullptr, nullptr, &bytesWritten);
-    if (code != ResultOk) {
-      reportResult("QP_Export", code);
-      return code;
-    }
-    if (toStandardOutput && file.isOpen()) {
-      std::string text;
-      if (!file.readAll(text) || !writeStandardOutput(text)) {
-        std::cerr << "cssfilter: cannot copy the text to standard output\n";
-        return kHarnessFailure;
-      }
-    }
-    return 0;
+    if (code != ResultOk) reportResult("QP_Export", code);
+    return code;
   }
 
   static void reportResult(const char* function, uint16_t code) {
@@ -562,13 +554,33 @@ class Harness {
   InfoFunction infoFunction = nullptr;
 };
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int runCommand(int argc, char** argv) {
   Options options;
   if (const std::optional<int> status = parseArguments(argc, argv, options)) {
     return *status;
   }
   Harness harness(std::move(options));
   return harness.run(argc > 0 ? argv[0] : nullptr);
+}
+
+}  // namespace
+
+// No exception leaves main, and output that standard output lost turns any
+// status into 2.
+int main(int argc, char** argv) {
+  prepareProcess();
+  int status = kHarnessFailure;
+  try {
+    status = runCommand(argc, argv);
+  } catch (const std::bad_alloc&) {
+    std::cerr << "cssfilter: out of memory\n";
+  } catch (const std::exception& failure) {
+    std::cerr << "cssfilter: " << failure.what() << "\n";
+  }
+  std::string failure;
+  if (!finishStandardOutput(failure)) {
+    std::cerr << "cssfilter: " << failure << "\n";
+    return kHarnessFailure;
+  }
+  return status;
 }

@@ -39,6 +39,3 @@ class HostFile {
 // cut and write at its position (not a terminal or a pipe).
 platform::FileHandle standardOutputHandle();
 bool isStandardOutputSeekable();
-
-// Reads standard input to its end, byte for byte. False on a read error.
-bool readStandardInput(std::string& contents);

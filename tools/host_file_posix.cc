@@ -81,7 +81,3 @@ platform::FileHandle standardOutputHandle() {
 bool isStandardOutputSeekable() {
   return lseek(STDOUT_FILENO, 0, SEEK_CUR) >= 0;
 }
-
-bool readStandardInput(std::string& contents) {
-  return readToEnd(STDIN_FILENO, contents);
-}

@@ -86,9 +86,3 @@ platform::FileHandle standardOutputHandle() {
 bool isStandardOutputSeekable() {
   return _lseeki64(_fileno(stdout), 0, SEEK_CUR) >= 0;
 }
-
-bool readStandardInput(std::string& contents) {
-  // In text mode the C runtime would turn CR LF into LF and stop at ^Z.
-  return _setmode(_fileno(stdin), _O_BINARY) != -1 &&
-         readToEnd(_fileno(stdin), contents);
-}

@@ -1,0 +1,55 @@
+// The few system calls that the command's reading and writing rest on; one
+// backend per OS, picked by the build. A call that fails leaves its reason
+// in errno, as the C runtime does.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "command_io.h"
+#include "platform/platform.h"
+
+namespace command_system {
+
+struct FileFacts {
+  bool exists = false;
+  bool isRegular = false;
+  bool isDirectory = false;
+  uint64_t sizeBytes = 0;
+};
+
+// What the path names, following links. A path that names nothing gives
+// true and exists false; false means the system could not tell.
+bool describePath(const std::string& path, FileFacts& facts);
+bool describeOpenFile(int descriptor, FileFacts& facts);
+
+// Descriptors of the C runtime; -1 on failure.
+int openForReading(const std::string& path);
+// Opens an existing file, device or pipe to write from its start.
+int openForWriting(const std::string& path);
+// Standard input in binary mode.
+int standardInput();
+// Standard output in the mode the output kind asks for.
+int standardOutput(OutputKind kind);
+
+// The bytes read or written, 0 at the end of input, -1 on failure.
+int64_t readSome(int descriptor, char* data, size_t sizeBytes);
+int64_t writeSome(int descriptor, const char* data, size_t sizeBytes);
+bool closeFile(int descriptor);
+
+// The file that a replacement of path renames onto: path, or the file its
+// links lead to.
+std::string replacementTarget(const std::string& path);
+// Creates a new empty file in target's folder with the permissions target
+// has (or a new file would get) and returns it open for writing; its name
+// goes to stagingPath.
+int createBeside(const std::string& target, std::string& stagingPath);
+// Renames from onto to, replacing to at once.
+bool replaceFile(const std::string& from, const std::string& to);
+void removeFile(const std::string& path);
+
+platform::FileHandle handleOf(int descriptor);
+void prepareProcess();
+
+}  // namespace command_system
