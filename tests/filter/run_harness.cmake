@@ -1,7 +1,7 @@
 # Runs the harness `cssfilter` as a host's user would and checks its exit
 # status and output. Run with -D HARNESS=<program> [-D EMULATOR=<loader>]
 # -D DATA=<fixture folder> -D WORK=<scratch folder> -D CASE=<name>
-# -D VERSION=<project version>.
+# -D VERSION=<project version> [-D READ_FAULT_SHIM=<preloadable library>].
 cmake_minimum_required(VERSION 3.20)
 
 file(REMOVE_RECURSE "${WORK}")
@@ -304,6 +304,242 @@ elseif(CASE STREQUAL "command_line")
   expect_same_bytes(styles_export.css memory_from_stdin.css)
   harness_streams(0 styles.css roundtrip_from_stdin.css roundtrip -)
   expect_same_bytes(styles_export.css roundtrip_from_stdin.css)
+elseif(CASE MATCHES "^faults_")
+  # Every command against each input it cannot read (faults_input) and each
+  # output it cannot write (faults_standard_output, faults_files): status 2
+  # and one line that names the file and gives the system's reason, never an
+  # abort, a signal or success. A row's reason is the native one, then the
+  # one Wine gives where it differs.
+  execute_process(COMMAND id -u OUTPUT_VARIABLE user_id
+                  OUTPUT_STRIP_TRAILING_WHITESPACE)
+  file(MAKE_DIRECTORY "${WORK}/folder")
+  file(WRITE "${WORK}/clean.css" "p { color: red }\n")
+  file(WRITE "${WORK}/locked.css" "p { color: red }\n")
+  execute_process(COMMAND chmod 000 "${WORK}/locked.css")
+  harness_to_file(0 styles.json import styles.css)
+  harness(0 out pack styles.json -o styles.blk)
+
+  # fault_run(<setup> <arguments>...): runs the harness from bash with the
+  # streams or limits that setup names; sets fault_status and fault_errors.
+  function(fault_run setup)
+    set(run "exec \"$@\" >stdout.txt")
+    if(setup STREQUAL "full")
+      set(run "exec \"$@\" >/dev/full")
+    elseif(setup STREQUAL "closed")
+      set(run "exec \"$@\" >&-")
+    elseif(setup STREQUAL "broken")
+      # A pipe whose only reader is gone before the harness starts.
+      set(run "rm -f pipe && mkfifo pipe && exec 3<>pipe 4>pipe 3<&- && "
+              "exec \"$@\" >&4 4>&-")
+    elseif(setup STREQUAL "input_closed")
+      set(run "exec \"$@\" <&- >stdout.txt")
+    elseif(setup STREQUAL "limited")
+      # Files may not grow past 1 KiB: writes fail with EFBIG.
+      set(run "ulimit -f 1 && exec \"$@\" >stdout.txt")
+    elseif(setup STREQUAL "nobody")
+      set(run "exec setpriv --reuid=65534 --regid=65534 --clear-groups "
+              "\"$@\" >stdout.txt")
+    endif()
+    string(JOIN "" run ${run})
+    execute_process(
+      COMMAND bash -c "${run}" bash ${EMULATOR} "${HARNESS}" ${ARGN}
+      WORKING_DIRECTORY "${WORK}"
+      ERROR_VARIABLE stderr RESULT_VARIABLE status)
+    set(fault_status "${status}" PARENT_SCOPE)
+    set(fault_errors "${stderr}" PARENT_SCOPE)
+  endfunction()
+
+  # expect_fault(<setup> <status> <message> <arguments>...): the message is
+  # a pattern for the one line after "cssfilter: ".
+  function(expect_fault setup expected message)
+    fault_run(${setup} ${ARGN})
+    # The memory export reports the block's size before it writes.
+    string(REGEX REPLACE "cssfilter: memory block of [^\n]*\n" ""
+           errors "${fault_errors}")
+    if(NOT fault_status STREQUAL "${expected}" OR
+       NOT errors MATCHES "^cssfilter: ${message}\r?\n$")
+      message(FATAL_ERROR "cssfilter ${ARGN} (${setup}): status "
+              "${fault_status}, expected ${expected}; stderr '${fault_errors}'"
+              ", expected one line matching '${message}'")
+    endif()
+  endfunction()
+
+  # reason(<variable> <native reason> [<Wine's reason>])
+  macro(reason variable native)
+    set(${variable} "${native}")
+    if(EMULATOR AND NOT "${ARGN}" STREQUAL "")
+      set(${variable} "${ARGN}")
+    endif()
+  endmacro()
+
+  # read_row(<row>): splits "<arguments>|<status>|<message>" into
+  # row_arguments (a list), row_status and row_message.
+  function(read_row row)
+    string(REPLACE "|" ";" fields "${row}")
+    list(GET fields 0 arguments)
+    list(GET fields 1 status)
+    list(GET fields 2 message)
+    string(REPLACE "," ";" arguments "${arguments}")
+    set(row_arguments "${arguments}" PARENT_SCOPE)
+    set(row_status "${status}" PARENT_SCOPE)
+    set(row_message "${message}" PARENT_SCOPE)
+  endfunction()
+
+  # expect_fault_with(<placeholder> <value> <setup> <status> <message>
+  # <arguments>...): expect_fault with the value in the placeholder's place.
+  function(expect_fault_with placeholder value setup expected message)
+    string(REPLACE "${placeholder}" "${value}" arguments "${ARGN}")
+    expect_fault(${setup} ${expected} "${message}" ${arguments})
+  endfunction()
+
+  reason(missing_reason "No such file or directory")
+  reason(folder_reason "Is a directory")
 else()
   message(FATAL_ERROR "unknown CASE ${CASE}")
+endif()
+
+if(CASE STREQUAL "faults_input")
+  # The commands that read a file, then status and message on an empty one.
+  set(readers
+    "import,@IN@|1|QP_Import returned 1 \\(ResultBadData\\)"
+    "import,@IN@,--raw,out.raw|1|QP_Import returned 1 \\(ResultBadData\\)"
+    "export,@IN@|1|QP_Export returned 1 \\(ResultBadData\\)"
+    "export,--memory,@IN@|1|QP_Export returned 1 \\(ResultBadData\\)"
+    "pack,@IN@,-o,out.blk|2|empty.css: parse error at line 1, column 1: .*"
+    "roundtrip,@IN@|1|QP_Import returned 1 \\(ResultBadData\\)"
+    "check,@IN@|1|the import returned 1 \\(ResultBadData\\)"
+    "preview,@IN@,-o,out.html|1|QP_Import returned 1 \\(ResultBadData\\)")
+  reason(device_reason "Input/output error" "Invalid argument")
+  reason(midway_reason "Input/output error" "Invalid argument")
+  reason(shrink_reason "the file shrank while it was read")
+  reason(input_closed_reason "Bad file descriptor" "Invalid argument")
+  # Root reads any file whatever its permissions: it reads as nobody. Wine
+  # would need a prefix of that user, so under Wine as root the row is left
+  # out.
+  set(locked_setup plain)
+  if(user_id STREQUAL "0")
+    set(locked_setup nobody)
+    if(EMULATOR)
+      set(locked_setup "")
+    endif()
+  endif()
+  # The sanitizers' runtime is not the first library when the shim is.
+  set(ENV{ASAN_OPTIONS} "$ENV{ASAN_OPTIONS}:verify_asan_link_order=0")
+  foreach(row IN LISTS readers)
+    read_row("${row}")
+    set(arguments "${row_arguments}")
+    expect_fault_with(@IN@ missing.css plain 2
+                      "cannot read missing.css: ${missing_reason}" ${arguments})
+    expect_fault_with(@IN@ folder plain 2
+                      "cannot read folder: ${folder_reason}" ${arguments})
+    expect_fault_with(@IN@ empty.css plain ${row_status} "${row_message}"
+                      ${arguments})
+    if(locked_setup)
+      expect_fault_with(@IN@ locked.css ${locked_setup} 2
+                        "cannot read locked.css: Permission denied"
+                        ${arguments})
+    endif()
+    # A read that the system fails at its first byte.
+    expect_fault_with(@IN@ /proc/self/mem plain 2
+                      "cannot read /proc/self/mem: ${device_reason}"
+                      ${arguments})
+    expect_fault_with(@IN@ - input_closed 2
+                      "cannot read standard input: ${input_closed_reason}"
+                      ${arguments})
+    # Reads that fail after 100 bytes, by an I/O error or because the file
+    # is cut there, through a library preloaded into the harness.
+    if(READ_FAULT_SHIM AND EXISTS "${READ_FAULT_SHIM}")
+      foreach(kind error shrink)
+        execute_process(COMMAND "${CMAKE_COMMAND}" -E copy
+                                "${WORK}/styles.css" "${WORK}/midway.css")
+        set(ENV{FILTER_TEST_READ_FAULT} "midway.css:100:${kind}")
+        set(ENV{LD_PRELOAD} "${READ_FAULT_SHIM}")
+        set(expected_reason "${midway_reason}")
+        if(kind STREQUAL "shrink")
+          set(expected_reason "${shrink_reason}")
+        endif()
+        expect_fault_with(@IN@ midway.css plain 2
+                          "cannot read midway.css: ${expected_reason}"
+                          ${arguments})
+        unset(ENV{LD_PRELOAD})
+        unset(ENV{FILTER_TEST_READ_FAULT})
+      endforeach()
+    endif()
+  endforeach()
+
+elseif(CASE STREQUAL "faults_standard_output")
+  # Every command that writes standard output, against a full device, a
+  # closed stream and a pipe nobody reads.
+  set(printers
+    "--help" "info" "import,styles.css" "import,styles.css,--raw,-"
+    "export,styles.blk" "export,--memory,styles.blk" "pack,styles.json,-o,-"
+    "roundtrip,styles.css" "check,clean.css" "preview,styles.css,-o,-")
+  reason(full_reason "No space left on device")
+  reason(closed_reason "Bad file descriptor")
+  reason(broken_reason "Broken pipe" "Invalid argument")
+  foreach(arguments IN LISTS printers)
+    string(REPLACE "," ";" arguments "${arguments}")
+    foreach(setup full closed broken)
+      expect_fault(${setup} 2
+                   "cannot write standard output: ${${setup}_reason}"
+                   ${arguments})
+    endforeach()
+  endforeach()
+
+elseif(CASE STREQUAL "faults_files")
+  # Every command that writes a file, against a full device, a folder, a
+  # folder that does not exist and a size limit that stops the file half
+  # way. What the file held stays, and no temporary file is left beside it.
+  # The export into a file writes through the filter, which reports the
+  # fault as its own code.
+  set(limit_fault "2|cannot write kept.out: File too large")
+  set(writers
+    "import,styles.css,--raw,@OUT@|${limit_fault}"
+    "export,styles.blk,-o,@OUT@|5|QP_Export returned 5 \\(ResultWriteFailed\\)"
+    "export,--memory,styles.blk,-o,@OUT@|${limit_fault}"
+    "pack,styles.json,-o,@OUT@|${limit_fault}"
+    "preview,styles.css,-o,@OUT@|${limit_fault}")
+  # Wine opens no device as a file.
+  reason(device_write_reason "No space left on device" "Permission denied")
+  foreach(row IN LISTS writers)
+    read_row("${row}")
+    set(arguments "${row_arguments}")
+    expect_fault_with(@OUT@ /dev/full plain 2
+                      "cannot write /dev/full: ${device_write_reason}"
+                      ${arguments})
+    expect_fault_with(@OUT@ folder plain 2
+                      "cannot write folder: ${folder_reason}" ${arguments})
+    expect_fault_with(@OUT@ missing/out plain 2
+                      "cannot write missing/out: ${missing_reason}"
+                      ${arguments})
+    # Under Wine the limit reaches the Wine server too, which then fails.
+    if(NOT EMULATOR)
+      file(WRITE "${WORK}/kept.out" "previous\n")
+      expect_fault_with(@OUT@ kept.out limited ${row_status} "${row_message}"
+                        ${arguments})
+      file(READ "${WORK}/kept.out" kept)
+      if(NOT kept STREQUAL "previous\n")
+        message(FATAL_ERROR "cssfilter ${arguments} cut kept.out to "
+                            "'${kept}'")
+      endif()
+    endif()
+  endforeach()
+
+  # A failed export leaves the file as it was; a good one replaces it.
+  file(WRITE "${WORK}/kept.out" "previous\n")
+  expect_fault(plain 1 "QP_Export returned 1 \\(ResultBadData\\)"
+               export version_899.blk -o kept.out)
+  file(READ "${WORK}/kept.out" kept)
+  if(NOT kept STREQUAL "previous\n")
+    message(FATAL_ERROR "a failed export changed kept.out to '${kept}'")
+  endif()
+  harness(0 out export styles.blk -o kept.out)
+  file(READ "${WORK}/kept.out" kept)
+  if(NOT kept MATCHES "^body {")
+    message(FATAL_ERROR "a good export left kept.out as '${kept}'")
+  endif()
+  file(GLOB leftovers "${WORK}/.kept.out.*" "${WORK}/kept.out.*")
+  if(leftovers)
+    message(FATAL_ERROR "temporary files left behind: ${leftovers}")
+  endif()
 endif()
