@@ -448,7 +448,10 @@ if(CASE STREQUAL "faults_input")
                       ${arguments})
     # Reads that fail after 100 bytes, by an I/O error or because the file
     # is cut there, through a library preloaded into the harness.
-    if(READ_FAULT_SHIM AND EXISTS "${READ_FAULT_SHIM}")
+    if(READ_FAULT_SHIM)
+      if(NOT EXISTS "${READ_FAULT_SHIM}")
+        message(FATAL_ERROR "no read fault library at ${READ_FAULT_SHIM}")
+      endif()
       foreach(kind error shrink)
         execute_process(COMMAND "${CMAKE_COMMAND}" -E copy
                                 "${WORK}/styles.css" "${WORK}/midway.css")
