@@ -54,11 +54,13 @@ void NameIndex::reserve(size_t textCount) {
 uint32_t NameIndex::find(std::string_view text, uint64_t hash) const {
   if (slots.empty()) return kNone;
   const size_t mask = slots.size() - 1;
+  const uint32_t tag = tagOf(hash);
   for (size_t slot = hash & mask;; slot = (slot + 1) & mask) {
-    const uint32_t entry = slots[slot];
-    if (entry == kNone) return kNone;
-    if (entries[entry].hash == hash && entries[entry].text == text) {
-      return entry;
+    const Slot probe = slots[slot];
+    if (probe.entry == kNone) return kNone;
+    if (probe.hashTag == tag && entries[probe.entry].hash == hash &&
+        entries[probe.entry].text == text) {
+      return probe.entry;
     }
   }
 }
@@ -66,17 +68,20 @@ uint32_t NameIndex::find(std::string_view text, uint64_t hash) const {
 uint32_t NameIndex::add(std::string_view text, uint64_t hash) {
   if (2 * (entries.size() + 1) > slots.size()) rehash(entries.size() + 1);
   const size_t mask = slots.size() - 1;
+  const uint32_t tag = tagOf(hash);
   size_t slot = hash & mask;
-  for (; slots[slot] != kNone; slot = (slot + 1) & mask) {
-    const Entry& entry = entries[slots[slot]];
-    if (entry.hash == hash && entry.text == text) return slots[slot];
+  for (; slots[slot].entry != kNone; slot = (slot + 1) & mask) {
+    const Slot probe = slots[slot];
+    if (probe.hashTag != tag) continue;
+    const Entry& entry = entries[probe.entry];
+    if (entry.hash == hash && entry.text == text) return probe.entry;
   }
   // Entry numbers must stay below kNone; no sheet that fits in memory
   // comes near.
   if (entries.size() >= kNone - 1) raiseResult(ResultUnexpected);
   const auto number = static_cast<uint32_t>(entries.size());
   entries.push_back({text, hash, kNone, kNone, kNone});
-  slots[slot] = number;
+  slots[slot] = {number, tag};
   return number;
 }
 
@@ -97,11 +102,12 @@ void NameIndex::addRule(uint32_t entry, uint32_t rule) {
 void NameIndex::rehash(size_t entryCount) {
   const size_t slotCount =
       std::bit_ceil(std::max(kFirstSlotCount, 2 * entryCount));
-  slots.assign(slotCount, kNone);
+  slots.assign(slotCount, kFreeSlot);
   const size_t mask = slotCount - 1;
   for (size_t number = 0; number < entries.size(); ++number) {
-    size_t slot = entries[number].hash & mask;
-    while (slots[slot] != kNone) slot = (slot + 1) & mask;
-    slots[slot] = static_cast<uint32_t>(number);
+    const uint64_t hash = entries[number].hash;
+    size_t slot = hash & mask;
+    while (slots[slot].entry != kNone) slot = (slot + 1) & mask;
+    slots[slot] = {static_cast<uint32_t>(number), tagOf(hash)};
   }
 }

@@ -65,7 +65,18 @@ class NameIndex {
 
   std::vector<Entry> entries;
   std::vector<Link> links;
-  // Open addressing over entries: kNone is a free slot, else an entry
-  // number. At most half the slots are in use, so probes stay short.
-  std::vector<uint32_t> slots;
+  // Open addressing over entries. A slot holds an entry number and the high
+  // half of its hash, so that a probe passes other names without reading
+  // their entries, which lie all over memory in a large sheet; kFreeSlot
+  // marks a free slot. At most half the slots are in use, so probes stay
+  // short.
+  struct Slot {
+    uint32_t entry;
+    uint32_t hashTag;
+  };
+  static constexpr Slot kFreeSlot{kNone, 0};
+  static uint32_t tagOf(uint64_t hash) {
+    return static_cast<uint32_t>(hash >> 32);
+  }
+  std::vector<Slot> slots;
 };
