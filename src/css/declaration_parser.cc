@@ -3,7 +3,7 @@
 #include "css/declaration_parser.h"
 
 #include "base/findings.h"
-#include "css/char_table.h"
+#include "css/byte_class.h"
 #include "css/value_tests.h"
 #include "keywords/keyword_ids.h"
 #include "keywords/keywords.h"
@@ -12,38 +12,16 @@
 
 namespace {
 
-constexpr CharTable kNameChar = makeCharTable(
-    [](unsigned char c) { return isAlnumChar(c) || c == '-' || c == '*'; });
+constexpr ByteClass kNameChar =
+    makeByteClass({{'0', '9'}, {'A', 'Z'}, {'a', 'z'}}, "-*");
 
-// Bytes from 0x80 up are text in the code page (a font name, say) and are
-// kept like letters.
-constexpr CharTable kValueChar = makeCharTable([](unsigned char c) {
-  switch (c) {
-    case '#':
-    case '.':
-    case '-':
-    case '(':
-    case ')':
-    case ',':
-    case '"':
-    case '\'':
-    case '%':
-    case '/':
-      return true;
-    default:
-      return isAlnumChar(c) || c >= 0x80;
-  }
-});
+// The bytes a value keeps, and the space. Bytes from 0x80 up are text in
+// the code page (a font name, say) and are kept like letters.
+constexpr ByteClass kValueOrSpace = makeByteClass(
+    {{'0', '9'}, {'A', 'Z'}, {'a', 'z'}, {0x80, 0xFF}, {'\'', ')'}, {',', '/'}},
+    " \"#%");
 
 constexpr size_t kInitialValueCapacity = 128;
-
-// Length of the run of table members that starts at position.
-size_t runLength(const CharTable& table, std::string_view text,
-                 size_t position) {
-  size_t end = position;
-  while (end < text.size() && inTable(table, text[end])) ++end;
-  return end - position;
-}
 
 }  // namespace
 
@@ -69,34 +47,43 @@ void DeclarationParser::beginBlock(const ParseTexts& blockTexts) {
 }
 
 // A ';' ends a declaration wherever it stands, inside quotes too; the end of
-// the block ends the last one (finishBlock).
+// the block ends the last one (finishBlock). Names and values are taken a
+// run at a time; no run holds ':' or ';'.
 void DeclarationParser::appendBlockBytes(const char* bytes, size_t count) {
   if (count == 0) return;
   blockEmpty = false;
   const std::string_view block(bytes, count);
-  for (size_t i = 0; i < count; ++i) {
-    char c = block[i];
-    if (c == ':') inValue = true;
-    if (!inValue) {
-      // Name bytes are taken a run at a time; no run holds ':' or ';'.
-      if (size_t run = runLength(kNameChar, block, i)) {
-        if (pendingName.empty()) declarationStart = bytes + i;
-        pendingName.append(bytes + i, run);
-        i += run - 1;
+  size_t position = 0;
+  while (position < count) {
+    if (inValue) {
+      // The spaces that lead a value are dropped; after them the value's
+      // bytes and its spaces go in as one piece.
+      size_t start = position;
+      if (pendingValue.empty()) {
+        while (start < count && block[start] == ' ') ++start;
       }
-    } else if (size_t run = runLength(kValueChar, block, i)) {
-      pendingValue.append(bytes + i, run);
-      i += run - 1;
-    } else if (isSpaceChar(c) && !pendingValue.empty()) {
-      // Other space characters become a space, which the block does not
-      // hold there.
-      if (c == ' ') {
-        pendingValue.append(bytes + i, 1);
-      } else {
-        pendingValue.appendOther(' ');
+      const size_t end = memberRunEnd<kValueOrSpace>(block, start);
+      pendingValue.append(bytes + start, end - start);
+      position = end;
+    } else {
+      const size_t end = memberRunEnd<kNameChar>(block, position);
+      if (end > position) {
+        if (pendingName.empty()) declarationStart = bytes + position;
+        pendingName.append(bytes + position, end - position);
+        position = end;
       }
     }
-    if (c == ';') endDeclaration();
+    if (position == count) break;
+    const char c = block[position++];
+    if (c == ':') {
+      inValue = true;
+    } else if (c == ';') {
+      endDeclaration();
+    } else if (inValue && isSpaceChar(c) && !pendingValue.empty()) {
+      // Other space characters become a space, which the block does not
+      // hold there.
+      pendingValue.appendOther(' ');
+    }
   }
 }
 

@@ -1,120 +1,17 @@
-// The scanner: one pass over the text, a byte table per kind of token.
+// The scanner: one pass over the text, a set of stop bytes per kind of
+// token.
 #include "css/scanner.h"
 
-#include <array>
-#include <bit>
 #include <cassert>
 #include <cstring>
 #include <string>
 #include <string_view>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
-#include "css/char_table.h"
 #include "css/declaration_parser.h"
+#include "css/plain_runs.h"
 #include "values/text.h"
 
 namespace {
-
-// The comment and delimiter skip can only act at these bytes: "/*", "<!--"
-// and "-->".
-constexpr bool mayStartComment(unsigned char c) {
-  return c == '/' || c == '<' || c == '-';
-}
-
-// The bytes that end a plain run of one kind of token: a few single bytes,
-// and the control characters below 0x20 when controls is set. The table
-// answers for one byte; the 16-byte step tests the same set.
-struct RunStops {
-  std::array<char, 8> bytes;
-  size_t byteCount;
-  bool controls;
-  CharTable table;
-};
-
-constexpr RunStops makeRunStops(std::string_view bytes, bool controls) {
-  RunStops stops{};
-  for (char c : bytes) stops.bytes[stops.byteCount++] = c;
-  stops.controls = controls;
-  stops.table = makeCharTable([&](unsigned char c) {
-    return bytes.find(static_cast<char>(c)) != std::string_view::npos ||
-           (controls && c < 0x20);
-  });
-  return stops;
-}
-
-// Bytes a prelude cannot take in bulk: its ends, the at-rule mark, comment
-// starts and control characters (which are dropped).
-constexpr RunStops kPreludeStops = makeRunStops("{;@/<-\x7F", true);
-
-// Bytes a block cannot take in bulk: its end, comment starts and control
-// characters.
-constexpr RunStops kBlockStops = makeRunStops("}/<-\x7F", true);
-
-// Bytes that matter while an at-rule block is skipped: its braces and
-// comment starts.
-constexpr RunStops kAtRuleStops = makeRunStops("{}/<-", false);
-
-// The first stop at or after position, or the end of text.
-template <const RunStops& stops>
-size_t nextStop(std::string_view text, size_t position) {
-  const size_t size = text.size();
-#if defined(__SSE2__)
-  // Sixteen bytes per step: one compare per stop byte, and for the control
-  // characters the bytes that an unsigned minimum with 0x1F leaves alone.
-  while (size - position >= 16) {
-    const __m128i chunk = _mm_loadu_si128(
-        reinterpret_cast<const __m128i*>(text.data() + position));
-    __m128i hits = _mm_setzero_si128();
-    for (size_t stop = 0; stop < stops.byteCount; ++stop) {
-      hits = _mm_or_si128(
-          hits, _mm_cmpeq_epi8(chunk, _mm_set1_epi8(stops.bytes[stop])));
-    }
-    if constexpr (stops.controls) {
-      const __m128i low = _mm_min_epu8(chunk, _mm_set1_epi8(0x1F));
-      hits = _mm_or_si128(hits, _mm_cmpeq_epi8(low, chunk));
-    }
-    const auto mask = static_cast<unsigned>(_mm_movemask_epi8(hits));
-    if (mask != 0)
-      return position + static_cast<size_t>(std::countr_zero(mask));
-    position += 16;
-  }
-#else
-  // Four bytes per test while none of them needs attention; the bitwise
-  // or of the four answers takes no branch per byte.
-  while (size - position >= 4 &&
-         (int{inTable(stops.table, text[position])} |
-          int{inTable(stops.table, text[position + 1])} |
-          int{inTable(stops.table, text[position + 2])} |
-          int{inTable(stops.table, text[position + 3])}) == 0) {
-    position += 4;
-  }
-#endif
-  while (position < size && !inTable(stops.table, text[position])) ++position;
-  return position;
-}
-
-// The end of the run at position of bytes that need no handling of their
-// own in this kind of token. A hyphen in a name or a slash in a path is
-// common and cannot start a comment or delimiter unless the next byte fits,
-// so it stays in the run.
-template <const RunStops& stops>
-size_t plainRunEnd(std::string_view text, size_t position) {
-  const size_t size = text.size();
-  for (;;) {
-    position = nextStop<stops>(text, position);
-    if (position + 1 >= size) return position;
-    char c = text[position];
-    char next = text[position + 1];
-    if (!mayStartComment(c) || (c == '/' && next == '*') ||
-        (c == '<' && next == '!') || (c == '-' && next == '-')) {
-      return position;
-    }
-    ++position;
-  }
-}
 
 bool isBlank(std::string_view token) {
   return token.find_first_not_of(' ') == std::string_view::npos;

@@ -1,0 +1,161 @@
+// Sets of bytes that the reader's inner loops look for, sixteen bytes per
+// step with SSE2 and a byte at a time elsewhere. A set is a few ranges and
+// single bytes, from which both forms are made, so they cannot disagree.
+#pragma once
+
+#include <array>
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+#include <initializer_list>
+#include <string_view>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+#include "css/char_table.h"
+
+struct ByteRange {
+  unsigned char first;
+  unsigned char last;
+};
+
+struct ByteClass {
+  std::array<ByteRange, 6> ranges;
+  size_t rangeCount;
+  std::array<unsigned char, 10> singles;
+  size_t singleCount;
+  CharTable table;
+};
+
+// The class of ranges and singles; more than the arrays hold does not
+// compile, as constexpr evaluation stops there.
+constexpr ByteClass makeByteClass(std::initializer_list<ByteRange> ranges,
+                                  std::string_view singles) {
+  ByteClass byteClass{};
+  for (ByteRange range : ranges) {
+    byteClass.ranges[byteClass.rangeCount++] = range;
+  }
+  for (char c : singles) {
+    byteClass.singles[byteClass.singleCount++] = static_cast<unsigned char>(c);
+  }
+  byteClass.table = makeCharTable([&](unsigned char c) {
+    for (ByteRange range : ranges) {
+      if (c >= range.first && c <= range.last) return true;
+    }
+    return singles.find(static_cast<char>(c)) != std::string_view::npos;
+  });
+  return byteClass;
+}
+
+// How a scan steps: a byte at a time, or sixteen bytes at a time with SSE2
+// (which every x86-64 processor has). The fastest one the build offers is
+// the default; the tests run both on the same texts.
+enum class ScanPath { Portable, Sse2 };
+#if defined(__SSE2__)
+constexpr bool kHasSse2Scan = true;
+#else
+constexpr bool kHasSse2Scan = false;
+#endif
+constexpr ScanPath kFastestScan =
+    kHasSse2Scan ? ScanPath::Sse2 : ScanPath::Portable;
+
+namespace byte_scan {
+
+// The first position from position on whose byte is (wantMember) or is not
+// (!wantMember) in the class; the end of text when there is none.
+template <const ByteClass& byteClass, bool wantMember>
+size_t portableFind(std::string_view text, size_t position) {
+  const size_t size = text.size();
+  // Four bytes per test while none of them is wanted; the bitwise or of
+  // the four answers takes no branch per byte.
+  while (size - position >= 4 &&
+         (int{inTable(byteClass.table, text[position]) == wantMember} |
+          int{inTable(byteClass.table, text[position + 1]) == wantMember} |
+          int{inTable(byteClass.table, text[position + 2]) == wantMember} |
+          int{inTable(byteClass.table, text[position + 3]) == wantMember}) ==
+             0) {
+    position += 4;
+  }
+  while (position < size &&
+         inTable(byteClass.table, text[position]) != wantMember) {
+    ++position;
+  }
+  return position;
+}
+
+#if defined(__SSE2__)
+// One lane per byte of chunk: all ones where the byte is in the class.
+template <const ByteClass& byteClass>
+__m128i membersOf(__m128i chunk) {
+  __m128i hits = _mm_setzero_si128();
+  for (size_t i = 0; i < byteClass.singleCount; ++i) {
+    hits = _mm_or_si128(
+        hits,
+        _mm_cmpeq_epi8(chunk,
+                       _mm_set1_epi8(static_cast<char>(byteClass.singles[i]))));
+  }
+  for (size_t i = 0; i < byteClass.rangeCount; ++i) {
+    const ByteRange range = byteClass.ranges[i];
+    // first <= c <= last exactly when c - first, unsigned, is at most
+    // last - first, which an unsigned minimum then leaves unchanged.
+    const __m128i offset =
+        _mm_sub_epi8(chunk, _mm_set1_epi8(static_cast<char>(range.first)));
+    const __m128i span =
+        _mm_set1_epi8(static_cast<char>(range.last - range.first));
+    hits =
+        _mm_or_si128(hits, _mm_cmpeq_epi8(_mm_min_epu8(offset, span), offset));
+  }
+  return hits;
+}
+
+// The sixteen bytes at bytes; the caller has checked that they are there.
+inline __m128i load16(const char* bytes) {
+  return _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes));
+}
+
+// As portableFind, sixteen bytes per step while sixteen are left; the last
+// fifteen or fewer go a byte at a time, so no load reaches past the end.
+template <const ByteClass& byteClass, bool wantMember>
+size_t sse2Find(std::string_view text, size_t position) {
+  const size_t size = text.size();
+  while (size - position >= 16) {
+    const auto members = static_cast<unsigned>(_mm_movemask_epi8(
+        membersOf<byteClass>(load16(text.data() + position))));
+    const unsigned wanted = wantMember ? members : ~members & 0xFFFF;
+    if (wanted != 0) {
+      return position + static_cast<size_t>(std::countr_zero(wanted));
+    }
+    position += 16;
+  }
+  return portableFind<byteClass, wantMember>(text, position);
+}
+#endif
+
+template <const ByteClass& byteClass, bool wantMember, ScanPath path>
+size_t find(std::string_view text, size_t position) {
+#if defined(__SSE2__)
+  if constexpr (path == ScanPath::Sse2) {
+    return sse2Find<byteClass, wantMember>(text, position);
+  }
+#endif
+  static_assert(path == ScanPath::Portable || kHasSse2Scan,
+                "no SSE2 on this build");
+  return portableFind<byteClass, wantMember>(text, position);
+}
+
+}  // namespace byte_scan
+
+// The first position from position on whose byte is in the class, or the
+// end of text.
+template <const ByteClass& byteClass, ScanPath path = kFastestScan>
+size_t findMember(std::string_view text, size_t position) {
+  return byte_scan::find<byteClass, true, path>(text, position);
+}
+
+// The end of the run of class members that starts at position.
+template <const ByteClass& byteClass, ScanPath path = kFastestScan>
+size_t memberRunEnd(std::string_view text, size_t position) {
+  return byte_scan::find<byteClass, false, path>(text, position);
+}
