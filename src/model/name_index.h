@@ -24,6 +24,12 @@ class NameIndex {
   uint32_t find(std::string_view text, uint64_t hash) const;
   // The entry of text, added without rules or style when missing.
   uint32_t add(std::string_view text, uint64_t hash);
+  // Starts loading the slot where a lookup of hash begins, for a caller
+  // that knows its next names ahead: in a large table every lookup would
+  // otherwise wait for memory. Changes nothing.
+  void prefetch(uint64_t hash) const {
+    if (!slots.empty()) __builtin_prefetch(&slots[hash & (slots.size() - 1)]);
+  }
   // Appends rule to the entry's rules unless it is the last of them
   // already, so a group that repeats a text lists its rule once. Rules are
   // added in ascending order.

@@ -96,13 +96,35 @@ void Stylesheet::addRule(std::span<const Selector> selectors,
 void Stylesheet::indexNewRules() const {
   if (indexedRuleCount == ruleList.size()) return;
   const size_t firstSelector = selectorEntries.size();
-  index.reserve(selectorArray.size() - firstSelector);
-  selectorEntries.reserve(selectorArray.size());
+  const size_t selectorCount = selectorArray.size();
+  index.reserve(selectorCount - firstSelector);
+  selectorEntries.reserve(selectorCount);
+  // The selectors in order, each hashed a few places ahead and its slot
+  // fetched, so that the lookups of a large sheet overlap their waits.
+  constexpr size_t kLookAhead = 8;
+  std::array<uint64_t, kLookAhead> hashes;
+  const auto hashAhead = [&](size_t position) {
+    const uint64_t hash = hashName(selectorArray[position].text());
+    hashes[position % kLookAhead] = hash;
+    index.prefetch(hash);
+  };
+  for (size_t position = firstSelector;
+       position < std::min(selectorCount, firstSelector + kLookAhead);
+       ++position) {
+    hashAhead(position);
+  }
+  size_t position = firstSelector;
   for (; indexedRuleCount < ruleList.size(); ++indexedRuleCount) {
     const auto number = static_cast<uint32_t>(indexedRuleCount);
-    for (const Selector& selector : ruleList[number].selectors()) {
-      const std::string_view text = selector.text();
-      const uint32_t entry = index.add(text, hashName(text));
+    const Rule& rule = ruleList[number];
+    assert(rule.firstSelector == position &&
+           "rules hold the selectors in order");
+    for (uint32_t i = 0; i < rule.selectorCount; ++i, ++position) {
+      const uint64_t hash = hashes[position % kLookAhead];
+      if (position + kLookAhead < selectorCount) {
+        hashAhead(position + kLookAhead);
+      }
+      const uint32_t entry = index.add(selectorArray[position].text(), hash);
       index.addRule(entry, number);
       selectorEntries.push_back(entry);
     }
