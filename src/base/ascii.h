@@ -5,6 +5,8 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -58,6 +60,28 @@ constexpr bool equalsIgnoringCase(std::u16string_view text,
                                   std::u16string_view lowerText) {
   return text.size() == lowerText.size() &&
          ascii_detail::startsWithFolded(text, lowerText);
+}
+
+// True when every byte of text is from 0x01 to 0x7F: text that every code
+// page maps to the same values and that no NUL cuts. Eight bytes per step,
+// never reading past the end of text.
+inline bool isPlainAscii(std::string_view text) {
+  constexpr uint64_t kLowBits = 0x0101010101010101;
+  constexpr uint64_t kHighBits = 0x8080808080808080;
+  const char* bytes = text.data();
+  size_t left = text.size();
+  for (; left >= 8; bytes += 8, left -= 8) {
+    uint64_t word;
+    std::memcpy(&word, bytes, 8);
+    // A high bit set marks a byte from 0x80 up; without one, the borrow
+    // trick marks exactly the zero bytes.
+    if (((word | ((word - kLowBits) & ~word)) & kHighBits) != 0) return false;
+  }
+  for (; left > 0; ++bytes, --left) {
+    const auto c = static_cast<unsigned char>(*bytes);
+    if (c == 0 || c >= 0x80) return false;
+  }
+  return true;
 }
 
 // Lowers A-Z of text in place.

@@ -7,6 +7,7 @@
 #include <string>
 #include <utility>
 
+#include "base/ascii.h"
 #include "base/result_code.h"
 #include "css/reader.h"
 #include "keywords/keywords.h"
@@ -74,10 +75,17 @@ OwnedGlobalBlock CssImporter::run() {
 
 void CssImporter::buildRecord(const Selector& selector) {
   selectorText = selector.text();
-  // The name ends at its first NUL, as a C string would.
-  const size_t nul = selectorText.find('\0');
-  const bool cut = nul != std::string_view::npos;
-  if (cut) selectorText = selectorText.substr(0, nul);
+  // Most names are ASCII without a NUL; while no other kind of name has a
+  // record, their bytes are their UTF-16 units and go straight into the
+  // record.
+  const bool plain = isPlainAscii(selectorText);
+  bool cut = false;
+  if (!plain) {
+    // The name ends at its first NUL, as a C string would.
+    const size_t nul = selectorText.find('\0');
+    cut = nul != std::string_view::npos;
+    if (cut) selectorText = selectorText.substr(0, nul);
+  }
   if (selectorText.size() > kMaxNameAnsiBytes) {
     if (sink != nullptr) {
       reportSelector(FindingKind::NoRecord,
@@ -86,11 +94,16 @@ void CssImporter::buildRecord(const Selector& selector) {
     return;
   }
 
-  ansiToWide(selectorText, selectorTextW);
-  selectorTextW.push_back(u'\0');
+  const bool widened = !plain || !otherNames.isEmpty();
+  if (widened) {
+    ansiToWide(selectorText, selectorTextW);
+    selectorTextW.push_back(u'\0');
+  }
+  const uint64_t nameUnits =
+      widened ? selectorTextW.size() : selectorText.size() + 1;
   // A name whose UTF-16 form with its NUL cannot be counted in nameSize
   // would corrupt the record; such a selector makes no record.
-  if (2 * uint64_t{selectorTextW.size()} > kMaxNameBytes) {
+  if (2 * nameUnits > kMaxNameBytes) {
     if (sink != nullptr) {
       reportSelector(FindingKind::NoRecord,
                      "no record: the name is too long for a record", 0);
@@ -98,10 +111,6 @@ void CssImporter::buildRecord(const Selector& selector) {
     return;
   }
 
-  const bool plain =
-      !cut && std::all_of(selectorText.begin(), selectorText.end(), [](char c) {
-        return static_cast<unsigned char>(c) < 0x80;
-      });
   // A cut name is its own text, which no selector may carry.
   const uint32_t entry = cut ? stylesheet->nameEntryOf(selectorText)
                              : stylesheet->nameOf(selector);
@@ -114,7 +123,11 @@ void CssImporter::buildRecord(const Selector& selector) {
     }
     return;
   }
-  writer.startRecord(selectorTextW);
+  if (widened) {
+    writer.startRecord(selectorTextW);
+  } else {
+    writer.startAsciiRecord(selectorText);
+  }
   if (entry >= builtEntries.size()) {
     builtEntries.resize(std::max<size_t>(stylesheet->nameCount(), entry + 1));
   }

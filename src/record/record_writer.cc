@@ -21,11 +21,10 @@ constexpr uint64_t kFirstBlockSize = 4096;
 
 }  // namespace
 
-StyleRecord& RecordWriter::startRecord(std::u16string_view nameUnits) {
+uint8_t* RecordWriter::beginRecord(uint32_t nameBytes) {
   startedRecords += 1;
   currentRecord = blockSize;
 
-  const auto nameBytes = static_cast<uint32_t>(2 * nameUnits.size());
   record = StyleRecord{};
   record.backColor = kNoShading;
   record.textColor = kNoTextColor;
@@ -35,9 +34,29 @@ StyleRecord& RecordWriter::startRecord(std::u16string_view nameUnits) {
 
   // The fixed part is written by finishRecord; its place is taken now.
   reserve(uint64_t{blockSize} + kRecordFixedSize + nameBytes);
-  blockSize += kRecordFixedSize;
-  record.entrySize = kRecordFixedSize;
-  append(nameUnits.data(), nameBytes);
+  uint8_t* name = base + blockSize + kRecordFixedSize;
+  blockSize += kRecordFixedSize + nameBytes;
+  record.entrySize = kRecordFixedSize + nameBytes;
+  return name;
+}
+
+StyleRecord& RecordWriter::startRecord(std::u16string_view nameUnits) {
+  const auto nameBytes = static_cast<uint32_t>(2 * nameUnits.size());
+  uint8_t* name = beginRecord(nameBytes);
+  if (nameBytes > 0) std::memcpy(name, nameUnits.data(), nameBytes);
+  return record;
+}
+
+StyleRecord& RecordWriter::startAsciiRecord(std::string_view asciiName) {
+  const auto units = static_cast<uint32_t>(asciiName.size() + 1);
+  uint8_t* name = beginRecord(2 * units);
+  // Units are little-endian: the byte, then a zero.
+  for (const char c : asciiName) {
+    *name++ = static_cast<uint8_t>(c);
+    *name++ = 0;
+  }
+  name[0] = 0;
+  name[1] = 0;
   return record;
 }
 

@@ -30,6 +30,9 @@ class RecordWriter {
   // Raises ResultNoMemory when the block cannot be allocated, resized or
   // locked.
   StyleRecord& startRecord(std::u16string_view nameUnits);
+  // The same for a name of bytes from 0x01 to 0x7F, each of which is its
+  // UTF-16 unit; the NUL is added.
+  StyleRecord& startAsciiRecord(std::string_view asciiName);
   // Appends to the record being built and counts the bytes in its entrySize.
   // Raises ResultNoMemory when the block cannot grow to take them.
   void append(const void* bytes, uint32_t count);
@@ -50,6 +53,9 @@ class RecordWriter {
   // Makes the block hold at least sizeBytes, locked at base; ResultNoMemory
   // on failure, with what was written staying owned.
   void reserve(uint64_t sizeBytes);
+  // Starts a record whose name takes nameBytes, reserved after the fixed
+  // part; returns where the name goes.
+  uint8_t* beginRecord(uint32_t nameBytes);
   // Locks the block at base; ResultNoMemory when it cannot be locked.
   void lockBlock();
 

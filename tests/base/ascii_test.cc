@@ -5,6 +5,8 @@
 
 #include <cctype>
 #include <clocale>
+#include <cstring>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -72,6 +74,27 @@ TEST(AsciiTest, LoweredTextKeepsShortTextsOnly) {
   const LoweredText<8> tooLong("ABCDEFGHI");
   EXPECT_FALSE(tooLong.fits());
   EXPECT_EQ("", tooLong.view());
+}
+
+TEST(AsciiTest, PlainAsciiHasNoNulAndNoHighByteAtAnyOffset) {
+  // Texts up to three words long, in heap blocks of exactly their size so
+  // that a read past the end shows up under AddressSanitizer, plain or with
+  // one NUL, 0x80 or 0xFF at each place.
+  for (size_t size = 0; size <= 24; ++size) {
+    for (size_t place = 0; place <= size; ++place) {
+      for (const char odd : {'\0', '\x80', '\xFF', '\x7F'}) {
+        std::string written(size, 'a');
+        if (place < size) written[place] = odd;
+        auto exact = std::make_unique<char[]>(size);
+        if (size > 0) std::memcpy(exact.get(), written.data(), size);
+        SCOPED_TRACE("size " + std::to_string(size) + ", byte " +
+                     std::to_string(static_cast<unsigned char>(odd)) + " at " +
+                     std::to_string(place));
+        const bool plain = place == size || odd == '\x7F';
+        EXPECT_EQ(isPlainAscii(std::string_view(exact.get(), size)), plain);
+      }
+    }
+  }
 }
 
 }  // namespace
