@@ -10,7 +10,7 @@
 #include <iterator>
 #include <system_error>
 
-#include "host_library.h"
+#include "host/host_library.h"
 
 namespace {
 

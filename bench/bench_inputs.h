@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "css_filter.h"
-#include "host_blocks.h"
+#include "host/host_blocks.h"
 
 struct PlainCounts {
   size_t openBraces = 0;

@@ -15,7 +15,7 @@
 #include "export/text_sink.h"
 #include "export_records.h"
 #include "heap_peak.h"
-#include "host_file.h"
+#include "host/host_file.h"
 #include "platform/platform.h"
 
 namespace {

@@ -1,6 +1,8 @@
-# The folders of src/ as layers: one static library per folder, each naming
-# the folders below it that it uses. The build checks every #include "..."
-# of src/ against that graph, so an include that points up fails the build.
+# The folders of src/ and tools/ as layers: one static library per folder,
+# each naming the folders below it that it uses. The build checks every
+# #include "..." of src/ against that graph, so an include that points up
+# fails the build. Folders of tools/ may use folders of src/, never the
+# other way round.
 
 # filter_declare_layer(FOLDER TARGET NAME [USES FOLDER...]): records FOLDER
 # and its library NAME in the graph without making the target (for a folder
@@ -14,13 +16,16 @@ endfunction()
 
 # filter_add_layer(FOLDER TARGET NAME SOURCES FILE... [USES FOLDER...]): the
 # static library NAME of the folder, linked to the libraries of the folders
-# it uses. Like the shared library, it shows no symbol of its own.
+# it uses. Like the shared library, it shows no symbol of its own. Its
+# headers are included by folder from the tree it lies in ("css/reader.h",
+# "host/host_file.h").
 function(filter_add_layer folder)
   cmake_parse_arguments(PARSE_ARGV 1 layer "" "TARGET" "SOURCES;USES")
   set(target ${layer_TARGET})
   add_library(${target} STATIC ${layer_SOURCES})
+  get_filename_component(tree "${CMAKE_CURRENT_SOURCE_DIR}" DIRECTORY)
   target_include_directories(${target} PUBLIC
-    "${PROJECT_SOURCE_DIR}/include" "${PROJECT_SOURCE_DIR}/src")
+    "${PROJECT_SOURCE_DIR}/include" "${PROJECT_SOURCE_DIR}/src" "${tree}")
   target_compile_features(${target} PUBLIC cxx_std_20)
   set_target_properties(${target} PROPERTIES
     POSITION_INDEPENDENT_CODE ON
@@ -35,7 +40,13 @@ function(filter_add_layer folder)
     target_link_libraries(${target} PUBLIC ${used_target})
   endforeach()
   filter_declare_layer(${folder} TARGET ${target} USES ${layer_USES})
-  set_property(GLOBAL APPEND PROPERTY FILTER_LAYER_TARGETS ${target})
+  # FILTER_LAYER_TARGETS are the core's, which the fuzz targets rebuild;
+  # the tools' libraries are kept apart.
+  if(tree STREQUAL "${PROJECT_SOURCE_DIR}/src")
+    set_property(GLOBAL APPEND PROPERTY FILTER_LAYER_TARGETS ${target})
+  else()
+    set_property(GLOBAL APPEND PROPERTY FILTER_TOOL_LAYER_TARGETS ${target})
+  endif()
 endfunction()
 
 # filter_check_layers(): the build step that checks the includes of src/
@@ -60,8 +71,9 @@ function(filter_check_layers)
     COMMENT "Checking the includes of src/ against the layer graph"
     VERBATIM)
   add_custom_target(filter_layer_check DEPENDS "${stamp}")
-  get_property(targets GLOBAL PROPERTY FILTER_LAYER_TARGETS)
-  foreach(target IN LISTS targets)
+  get_property(core_targets GLOBAL PROPERTY FILTER_LAYER_TARGETS)
+  get_property(tool_targets GLOBAL PROPERTY FILTER_TOOL_LAYER_TARGETS)
+  foreach(target IN LISTS core_targets tool_targets)
     add_dependencies(${target} filter_layer_check)
   endforeach()
 endfunction()

@@ -19,7 +19,7 @@
 #include "css_filter.h"
 #include "export_program.h"
 #include "fuzz_frame.h"
-#include "host_file.h"
+#include "host/host_file.h"
 #include "platform/global_block.h"
 #include "platform/platform.h"
 #include "platform/platform_test_hooks.h"

@@ -1,5 +1,5 @@
 // Code page 1252 as the Windows converter maps it, written by
-// tools/code_page_probe.cc (scripts/make-code-page-table.sh).
+// tools/probes/code_page_probe.cc (scripts/make-code-page-table.sh).
 // Do not edit: regenerate.
 #pragma once
 

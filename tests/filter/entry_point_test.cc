@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "filter_functions.h"
-#include "host_file.h"
+#include "host/host_file.h"
 #include "support/host_block_builder.h"
 #include "support/result_matchers.h"
 

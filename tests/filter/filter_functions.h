@@ -11,7 +11,7 @@
 
 #include "base/result_code.h"
 #include "css_filter.h"
-#include "host_blocks.h"
+#include "host/host_blocks.h"
 #include "platform/platform.h"
 #include "platform/platform_test_hooks.h"
 

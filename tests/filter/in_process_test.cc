@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "filter_functions.h"
-#include "host_file.h"
+#include "host/host_file.h"
 #include "platform/global_block.h"
 #include "platform/platform_test_hooks.h"
 #include "support/host_block_builder.h"

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "filter_functions.h"
-#include "host_library.h"
+#include "host/host_library.h"
 
 // What the test hands to the loader.
 std::string filterLibraryPath();

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "filter_functions.h"
-#include "host_file.h"
+#include "host/host_file.h"
 #include "support/result_matchers.h"
 
 namespace {

@@ -26,8 +26,8 @@
 
 #include "css_filter.h"
 #include "export_program.h"
-#include "host_file.h"
-#include "host_library.h"
+#include "host/host_file.h"
+#include "host/host_library.h"
 #include "platform/global_block.h"
 #include "platform/platform.h"
 #include "platform/platform_test_hooks.h"

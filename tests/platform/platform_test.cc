@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include "host_file.h"
+#include "host/host_file.h"
 #include "platform/global_block.h"
 #include "platform/platform_test_hooks.h"
 

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "css_filter.h"
-#include "host_file.h"
+#include "host/host_file.h"
 #include "platform/global_block.h"
 #include "platform/platform.h"
 #include "platform/platform_test_hooks.h"

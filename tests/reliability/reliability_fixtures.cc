@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "css_filter.h"
-#include "host_block_writer.h"
+#include "host/host_block_writer.h"
 #include "platform/global_block.h"
 #include "platform/platform.h"
 #include "support/host_block_builder.h"

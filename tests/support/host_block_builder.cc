@@ -3,7 +3,7 @@
 
 #include <utility>
 
-#include "host_block_writer.h"
+#include "host/host_block_writer.h"
 
 HostBlockBuilder& HostBlockBuilder::formatVersion(uint16_t formatVersion) {
   version = formatVersion;

@@ -8,7 +8,7 @@
 
 #include "css_filter.h"
 // defaultHostRecord, which tests build their records from.
-#include "host_block_writer.h"
+#include "host/host_block_writer.h"
 
 class HostBlockBuilder {
  public:

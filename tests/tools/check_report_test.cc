@@ -1,5 +1,5 @@
 // Findings placed at their line and column, and the report's forms.
-#include "check_report.h"
+#include "author/check_report.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The preview page: untrusted texts stay text, and the page's structure does
 // not depend on them.
-#include "preview_page.h"
+#include "author/preview_page.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // Host records shown as CSS: the export's declarations, and what the
 // preview adds so that a browser shows the whole record.
-#include "preview_styles.h"
+#include "author/preview_styles.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "record_json.h"
+#include "json/record_json.h"
 
 #include <gtest/gtest.h>
 

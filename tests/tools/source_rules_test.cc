@@ -1,6 +1,6 @@
 // Cutting a style sheet into rules as a browser does, and naming their
 // selectors as the filter does.
-#include "source_rules.h"
+#include "author/source_rules.h"
 
 #include <gtest/gtest.h>
 

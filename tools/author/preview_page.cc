@@ -1,12 +1,12 @@
 // Writes the preview page. The page's own look lives in one style element;
 // samples are styled only through their style attributes, inside boxes that
 // reset everything the page would pass on to them.
-#include "preview_page.h"
+#include "author/preview_page.h"
 
 #include <array>
 #include <cstdint>
 
-#include "utf8.h"
+#include "json/utf8.h"
 
 namespace {
 

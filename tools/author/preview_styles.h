@@ -6,8 +6,8 @@
 #include <string_view>
 #include <vector>
 
-#include "host_block_writer.h"
-#include "preview_page.h"
+#include "author/preview_page.h"
+#include "host/host_block_writer.h"
 
 // How the preview shows a record: styleKind 2 as a run of text, styleKind 1
 // as a paragraph, or as a table cell when its display entry carries a cell

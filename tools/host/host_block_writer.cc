@@ -1,5 +1,5 @@
 // Host style blocks for the harness's pack command and the tests.
-#include "host_block_writer.h"
+#include "host/host_block_writer.h"
 
 #include <algorithm>
 #include <cstddef>

@@ -9,7 +9,7 @@
 
 #include <utility>
 
-#include "host_file.h"
+#include "host/host_file.h"
 
 namespace {
 

@@ -2,18 +2,19 @@
 // export mapping gives the declarations; what it leaves out because the host
 // keeps it elsewhere (attribute entries, cell records) or because a CSS file
 // does not need it is added here, for the browser only.
-#include "preview_styles.h"
+#include "author/preview_styles.h"
 
 #include <cstdint>
 #include <cstring>
 #include <memory>
 #include <optional>
 
+#include "author/check_report.h"
+#include "author/findings_import.h"
+#include "author/source_rules.h"
 #include "base/result_code.h"
-#include "check_report.h"
 #include "export/style_mapping.h"
 #include "filter/input_text.h"
-#include "findings_import.h"
 #include "keywords/keywords.h"
 #include "model/stylesheet.h"
 #include "platform/global_block.h"
@@ -21,7 +22,6 @@
 #include "record/host_block.h"
 #include "record/host_style.h"
 #include "record/record_format.h"
-#include "source_rules.h"
 #include "values/color.h"
 #include "values/length.h"
 

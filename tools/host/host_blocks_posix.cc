@@ -1,6 +1,6 @@
 // Host blocks on Linux: the calls that the filter library exports.
-#include "host_blocks.h"
-#include "host_library.h"
+#include "host/host_blocks.h"
+#include "host/host_library.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // Field tables of the style record and the cell record, and the JSON dump
 // and reading built on them.
-#include "record_json.h"
+#include "json/record_json.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -9,7 +9,7 @@
 #include <cstring>
 #include <string_view>
 
-#include "json.h"
+#include "json/json.h"
 
 namespace {
 

@@ -148,7 +148,7 @@ std::string tableSource(const std::vector<Run>& runs,
                         const std::vector<unsigned>& units) {
   std::string source =
       "// Code page 1252 as the Windows converter maps it, written by\n"
-      "// tools/code_page_probe.cc (scripts/make-code-page-table.sh).\n"
+      "// tools/probes/code_page_probe.cc (scripts/make-code-page-table.sh).\n"
       "// Do not edit: regenerate.\n"
       "#pragma once\n"
       "\n"

@@ -1,7 +1,7 @@
 // A small cutter of CSS text into top-level rules. It reads as a browser
 // does, not as the filter's reader does: the page puts what a browser makes
 // of the source beside what the filter made of it.
-#include "source_rules.h"
+#include "author/source_rules.h"
 
 #include "css/selector_parser.h"
 

@@ -14,20 +14,20 @@
 #include <string_view>
 #include <vector>
 
-#include "check_report.h"
-#include "command_io.h"
+#include "author/check_report.h"
+#include "author/findings_import.h"
+#include "author/preview_page.h"
+#include "author/preview_styles.h"
+#include "cli/command_io.h"
 #include "css_filter.h"
-#include "findings_import.h"
-#include "host_block_writer.h"
-#include "host_blocks.h"
-#include "host_file.h"
-#include "host_library.h"
-#include "json.h"
+#include "host/host_block_writer.h"
+#include "host/host_blocks.h"
+#include "host/host_file.h"
+#include "host/host_library.h"
+#include "json/json.h"
+#include "json/record_json.h"
 #include "platform/platform.h"
-#include "preview_page.h"
-#include "preview_styles.h"
 #include "record/host_block.h"
-#include "record_json.h"
 
 namespace {
 

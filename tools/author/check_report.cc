@@ -1,12 +1,12 @@
 // Places findings in the file and prints them.
-#include "check_report.h"
+#include "author/check_report.h"
 
 #include <algorithm>
 #include <array>
 
-#include "json.h"
+#include "json/json.h"
+#include "json/utf8.h"
 #include "platform/platform.h"
-#include "utf8.h"
 
 namespace {
 

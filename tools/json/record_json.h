@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "host_block_writer.h"
+#include "host/host_block_writer.h"
 
 // JSON of an import result block: its header fields and every record with
 // each fixed field by name, the name, and its attribute entries (a cell

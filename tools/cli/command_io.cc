@@ -1,4 +1,4 @@
-#include "command_io.h"
+#include "cli/command_io.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -7,7 +7,7 @@
 #include <iostream>
 #include <utility>
 
-#include "command_io_system.h"
+#include "cli/command_io_system.h"
 
 namespace {
 

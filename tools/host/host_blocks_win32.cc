@@ -3,7 +3,7 @@
 #define NOMINMAX
 #include <windows.h>
 
-#include "host_blocks.h"
+#include "host/host_blocks.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include <cerrno>
 #include <climits>
 
-#include "command_io_system.h"
+#include "cli/command_io_system.h"
 
 namespace command_system {
 namespace {

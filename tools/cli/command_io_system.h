@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-#include "command_io.h"
+#include "cli/command_io.h"
 #include "platform/platform.h"
 
 namespace command_system {

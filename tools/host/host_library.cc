@@ -1,5 +1,5 @@
 // The parts of HostLibrary that both backends share.
-#include "host_library.h"
+#include "host/host_library.h"
 
 #include <utility>
 

@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <utility>
 
-#include "host_file.h"
+#include "host/host_file.h"
 
 namespace {
 

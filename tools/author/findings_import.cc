@@ -1,5 +1,5 @@
 // The import job run directly on the core, with a sink.
-#include "findings_import.h"
+#include "author/findings_import.h"
 
 #include <cstring>
 #include <new>

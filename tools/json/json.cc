@@ -1,11 +1,11 @@
 // Reading JSON through nlohmann-json, and the printer of the dump layout.
-#include "json.h"
+#include "json/json.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
 
-#include "utf8.h"
+#include "json/utf8.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #define NOMINMAX
 #include <windows.h>
 
-#include "host_library.h"
+#include "host/host_library.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <memory>
 
-#include "command_io_system.h"
+#include "cli/command_io_system.h"
 
 namespace command_system {
 namespace {

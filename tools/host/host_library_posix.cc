@@ -1,7 +1,7 @@
 // HostLibrary on POSIX systems, through the dynamic loader.
 #include <dlfcn.h>
 
-#include "host_library.h"
+#include "host/host_library.h"
 
 bool HostLibrary::load(const std::string& path) {
   unload();

@@ -1,5 +1,5 @@
 // The parts of the host's block handling that both backends share.
-#include "host_blocks.h"
+#include "host/host_blocks.h"
 
 #include <cstring>
 
