@@ -1,7 +1,7 @@
 # The folders of src/ and tools/ as layers: one static library per folder,
 # each naming the folders below it that it uses. The build checks every
-# #include "..." of src/ against that graph, so an include that points up
-# fails the build. Folders of tools/ may use folders of src/, never the
+# #include "..." of both trees against that graph, so an include that points
+# up fails the build. Folders of tools/ may use folders of src/, never the
 # other way round.
 
 # filter_declare_layer(FOLDER TARGET NAME [USES FOLDER...]): records FOLDER
@@ -50,7 +50,7 @@ function(filter_add_layer folder)
 endfunction()
 
 # filter_check_layers(): the build step that checks the includes of src/
-# against the graph declared so far; every layer waits for it.
+# and tools/ against the graph declared so far; every layer waits for it.
 function(filter_check_layers)
   get_property(graph GLOBAL PROPERTY FILTER_LAYER_GRAPH)
   set(graph_file "${CMAKE_BINARY_DIR}/layer_graph.txt")
@@ -58,17 +58,18 @@ function(filter_check_layers)
   file(CONFIGURE OUTPUT "${graph_file}" CONTENT "${graph_text}\n")
   file(GLOB_RECURSE layer_files CONFIGURE_DEPENDS
        "${PROJECT_SOURCE_DIR}/src/*.h" "${PROJECT_SOURCE_DIR}/src/*.cc"
-       "${PROJECT_SOURCE_DIR}/src/*.def")
+       "${PROJECT_SOURCE_DIR}/src/*.def"
+       "${PROJECT_SOURCE_DIR}/tools/*.h" "${PROJECT_SOURCE_DIR}/tools/*.cc")
   set(stamp "${CMAKE_BINARY_DIR}/layer_check.stamp")
   add_custom_command(
     OUTPUT "${stamp}"
     COMMAND "${CMAKE_COMMAND}" -D "GRAPH=${graph_file}"
-            -D "SOURCE_DIR=${PROJECT_SOURCE_DIR}/src"
+            -D "SOURCE_DIR=${PROJECT_SOURCE_DIR}/src$<SEMICOLON>${PROJECT_SOURCE_DIR}/tools"
             -P "${PROJECT_SOURCE_DIR}/cmake/CheckLayers.cmake"
     COMMAND "${CMAKE_COMMAND}" -E touch "${stamp}"
     DEPENDS ${layer_files} "${graph_file}"
             "${PROJECT_SOURCE_DIR}/cmake/CheckLayers.cmake"
-    COMMENT "Checking the includes of src/ against the layer graph"
+    COMMENT "Checking the includes of src/ and tools/ against the layer graph"
     VERBATIM)
   add_custom_target(filter_layer_check DEPENDS "${stamp}")
   get_property(core_targets GLOBAL PROPERTY FILTER_LAYER_TARGETS)
