@@ -4,7 +4,8 @@
 # tests (its decimal comma must not reach CSS text), Japanese and Russian
 # for the code-page tests under Wine, which takes the active code page from
 # the locale and falls back to 1252 when the locale is not installed. Packages that are already
-# installed are skipped; with nothing missing, apt is not run.
+# installed are skipped; with nothing missing, apt is not run. Then the
+# programs the tests take from the npm registry, installed globally.
 set -euo pipefail
 
 packages=(
@@ -24,6 +25,11 @@ if ! command -v cargo >/dev/null 2>&1; then
   packages+=(cargo)
 fi
 locale_names=(de_DE ja_JP ru_RU)
+# The SARIF validator of the check tests, from the npm registry at fixed
+# versions. Its Linux build is named on its own, so that the optional
+# dependency, which would follow a version range, is left out.
+npm_tools=(@microsoft/sarif-multitool@5.7.0
+  @microsoft/sarif-multitool-linux@5.7.0)
 
 has_locale() {
   locale -a 2>/dev/null | grep -qix "$1\\.utf-\\?8"
@@ -44,6 +50,28 @@ make_locale() {
   done
 }
 
+install_npm_tools() {
+  local root spec name version
+  local -a wanted=()
+  root=$(npm root -g)
+  for spec in "${npm_tools[@]}"; do
+    name=${spec%@*}
+    version=${spec##*@}
+    if ! grep -qs "\"version\": *\"$version\"" "$root/$name/package.json"; then
+      wanted+=("$spec")
+    fi
+  done
+  if [[ ${#wanted[@]} -eq 0 ]]; then
+    return 0
+  fi
+  if [[ $(id -u) -ne 0 ]]; then
+    echo "install-deps: run as root to install: ${wanted[*]}" >&2
+    return 1
+  fi
+  echo "install-deps: installing ${wanted[*]} from npm"
+  npm install --global --omit=optional --no-audit --no-fund "${wanted[@]}"
+}
+
 missing=()
 for package in "${packages[@]}"; do
   status=$(dpkg-query -W -f='${Status}' "$package" 2>/dev/null || true)
@@ -55,6 +83,7 @@ done
 if [[ ${#missing[@]} -eq 0 ]]; then
   echo "install-deps: all packages are installed"
   make_locale
+  install_npm_tools
   exit 0
 fi
 
@@ -68,3 +97,4 @@ export DEBIAN_FRONTEND=noninteractive
 apt-get update
 apt-get install -y "${missing[@]}"
 make_locale
+install_npm_tools

@@ -236,6 +236,15 @@ elseif(CASE STREQUAL "check")
                         "earlier line ${line}, kept ${kept}")
   endif()
 
+  # --format json is --json; a format it does not know, or --json beside
+  # --format, is a usage fault. The SARIF log has a test of its own.
+  harness_to_file(1 by_flag.json check --json check/kinds_utf16.css)
+  harness_to_file(1 by_format.json check --format json check/kinds_utf16.css)
+  expect_same_bytes(by_flag.json by_format.json)
+  harness(2 out check --format xml check/kinds_utf8.css)
+  expect_match("${out_errors}" "--format: xml not in" "--format xml")
+  harness(2 out check --json --format sarif check/kinds_utf8.css)
+
   file(WRITE "${WORK}/clean.css" "p { color: red }\n")
   harness(0 out check clean.css)
   expect_match("${out}" "clean.css:1:1: note: record 1 made: p \\[record-made\\]"

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "json/json.h"
 #include "platform/platform_test_hooks.h"
 
 namespace {
@@ -122,6 +123,61 @@ TEST(CheckReportTest, JsonHoldsPositionsKindsAndRecords) {
         "\"rulesInside\": 2", "\"text\": \"@media print\"",
         "\"name\": \"h\xC3\xA9\"", "\"relatedPosition\": null"}) {
     EXPECT_NE(std::string::npos, json.find(part)) << part << "\n" << json;
+  }
+}
+
+TEST(CheckReportTest, SarifPlacesFindingsAndKeepsUnplacedOnesWithoutRegion) {
+  Finding overridden;
+  overridden.kind = FindingKind::RuleOverridden;
+  overridden.offset = 3;
+  overridden.relatedOffset = 0;
+  overridden.message = "rule overridden";
+  Finding unplaced;
+  unplaced.kind = FindingKind::NoRecord;
+  unplaced.message = "no record";
+  Json log;
+  std::string error;
+  ASSERT_TRUE(parseJson(reportSarif(reportOf({overridden, unplaced}),
+                                    PositionMap("a\nbcd"), "9.8.7"),
+                        log, error))
+      << error;
+  const Json& run = log["runs"][0];
+  EXPECT_EQ("9.8.7", run["tool"]["driver"]["version"]);
+  EXPECT_EQ(kFindingKindCount, run["tool"]["driver"]["rules"].size());
+  EXPECT_EQ("a.css", run["artifacts"][0]["location"]["uri"]);
+  const Json& placed = run["results"][0];
+  EXPECT_EQ(4, placed["ruleIndex"]);
+  EXPECT_EQ(2,
+            placed["locations"][0]["physicalLocation"]["region"]["startLine"]);
+  EXPECT_EQ(
+      2, placed["locations"][0]["physicalLocation"]["region"]["startColumn"]);
+  EXPECT_EQ(1, placed["relatedLocations"][0]["physicalLocation"]["region"]
+                     ["startColumn"]);
+  const Json& location = run["results"][1]["locations"][0]["physicalLocation"];
+  EXPECT_FALSE(location.contains("region"));
+  EXPECT_EQ(0, location["artifactLocation"]["index"]);
+  EXPECT_FALSE(run["results"][1].contains("relatedLocations"));
+}
+
+TEST(CheckReportTest, ArtifactAddressesEscapeNamesAndMarkAbsoluteOnes) {
+  const struct {
+    const char* fileName;
+    const char* uri;
+  } cases[] = {
+      {"a.css", "a.css"},
+      {"styles/site-1_b~.css", "styles/site-1_b~.css"},
+      {"my sheet 100%.css", "my%20sheet%20100%25.css"},
+      {"caf\xC3\xA9.css", "caf%C3%A9.css"},
+      {"a:b.css", "a%3Ab.css"},
+      {"dir\\a#1.css", "dir/a%231.css"},
+      {"/srv/www/a.css", "file:///srv/www/a.css"},
+      {"C:\\Styles\\a b.css", "file:///C:/Styles/a%20b.css"},
+      {"\\\\server\\share\\a.css", "file://server/share/a.css"},
+      {"-", ""},
+  };
+  for (const auto& row : cases) {
+    SCOPED_TRACE(row.fileName);
+    EXPECT_EQ(row.uri, artifactUri(row.fileName));
   }
 }
 

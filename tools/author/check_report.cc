@@ -51,7 +51,163 @@ std::string jsonText(std::string_view ansi) {
   return jsonTextFromUtf16(units);
 }
 
+// "at-rule-skipped" as "AtRuleSkipped", the form SARIF gives a rule's name.
+std::string upperCamelName(std::string_view kebabName) {
+  std::string name;
+  bool startsWord = true;
+  for (const char c : kebabName) {
+    if (c == '-') {
+      startsWord = true;
+      continue;
+    }
+    name.push_back(startsWord && c >= 'a' && c <= 'z'
+                       ? static_cast<char>(c - 'a' + 'A')
+                       : c);
+    startsWord = false;
+  }
+  return name;
+}
+
+Json sarifMessage(std::string_view text) {
+  Json message = Json::object();
+  message["text"] = text;
+  return message;
+}
+
+Json sarifRules() {
+  Json rules = Json::array();
+  for (size_t index = 0; index < kFindingKindCount; ++index) {
+    const auto kind = static_cast<FindingKind>(index);
+    Json rule = Json::object();
+    rule["id"] = std::string(findingKindName(kind));
+    rule["name"] = upperCamelName(findingKindName(kind));
+    rule["shortDescription"] = sarifMessage(findingKindDescription(kind));
+    Json configuration = Json::object();
+    configuration["level"] = std::string(severityOf(kind));
+    rule["defaultConfiguration"] = std::move(configuration);
+    rules.push_back(std::move(rule));
+  }
+  return rules;
+}
+
+Json sarifArtifactLocation(const CheckReport& report) {
+  Json location = Json::object();
+  const std::string uri = artifactUri(jsonText(report.fileName));
+  if (!uri.empty()) location["uri"] = uri;
+  location["index"] = 0;
+  return location;
+}
+
+// A location at position, or none when the finding has no place.
+Json sarifLocation(const CheckReport& report, const SourcePosition& position) {
+  Json physical = Json::object();
+  physical["artifactLocation"] = sarifArtifactLocation(report);
+  if (position.isKnown()) {
+    Json region = Json::object();
+    region["startLine"] = position.line;
+    region["startColumn"] = position.column;
+    physical["region"] = std::move(region);
+  }
+  Json location = Json::object();
+  location["physicalLocation"] = std::move(physical);
+  return location;
+}
+
+Json sarifResult(const CheckReport& report, const PositionMap& map,
+                 const Finding& finding) {
+  Json result = Json::object();
+  result["ruleId"] = std::string(findingKindName(finding.kind));
+  result["ruleIndex"] = static_cast<size_t>(finding.kind);
+  result["level"] = std::string(severityOf(finding.kind));
+  result["message"] = sarifMessage(jsonText(finding.message));
+  const SourcePosition position = map.positionOf(finding.offset);
+  result["locations"] = Json::array({sarifLocation(report, position)});
+  const SourcePosition related = map.positionOf(finding.relatedOffset);
+  if (related.isKnown()) {
+    Json location = sarifLocation(report, related);
+    location["id"] = 0;
+    location["message"] = sarifMessage("the earlier declaration is here");
+    result["relatedLocations"] = Json::array({std::move(location)});
+  }
+  Json properties = Json::object();
+  properties["text"] = jsonText(finding.text);
+  if (finding.kind == FindingKind::AtRuleSkipped) {
+    properties["rulesInside"] = finding.count;
+  }
+  if (finding.recordIndex != 0) {
+    Json record = Json::object();
+    record["index"] = finding.recordIndex;
+    record["name"] = jsonText(finding.recordName);
+    properties["record"] = std::move(record);
+  }
+  result["properties"] = std::move(properties);
+  return result;
+}
+
+bool isUnreserved(unsigned char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') ||
+         (c >= '0' && c <= '9') || c == '-' || c == '.' || c == '_' || c == '~';
+}
+
+void appendPercentEncoded(std::string& uri, std::string_view path) {
+  constexpr char kHexDigits[] = "0123456789ABCDEF";
+  for (const char c : path) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (isUnreserved(byte) || c == '/') {
+      uri.push_back(c);
+      continue;
+    }
+    uri.push_back('%');
+    uri.push_back(kHexDigits[byte >> 4]);
+    uri.push_back(kHexDigits[byte & 0xF]);
+  }
+}
+
 }  // namespace
+
+std::string_view findingKindDescription(FindingKind kind) {
+  switch (kind) {
+    case FindingKind::AtRuleSkipped:
+      return "The import skips an at-rule together with the rules inside "
+             "its block.";
+    case FindingKind::SelectorDropped:
+      return "A selector or prelude gives no rule, so the import drops it.";
+    case FindingKind::DeclarationDropped:
+      return "A declaration of an unknown property, or with a value its "
+             "property refuses, does not enter its rule.";
+    case FindingKind::ValueChanged:
+      return "The import clamps, rounds or maps a value to one the host "
+             "keeps.";
+    case FindingKind::RuleOverridden:
+      return "A later declaration of a property replaces an earlier one.";
+    case FindingKind::NoRecord:
+      return "A selector makes no style record of the host.";
+    case FindingKind::RecordMade:
+      return "The import makes a style record of the host for a selector.";
+  }
+  return {};
+}
+
+std::string artifactUri(std::string_view fileName) {
+  if (fileName.empty() || fileName == "-") return {};
+  std::string path(fileName);
+  std::replace(path.begin(), path.end(), '\\', '/');
+  std::string uri;
+  const bool hasDrive = path.size() >= 3 && path[1] == ':' && path[2] == '/' &&
+                        ((path[0] >= 'A' && path[0] <= 'Z') ||
+                         (path[0] >= 'a' && path[0] <= 'z'));
+  if (hasDrive) {
+    uri = "file:///";  // C:/dir/a.css
+    uri += path.substr(0, 2);
+    path.erase(0, 2);
+  } else if (path.compare(0, 2, "//") == 0) {
+    uri = "file:";  // a share: //server/share/a.css
+  } else if (path.front() == '/') {
+    uri = "file://";
+  }
+  appendPercentEncoded(uri, path);
+  return uri;
+}
 
 PositionMap::PositionMap(std::string_view text) : text(text) {
   lineStarts.push_back(0);
@@ -173,4 +329,62 @@ std::string reportJson(const CheckReport& report, const PositionMap& map) {
   }
   json["findings"] = std::move(findings);
   return printJson(json);
+}
+
+std::string reportSarif(const CheckReport& report, const PositionMap& map,
+                        std::string_view toolVersion) {
+  Json driver = Json::object();
+  driver["name"] = "cssfilter";
+  driver["version"] = toolVersion;
+  driver["semanticVersion"] = toolVersion;
+  driver["rules"] = sarifRules();
+  Json tool = Json::object();
+  tool["driver"] = std::move(driver);
+
+  Json artifact = Json::object();
+  const std::string uri = artifactUri(jsonText(report.fileName));
+  if (uri.empty()) {
+    artifact["description"] = sarifMessage("standard input");
+  } else {
+    Json location = Json::object();
+    location["uri"] = uri;
+    artifact["location"] = std::move(location);
+  }
+  artifact["length"] = report.fileSizeBytes;
+  artifact["roles"] = Json::array({"analysisTarget"});
+  artifact["sourceLanguage"] = "css";
+
+  Json invocation = Json::object();
+  invocation["executionSuccessful"] = report.failure.empty();
+  if (!report.failure.empty()) {
+    Json notification = Json::object();
+    notification["level"] = "error";
+    notification["message"] = sarifMessage(report.failure);
+    Json locations = Json::array({sarifLocation(report, {})});
+    notification["locations"] = std::move(locations);
+    invocation["toolExecutionNotifications"] =
+        Json::array({std::move(notification)});
+  }
+
+  Json results = Json::array();
+  if (report.failure.empty()) {
+    for (const Finding& finding : report.findings) {
+      results.push_back(sarifResult(report, map, finding));
+    }
+  }
+
+  Json run = Json::object();
+  run["tool"] = std::move(tool);
+  run["invocations"] = Json::array({std::move(invocation)});
+  run["artifacts"] = Json::array({std::move(artifact)});
+  // The breaks PositionMap counts, and characters as columns.
+  run["newlineSequences"] = Json::array({"\r\n", "\n", "\r"});
+  run["columnKind"] = "unicodeCodePoints";
+  run["results"] = std::move(results);
+
+  Json log = Json::object();
+  log["$schema"] = "https://json.schemastore.org/sarif-2.1.0.json";
+  log["version"] = "2.1.0";
+  log["runs"] = Json::array({std::move(run)});
+  return printJson(log);
 }

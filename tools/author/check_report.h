@@ -37,10 +37,14 @@ class PositionMap {
 };
 
 struct CheckReport {
-  std::string fileName;  // as given on the command line
+  std::string fileName;  // as given on the command line; "-" is standard input
+  size_t fileSizeBytes = 0;
   size_t rulesRead = 0;
   size_t recordsMade = 0;
   std::vector<Finding> findings;
+  // Why the import refused the file, such as "the import returned 1
+  // (ResultBadData)"; empty when it ran.
+  std::string failure;
 };
 
 // True when the import kept everything: no finding but records made.
@@ -56,3 +60,21 @@ std::string formatReport(const CheckReport& report, const PositionMap& map,
 // The same as one JSON document: file, summary, and the findings with
 // their positions, kind, message, text, and record.
 std::string reportJson(const CheckReport& report, const PositionMap& map);
+
+// The same as one SARIF 2.1.0 log of one run: the tool "cssfilter" at
+// toolVersion with one rule per finding kind, the file as the run's one
+// artifact, and one result per finding at its line and column, the related
+// position of an override as a related location. Columns count Unicode code
+// points, as the other forms do, and line breaks are those PositionMap
+// knows. With a failure the run has no results and an error notification.
+std::string reportSarif(const CheckReport& report, const PositionMap& map,
+                        std::string_view toolVersion);
+
+// The SARIF artifact address of a file name as given: a relative reference
+// for a relative name, a file URI for an absolute one, backslashes read as
+// separators, and every byte beyond unreserved characters, '/' and a drive's
+// colon percent-encoded from the name's UTF-8. Empty for "-".
+std::string artifactUri(std::string_view fileName);
+
+// One sentence on what a finding of the kind means, for a reader of SARIF.
+std::string_view findingKindDescription(FindingKind kind);

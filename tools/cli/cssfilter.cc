@@ -68,6 +68,7 @@ struct Options {
   std::string output;
   bool memory = false;
   bool json = false;
+  std::string format = "text";
   bool quiet = false;
 };
 
@@ -140,8 +141,15 @@ std::optional<int> parseArguments(int argc, char** argv, Options& options) {
       "Import a style sheet and report what the import dropped, changed and "
       "made; exit status 0 when it kept everything, 1 when it did not");
   addInput(check, "FILE", "The CSS text (- for standard input)");
-  check->add_flag("--json", options.json,
-                  "Print the report as one JSON document");
+  CLI::Option* format =
+      check
+          ->add_option("--format", options.format,
+                       "Print the report as compiler lines (text), as one "
+                       "JSON document (json) or as a SARIF 2.1.0 log (sarif)")
+          ->check(CLI::IsMember({"text", "json", "sarif"}))
+          ->type_name("FORMAT");
+  check->add_flag("--json", options.json, "The same as --format json")
+      ->excludes(format);
   check->add_flag("--quiet", options.quiet, "Print only the summary");
 
   CLI::App* preview = app.add_subcommand(
@@ -386,15 +394,27 @@ class Harness {
   int check() {
     std::string bytes;
     if (!readInput(bytes)) return kHarnessFailure;
+    const size_t fileSizeBytes = bytes.size();
     bytes.append(4, '\0');
     FindingsImport import;
     const uint16_t code = importWithFindings(bytes, import);
-    if (code != ResultOk) {
-      reportResult("the import", code);
-      return code;
-    }
     CheckReport report;
     report.fileName = options.input;
+    report.fileSizeBytes = fileSizeBytes;
+    if (code != ResultOk) {
+      reportResult("the import", code);
+      // A log that says the run failed, for the service that reads it.
+      if (options.format == "sarif") {
+        report.failure = "the import returned " + std::to_string(code) + " (" +
+                         resultText(code) + ")";
+        const PositionMap noText("");
+        if (!writeOutput(kStandardStream,
+                         reportSarif(report, noText, FILTER_VERSION))) {
+          return kHarnessFailure;
+        }
+      }
+      return code;
+    }
     report.rulesRead = import.rulesRead;
     report.recordsMade = import.recordsMade;
     report.findings = std::move(import.findings);
@@ -404,9 +424,14 @@ class Harness {
                        return left.offset < right.offset;
                      });
     const PositionMap map(import.text);
-    const std::string text = options.json
-                                 ? reportJson(report, map)
-                                 : formatReport(report, map, options.quiet);
+    std::string text;
+    if (options.json || options.format == "json") {
+      text = reportJson(report, map);
+    } else if (options.format == "sarif") {
+      text = reportSarif(report, map, FILTER_VERSION);
+    } else {
+      text = formatReport(report, map, options.quiet);
+    }
     if (!writeOutput(kStandardStream, text)) return kHarnessFailure;
     return keptEverything(report) ? 0 : 1;
   }

@@ -1,0 +1,265 @@
+// Runs `cssfilter check --format sarif` on the check fixtures and holds each
+// log against two references: the positions the fixtures are known to have
+// (kinds_positions.txt) and `check --json` for the same file, which must
+// report the same findings at the same places. Every log then goes through
+// the SARIF Multitool's validator, which must report no error.
+//
+//   node check_sarif_test.mjs --harness PROGRAM --data DIR --work DIR
+//        --version X.Y.Z [--validator PROGRAM] [-- EMULATOR ARGS...]
+//
+// After "--" comes the command that runs the harness (Wine's loader, with
+// what starts it) when the harness is a Windows program.
+//
+// Exits 0 when every check passes and 1 when one fails. Without the
+// validator it checks the logs, then prints that validation is skipped,
+// unless CI is set, where a missing validator fails.
+import { spawnSync } from "node:child_process";
+import fs from "node:fs";
+import path from "node:path";
+
+function parseArguments(argv) {
+  const options = { emulator: [] };
+  for (let at = 0; at < argv.length; at += 2) {
+    if (argv[at] === "--") {
+      options.emulator = argv.slice(at + 1);
+      break;
+    }
+    options[argv[at].replace(/^--/, "")] = argv[at + 1];
+  }
+  for (const required of ["harness", "data", "work", "version"]) {
+    if (!options[required]) {
+      console.error(`check_sarif_test: --${required} is required`);
+      process.exit(2);
+    }
+  }
+  return options;
+}
+
+const options = parseArguments(process.argv.slice(2));
+const failures = [];
+function expect(condition, what) {
+  if (!condition) failures.push(what);
+  return condition;
+}
+
+// The harness's status and standard output for arguments, run in the work
+// folder, under the emulator when one is given.
+function runHarness(args, input) {
+  const [program, ...programArgs] =
+    [...options.emulator, options.harness, ...args];
+  const run = spawnSync(program, programArgs, {
+    cwd: options.work, input, maxBuffer: 64 << 20,
+  });
+  if (run.error) throw run.error;
+  return { status: run.status, stdout: run.stdout.toString("utf8") };
+}
+
+function parse(text, what) {
+  try {
+    return JSON.parse(text);
+  } catch (error) {
+    failures.push(`${what} is no JSON: ${error.message}`);
+    return null;
+  }
+}
+
+function samePosition(region, position) {
+  if (position === null) return region === undefined;
+  return region !== undefined && region.startLine === position.line &&
+    region.startColumn === position.column;
+}
+
+// The parts every log has: the tool, one rule per kind, the run's settings.
+function checkRun(log, where, kindNames) {
+  if (!expect(log.version === "2.1.0" && log.runs?.length === 1,
+    `${where}: no SARIF 2.1.0 log of one run`)) {
+    return null;
+  }
+  const run = log.runs[0];
+  const driver = run.tool.driver;
+  expect(driver.name === "cssfilter" && driver.version === options.version,
+    `${where}: tool ${driver.name} ${driver.version}`);
+  const ruleIds = driver.rules.map((rule) => rule.id);
+  expect(JSON.stringify(ruleIds) === JSON.stringify(kindNames),
+    `${where}: rules ${ruleIds} instead of the kinds ${kindNames}`);
+  for (const rule of driver.rules) {
+    expect(/^[A-Z].*\.$/.test(rule.shortDescription?.text ?? ""),
+      `${where}: rule ${rule.id} has no description`);
+  }
+  expect(run.columnKind === "unicodeCodePoints",
+    `${where}: columns counted as ${run.columnKind}`);
+  expect(run.artifacts?.length === 1, `${where}: not one artifact`);
+  return run;
+}
+
+// The finding kinds as `check --json` counts them.
+let kindNames = [];
+
+// The log of a file against `check --json` of the same file.
+function compareWithJson(name, input) {
+  const args = input === undefined ? [name] : ["-"];
+  const json = runHarness(["check", "--json", ...args], input);
+  const sarif = runHarness(["check", "--format", "sarif", ...args], input);
+  const where = `check --format sarif ${name}`;
+  expect(json.status === sarif.status,
+    `${where}: status ${sarif.status}, --json ${json.status}`);
+  const report = parse(json.stdout, `check --json ${name}`);
+  const log = parse(sarif.stdout, where);
+  if (report === null || log === null) return null;
+  kindNames = Object.keys(report.summary.findings);
+  const run = checkRun(log, where, kindNames);
+  if (run === null) return null;
+
+  const artifact = run.artifacts[0];
+  if (input === undefined) {
+    expect(decodeURIComponent(artifact.location.uri) === report.file,
+      `${where}: artifact ${artifact.location.uri} for ${report.file}`);
+    expect(artifact.length === fs.statSync(path.join(options.work, name)).size,
+      `${where}: artifact length ${artifact.length}`);
+  } else {
+    expect(artifact.location === undefined &&
+      artifact.length === input.length,
+      `${where}: standard input as ${JSON.stringify(artifact)}`);
+  }
+  expect(run.invocations[0].executionSuccessful === true,
+    `${where}: the run is not marked successful`);
+
+  const results = run.results;
+  if (!expect(results.length === report.findings.length,
+    `${where}: ${results.length} results, --json ${report.findings.length}`)) {
+    return null;
+  }
+  report.findings.forEach((finding, index) => {
+    const result = results[index];
+    const at = `${where}: result ${index}`;
+    const rule = run.tool.driver.rules[result.ruleIndex];
+    expect(result.ruleId === finding.kind && rule?.id === finding.kind,
+      `${at} is ${result.ruleId} (rule ${rule?.id}), not ${finding.kind}`);
+    expect(result.level === finding.severity,
+      `${at} has level ${result.level}, not ${finding.severity}`);
+    expect(result.message.text === finding.message,
+      `${at} says "${result.message.text}", not "${finding.message}"`);
+    expect(result.properties.text === finding.text,
+      `${at} has text "${result.properties.text}"`);
+    const location = result.locations[0].physicalLocation;
+    expect(location.artifactLocation.index === 0,
+      `${at} points at artifact ${location.artifactLocation.index}`);
+    expect(samePosition(location.region, finding.position),
+      `${at} at ${JSON.stringify(location.region)}, --json at ` +
+      JSON.stringify(finding.position));
+    const related = result.relatedLocations ?? [];
+    if (finding.relatedPosition === null) {
+      expect(related.length === 0, `${at} has related locations`);
+    } else {
+      expect(related.length === 1 && samePosition(
+        related[0].physicalLocation.region, finding.relatedPosition),
+      `${at} related at ${JSON.stringify(related)}, --json at ` +
+      JSON.stringify(finding.relatedPosition));
+    }
+  });
+  return { log, text: sarif.stdout };
+}
+
+// "LINE:COLUMN kind" for each result and "LINE:COLUMN earlier" for each
+// related location, in the order of kinds_positions.txt.
+function positionsOf(log) {
+  let text = "";
+  for (const result of log.runs[0].results) {
+    const region = result.locations[0].physicalLocation.region;
+    text += `${region.startLine}:${region.startColumn} ${result.ruleId}\n`;
+    for (const related of result.relatedLocations ?? []) {
+      const at = related.physicalLocation.region;
+      text += `${at.startLine}:${at.startColumn} earlier\n`;
+    }
+  }
+  return text;
+}
+
+fs.rmSync(options.work, { recursive: true, force: true });
+fs.mkdirSync(options.work, { recursive: true });
+const check = path.join(options.data, "check");
+const expectedPositions =
+  fs.readFileSync(path.join(check, "kinds_positions.txt"), "utf8");
+const logs = [];
+for (const encoding of ["8bit", "utf8", "utf16"]) {
+  const name = `kinds_${encoding}.css`;
+  fs.copyFileSync(path.join(check, name), path.join(options.work, name));
+  const checked = compareWithJson(name);
+  if (checked === null) continue;
+  expect(positionsOf(checked.log) === expectedPositions,
+    `${name}: results at\n${positionsOf(checked.log)}instead of\n` +
+    expectedPositions);
+  logs.push([name, checked.text]);
+}
+
+// A name that must be escaped in the artifact's address, and standard input.
+fs.copyFileSync(path.join(check, "kinds_utf8.css"),
+  path.join(options.work, "kinds 100%.css"));
+const spaced = compareWithJson("kinds 100%.css");
+if (spaced !== null) {
+  const uri = spaced.log.runs[0].artifacts[0].location.uri;
+  expect(uri === "kinds%20100%25.css", `kinds 100%.css as ${uri}`);
+  logs.push(["spaced", spaced.text]);
+}
+const piped = compareWithJson("standard input",
+  fs.readFileSync(path.join(check, "kinds_8bit.css")));
+if (piped !== null) logs.push(["stdin", piped.text]);
+
+// A file the import refuses still gives a log: the run failed, said once as
+// an error, with no results, and the status is the import's.
+fs.writeFileSync(path.join(options.work, "empty.css"), "");
+const refused = runHarness(["check", "--format", "sarif", "empty.css"]);
+const refusedLog = parse(refused.stdout, "check --format sarif empty.css");
+if (refusedLog !== null) {
+  const run = checkRun(refusedLog, "empty.css", kindNames);
+  const invocation = run?.invocations?.[0];
+  expect(refused.status === 1 && run?.results.length === 0 &&
+    invocation?.executionSuccessful === false &&
+    invocation.toolExecutionNotifications?.[0]?.level === "error" &&
+    /ResultBadData/.test(
+      invocation.toolExecutionNotifications[0].message.text),
+  `empty.css: status ${refused.status}, ${JSON.stringify(invocation)}`);
+  logs.push(["refused", refused.stdout]);
+}
+
+// The validator reads the logs from files and writes its findings as SARIF
+// too; its exit status does not tell errors, so its log is read.
+let validated = false;
+if (options.validator) {
+  // Plain names in the work folder: the validator's starter passes its
+  // arguments through a shell.
+  const files = logs.map(([name, text]) => {
+    const file = `${name.replace(/[^A-Za-z0-9]+/g, "_")}.sarif`;
+    fs.writeFileSync(path.join(options.work, file), text);
+    return file;
+  });
+  const verdict = path.join(options.work, "validation.sarif");
+  const run = spawnSync(options.validator, ["validate", ...files,
+    "--output", "validation.sarif", "--log", "ForceOverwrite"],
+  { cwd: options.work, encoding: "utf8" });
+  if (expect(run.status === 0 && fs.existsSync(verdict),
+    `the validator ended with ${run.status}: ${run.stdout}${run.stderr}`)) {
+    const results = JSON.parse(fs.readFileSync(verdict, "utf8"))
+      .runs.flatMap((validation) => validation.results ?? []);
+    for (const result of results.filter((r) => r.level === "error")) {
+      const location = result.locations?.[0]?.physicalLocation;
+      failures.push(`validator: ${result.ruleId} in ` +
+        `${location?.artifactLocation?.uri} at ` +
+        `${JSON.stringify(location?.region)}: ` +
+        JSON.stringify(result.message));
+    }
+    expect(files.length === logs.length && logs.length === 6,
+      `validated ${files.length} logs`);
+    validated = true;
+  }
+} else if (process.env.CI) {
+  failures.push("the SARIF Multitool is missing (scripts/install-deps.sh " +
+    "installs it)");
+}
+
+if (failures.length > 0) {
+  for (const failure of failures) console.error(`FAIL ${failure}`);
+  process.exit(1);
+}
+console.log(validated ? `check_sarif_test: ${logs.length} logs valid` :
+  "check_sarif_test: skipped validation (no SARIF Multitool)");
