@@ -75,9 +75,8 @@ OwnedGlobalBlock CssImporter::run() {
 
 void CssImporter::buildRecord(const Selector& selector) {
   selectorText = selector.text();
-  // Most names are ASCII without a NUL; while no other kind of name has a
-  // record, their bytes are their UTF-16 units and go straight into the
-  // record.
+  // Most names are ASCII without a NUL: their bytes are their UTF-16 units
+  // and go straight into the record.
   const bool plain = isPlainAscii(selectorText);
   bool cut = false;
   if (!plain) {
@@ -94,13 +93,12 @@ void CssImporter::buildRecord(const Selector& selector) {
     return;
   }
 
-  const bool widened = !plain || !otherNames.isEmpty();
-  if (widened) {
+  if (!plain) {
     ansiToWide(selectorText, selectorTextW);
     selectorTextW.push_back(u'\0');
   }
   const uint64_t nameUnits =
-      widened ? selectorTextW.size() : selectorText.size() + 1;
+      plain ? selectorText.size() + 1 : selectorTextW.size();
   // A name whose UTF-16 form with its NUL cannot be counted in nameSize
   // would corrupt the record; such a selector makes no record.
   if (2 * nameUnits > kMaxNameBytes) {
@@ -123,10 +121,10 @@ void CssImporter::buildRecord(const Selector& selector) {
     }
     return;
   }
-  if (widened) {
-    writer.startRecord(selectorTextW);
-  } else {
+  if (plain) {
     writer.startAsciiRecord(selectorText);
+  } else {
+    writer.startRecord(selectorTextW);
   }
   if (entry >= builtEntries.size()) {
     builtEntries.resize(std::max<size_t>(stylesheet->nameCount(), entry + 1));
@@ -190,12 +188,16 @@ std::u16string_view CssImporter::wideName() const {
 
 bool CssImporter::isDuplicateName(uint32_t nameEntry, bool plain) const {
   if (nameEntry < builtEntries.size() && builtEntries[nameEntry]) return true;
+  if (plain) {
+    return !otherNames.isEmpty() &&
+           otherNames.containsAscii(NameSet::hashOfAscii(selectorText),
+                                    selectorText);
+  }
   const std::u16string_view units = wideName();
   if (!otherNames.isEmpty() &&
       otherNames.contains(NameSet::hashOf(units), units, selectorText)) {
     return true;
   }
-  if (plain) return false;
   // A text with a NUL or a high byte whose UTF-16 form is ASCII names what
   // the plain text of those units names.
   if (!std::all_of(units.begin(), units.end(),

@@ -3,8 +3,8 @@
 
 #include <algorithm>
 #include <cassert>
-#include <functional>
 #include <limits>
+#include <type_traits>
 
 #include "platform/platform.h"
 
@@ -39,24 +39,80 @@ void ansiToWide(std::string_view text, std::u16string& wide) {
   wide.resize(static_cast<size_t>(std::max(units, 0)));
 }
 
-uint64_t NameSet::hashOf(std::u16string_view wideName) {
-  return std::hash<std::u16string_view>{}(wideName);
+namespace {
+
+constexpr uint64_t kHashMultiplier = 0x9E3779B97F4A7C15;
+
+uint64_t mixWord(uint64_t hash, uint64_t word) {
+  hash = (hash ^ word) * kHashMultiplier;
+  return hash ^ (hash >> 29);
 }
 
-bool NameSet::contains(uint64_t hash, std::u16string_view wideName,
-                       std::string_view ansiName) const {
+// A hash of UTF-16 units, four to a word, so that a name's units can be
+// hashed from the ASCII bytes they come from as well as from the units.
+template <typename Unit>
+uint64_t hashUnits(std::basic_string_view<Unit> units) {
+  const auto unitAt = [&](size_t i) {
+    return uint64_t{static_cast<std::make_unsigned_t<Unit>>(units[i])};
+  };
+  const size_t count = units.size();
+  uint64_t hash = mixWord(0, count);
+  size_t i = 0;
+  for (; count - i >= 4; i += 4) {
+    hash = mixWord(hash, unitAt(i) | unitAt(i + 1) << 16 | unitAt(i + 2) << 32 |
+                             unitAt(i + 3) << 48);
+  }
+  if (i < count) {
+    uint64_t word = 0;
+    for (size_t shift = 0; i < count; ++i, shift += 16) {
+      word |= unitAt(i) << shift;
+    }
+    hash = mixWord(hash, word);
+  }
+  return hash ^ (hash >> 32);
+}
+
+}  // namespace
+
+uint64_t NameSet::hashOf(std::u16string_view wideName) {
+  return hashUnits(wideName);
+}
+
+uint64_t NameSet::hashOfAscii(std::string_view asciiName) {
+  return hashUnits(asciiName);
+}
+
+template <typename Matches>
+bool NameSet::anyEntryOf(uint64_t hash, Matches matches) const {
   if (slots.empty()) return false;
   const size_t mask = slots.size() - 1;
   for (size_t slot = hash & mask;; slot = (slot + 1) & mask) {
     const uint32_t index = slots[slot];
     if (index == 0) return false;
     const Entry& entry = entries[index - 1];
-    if (entry.hash != hash) continue;
+    if (entry.hash == hash && matches(entry)) return true;
+  }
+}
+
+bool NameSet::contains(uint64_t hash, std::u16string_view wideName,
+                       std::string_view ansiName) const {
+  return anyEntryOf(hash, [&](const Entry& entry) {
     if (entry.ansiName == ansiName) return true;
     // Different 8-bit texts can still convert to the same units.
     ansiToWide(entry.ansiName, candidate);
-    if (candidate == wideName) return true;
-  }
+    return candidate == wideName;
+  });
+}
+
+bool NameSet::containsAscii(uint64_t hash, std::string_view asciiName) const {
+  return anyEntryOf(hash, [&](const Entry& entry) {
+    if (entry.ansiName == asciiName) return true;
+    ansiToWide(entry.ansiName, candidate);
+    return std::equal(candidate.begin(), candidate.end(), asciiName.begin(),
+                      asciiName.end(), [](char16_t unit, char c) {
+                        return unit == static_cast<unsigned char>(c);
+                      });
+  });
 }
 
 void NameSet::add(uint64_t hash, std::string_view ansiName) {

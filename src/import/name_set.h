@@ -16,10 +16,16 @@ void ansiToWide(std::string_view text, std::u16string& wide);
 class NameSet {
  public:
   static uint64_t hashOf(std::u16string_view wideName);
+  // hashOf the units of a text of bytes from 0x01 to 0x7F, each of which
+  // is its own unit, without converting it.
+  static uint64_t hashOfAscii(std::string_view asciiName);
 
   // wideName is ansiToWide of ansiName and hash its hashOf.
   bool contains(uint64_t hash, std::u16string_view wideName,
                 std::string_view ansiName) const;
+  // The same for a name of bytes from 0x01 to 0x7F; hash is its
+  // hashOfAscii.
+  bool containsAscii(uint64_t hash, std::string_view asciiName) const;
   bool isEmpty() const { return entries.empty(); }
   // Adds a name that contains() did not find.
   void add(uint64_t hash, std::string_view ansiName);
@@ -30,6 +36,9 @@ class NameSet {
     std::string_view ansiName;
   };
   void grow();
+  // Calls matches(entry) for each entry of hash until one answers true.
+  template <typename Matches>
+  bool anyEntryOf(uint64_t hash, Matches matches) const;
 
   std::vector<Entry> entries;
   // Open addressing over entries: 0 is empty, else the entry's index + 1.

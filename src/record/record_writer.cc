@@ -5,6 +5,10 @@
 #include <cstring>
 #include <utility>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "base/result_code.h"
 #include "platform/platform.h"
 #include "record/record_format.h"
@@ -51,12 +55,24 @@ StyleRecord& RecordWriter::startAsciiRecord(std::string_view asciiName) {
   const auto units = static_cast<uint32_t>(asciiName.size() + 1);
   uint8_t* name = beginRecord(2 * units);
   // Units are little-endian: the byte, then a zero.
-  for (const char c : asciiName) {
-    *name++ = static_cast<uint8_t>(c);
-    *name++ = 0;
+  size_t done = 0;
+#if defined(__SSE2__)
+  const __m128i zero = _mm_setzero_si128();
+  for (; asciiName.size() - done >= 16; done += 16) {
+    const __m128i bytes = _mm_loadu_si128(
+        reinterpret_cast<const __m128i*>(asciiName.data() + done));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(name + 2 * done),
+                     _mm_unpacklo_epi8(bytes, zero));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(name + 2 * done + 16),
+                     _mm_unpackhi_epi8(bytes, zero));
   }
-  name[0] = 0;
-  name[1] = 0;
+#endif
+  for (; done < asciiName.size(); ++done) {
+    name[2 * done] = static_cast<uint8_t>(asciiName[done]);
+    name[2 * done + 1] = 0;
+  }
+  name[2 * done] = 0;
+  name[2 * done + 1] = 0;
   return record;
 }
 

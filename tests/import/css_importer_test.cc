@@ -106,6 +106,37 @@ TEST_F(CssImporterTest, NamesAreConvertedWithTheActiveCodePage) {
                     outcome.block);
 }
 
+TEST_F(CssImporterTest, AsciiNamesOfEveryLengthAroundAStepAreWidened) {
+  // Names end at every offset of the sixteen bytes widened per step, and
+  // the same names follow one with a high byte, which makes them take the
+  // converting path too.
+  std::vector<std::string> names;
+  for (size_t size = 1; size <= 40; ++size) {
+    std::string name(size, 'a');
+    for (size_t i = 0; i < size; ++i) name[i] = static_cast<char>('!' + i);
+    names.push_back(name);
+  }
+  ASSERT_TRUE(platform::hooks::setActiveCodePage(1252));
+  for (const bool afterHighByte : {false, true}) {
+    SCOPED_TRACE(afterHighByte ? "after a high byte" : "plain");
+    std::vector<std::string_view> selectors;
+    std::vector<Bytes> records;
+    if (afterHighByte) {
+      selectors.push_back("caf\xE9");
+      records.push_back(recordBytes(coloured(kRed), u"caf\u00E9"));
+    }
+    for (const std::string& name : names) {
+      selectors.push_back(name);
+      records.push_back(recordBytes(coloured(kRed),
+                                    std::u16string(name.begin(), name.end())));
+    }
+    const ImportOutcome outcome =
+        importSheet(sheetOf({{selectors, {{"color", "red"}}}}));
+    ASSERT_RESULT(ResultOk, outcome.code);
+    EXPECT_SAME_BYTES(blockBytes(records), outcome.block);
+  }
+}
+
 TEST_F(CssImporterTest, NamesThatConvertToTheSameUnitsAreDuplicates) {
   // In UTF-8 both invalid bytes become U+FFFD, so the second selector names
   // the record the first one made.
