@@ -71,12 +71,12 @@ void importBenchmark(benchmark::State& state, const Input& input) {
                                benchmark::Counter::kInvert);
   state.counters["blockBytes"] = static_cast<double>(figures.blockBytes);
   state.counters["peakHeapBytes"] = static_cast<double>(peakHeapBytes);
-  // The memory target: the heap peak against 3 times the text plus the
+  // The memory target: the heap peak against twice the text plus the
   // result block, which is a global block and so not in the heap figures;
   // at most 1 meets it.
   state.counters["peakHeap_vs_budget"] =
       static_cast<double>(peakHeapBytes) /
-      (3 * textBytes + static_cast<double>(figures.blockBytes));
+      (2 * textBytes + static_cast<double>(figures.blockBytes));
 }
 
 }  // namespace
