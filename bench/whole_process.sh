@@ -11,7 +11,8 @@
 #   NATIVE_BUILD: a native tree built with FILTER_BUILD_BENCHMARKS=ON
 #   MINGW_BUILD:  a mingw-w64 tree (its tools/cssfilter.exe)
 # WHOLE_PROCESS_RUNS sets hyperfine's runs per command (default 5);
-# WHOLE_PROCESS_INPUTS the inputs, by name (default: all three).
+# WHOLE_PROCESS_INPUTS the inputs, by name (default: all four, the first a
+# sheet of one rule, whose import should cost a start and no more).
 set -euo pipefail
 
 native=$(cd "${1:?usage: whole_process.sh NATIVE_BUILD [MINGW_BUILD]}" && pwd)
@@ -26,15 +27,16 @@ fi
 work="$native/bench/whole-process"
 mkdir -p "$work"
 "$native/bench/bench_files" write "$work" >/dev/null
+# One rule: its import costs a process start and next to nothing else.
+printf 'p { color: red }\n' >"$work/one-rule.css"
 harness="$native/tools/cssfilter"
 peer="$native/bench/cssparser_peer/release/cssparser_peer"
 [[ -x $peer ]] || peer=""
 if [[ -n $mingw ]]; then
-  export WINEDEBUG=-all
-  export WINEPREFIX="${WINEPREFIX:-$mingw/wine-prefix}"
-  wine=$(command -v wine64 || command -v wine)
-  # A running server keeps every Wine start short.
-  wineserver -p >/dev/null 2>&1 || true
+  # shellcheck source=bench/wine_session.sh
+  source "$(dirname "${BASH_SOURCE[0]}")/wine_session.sh"
+  start_wine_session "$mingw"
+  wine="${wine_command[*]}"
 fi
 
 # The mean seconds of the command named name in the CSV export csv.
@@ -51,7 +53,7 @@ report() {
   awk -v label="$1" -v value="$2" 'BEGIN { printf "  %-44s %s\n", label, value }'
 }
 
-inputs=${WHOLE_PROCESS_INPUTS:-all-concatenated generated-10000-selectors generated-200000-selectors}
+inputs=${WHOLE_PROCESS_INPUTS:-one-rule all-concatenated generated-10000-selectors generated-200000-selectors}
 for input in $inputs; do
   file="$work/$input.css"
   bytes=$(stat -c %s "$file")
