@@ -24,7 +24,7 @@ declare -A tree_options=(
   [debug]="-DCMAKE_BUILD_TYPE=Debug"
   [asan]="-DCMAKE_BUILD_TYPE=Debug -DFILTER_SANITIZE=address,undefined"
   [tsan]="-DCMAKE_BUILD_TYPE=Debug -DFILTER_SANITIZE=thread"
-  [mingw]="-DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FILE=$root/cmake/mingw-w64-x86_64.cmake"
+  [mingw]="-DCMAKE_BUILD_TYPE=Release -DFILTER_BUILD_BENCHMARKS=ON -DCMAKE_TOOLCHAIN_FILE=$root/cmake/mingw-w64-x86_64.cmake"
 )
 # The Windows suite compares its harness's output with the native Debug
 # tree's, which the build step has built before any suite runs.

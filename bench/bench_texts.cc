@@ -1,0 +1,180 @@
+// Inputs shared by every benchmark program.
+#include "bench_texts.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <system_error>
+
+#include "host/host_library.h"
+
+PlainCounts plainPass(std::string_view text) {
+  PlainCounts counts;
+  for (char c : text) {
+    if (c == '{') {
+      ++counts.openBraces;
+    } else if (c == '}') {
+      ++counts.closeBraces;
+    } else if (c == ';') {
+      ++counts.semicolons;
+    }
+  }
+  return counts;
+}
+
+std::string readFile(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in),
+                     std::istreambuf_iterator<char>());
+}
+
+std::filesystem::path stylesheetDir() {
+  if (const char* fromEnvironment = std::getenv("FILTER_STYLESHEET_DIR")) {
+    return fromEnvironment;
+  }
+  return FILTER_STYLESHEET_DIR;
+}
+
+std::vector<Input> loadFetchedSheets() {
+  std::error_code error;
+  std::vector<std::filesystem::path> files;
+  for (const auto& entry :
+       std::filesystem::directory_iterator(stylesheetDir(), error)) {
+    if (entry.path().extension() == ".css") files.push_back(entry.path());
+  }
+  std::sort(files.begin(), files.end());
+  std::vector<Input> inputs;
+  for (const auto& file : files) {
+    inputs.push_back({file.filename().string(), readFile(file)});
+  }
+  return inputs;
+}
+
+std::string concatenatedText(const std::vector<Input>& sheets) {
+  std::string text;
+  for (const Input& sheet : sheets) {
+    text += sheet.text;
+    text += '\n';
+  }
+  return text;
+}
+
+std::string generatedSelectorSheet(size_t selectorCount) {
+  std::string text;
+  text.reserve(selectorCount * 200);
+  for (size_t index = 0; index < selectorCount; ++index) {
+    const std::string n = std::to_string(index);
+    switch (index % 4) {
+      case 0:
+        text += ".block-" + n +
+                " { display: block; margin: 0 auto 1em; color: #1a2b3c; "
+                "font-size: 12pt; line-height: 1.5em; }\n";
+        break;
+      case 1:
+        text += "h" + n + ", .title-" + n +
+                " { font-family: Georgia, serif; font-weight: bold; "
+                "text-decoration: underline; width: 50%; }\n";
+        break;
+      case 2:
+        text += "span.note-" + n +
+                " { display: inline; background-color: rgba(1, 2, 3, 0.5); "
+                "z-index: 10; opacity: .8; }\n";
+        break;
+      default:
+        text += "td#cell-" + n +
+                " { border-left: thin solid red; padding: 2px 4px; "
+                "vertical-align: middle; text-align: center; }\n";
+        break;
+    }
+  }
+  return text;
+}
+
+std::vector<Input> importInputs() {
+  std::vector<Input> inputs = loadFetchedSheets();
+  if (!inputs.empty()) {
+    inputs.push_back({"all-concatenated", concatenatedText(inputs)});
+  }
+  for (size_t selectors : {10000, 200000}) {
+    inputs.push_back({"generated-" + std::to_string(selectors) + "-selectors",
+                      generatedSelectorSheet(selectors)});
+  }
+  return inputs;
+}
+
+PeerReadFunction cssparserPeer() {
+  // Loaded for the whole run.
+  static HostLibrary library;
+  static const PeerReadFunction peer = [] {
+    const std::string path = FILTER_CSSPARSER_PEER;
+    if (path.empty() || !std::filesystem::exists(path) || !library.load(path)) {
+      return PeerReadFunction{nullptr};
+    }
+    return reinterpret_cast<PeerReadFunction>(
+        library.find("cssparser_peer_read"));
+  }();
+  return peer;
+}
+
+const FilterExports& filterExports() {
+  static HostLibrary library;
+  static const FilterExports exports = [] {
+    FilterExports found{};
+    if (library.load(FILTER_LIBRARY_LOAD_NAME)) {
+      found.importText = reinterpret_cast<decltype(found.importText)>(
+          library.find("QP_Import"));
+      found.exportBlock = reinterpret_cast<decltype(found.exportBlock)>(
+          library.find("QP_Export"));
+      found.getFilterInfo = reinterpret_cast<decltype(found.getFilterInfo)>(
+          library.find("GetFilterInfo"));
+      if (!findHostBlockCalls(library, &found.blocks)) {
+        found.blocks = HostBlockCalls{};
+      }
+    }
+    return found;
+  }();
+  if (exports.importText == nullptr || exports.exportBlock == nullptr ||
+      exports.getFilterInfo == nullptr || exports.blocks.alloc == nullptr) {
+    std::fprintf(stderr, "cannot load the exports of %s\n",
+                 FILTER_LIBRARY_LOAD_NAME);
+    std::abort();
+  }
+  return exports;
+}
+
+uint32_t resultRecordCount(const std::string& resultBytes) {
+  ImportResultHeader header{};
+  if (resultBytes.size() < sizeof header) return 0;
+  std::memcpy(&header, resultBytes.data(), sizeof header);
+  return header.recordCount;
+}
+
+std::vector<HostBlockStyle> resultStyles(const std::string& resultBytes,
+                                         size_t maxStyles) {
+  std::vector<HostBlockStyle> styles;
+  size_t at = sizeof(ImportResultHeader);
+  const uint32_t count = resultRecordCount(resultBytes);
+  for (uint32_t index = 0; index < count && styles.size() < maxStyles;
+       ++index) {
+    HostBlockStyle style;
+    if (resultBytes.size() - at < sizeof style.record) break;
+    std::memcpy(&style.record, resultBytes.data() + at, sizeof style.record);
+    const size_t entrySize = style.record.entrySize;
+    const size_t nameBytes = style.record.nameSize;
+    if (entrySize < sizeof style.record + nameBytes ||
+        resultBytes.size() - at < entrySize || nameBytes < 2) {
+      break;
+    }
+    const char* name = resultBytes.data() + at + sizeof style.record;
+    style.name.resize(nameBytes / 2 - 1);
+    std::memcpy(style.name.data(), name, nameBytes - 2);
+    style.trailingBytes.assign(name + nameBytes,
+                               resultBytes.data() + at + entrySize);
+    styles.push_back(std::move(style));
+    at += entrySize;
+  }
+  return styles;
+}
