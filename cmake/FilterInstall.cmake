@@ -8,7 +8,8 @@ set(filter_config_dir "lib/cmake/cssfilter")
 set(filter_doc_dir "share/doc/cssfilter")
 
 set_target_properties(filter PROPERTIES EXPORT_NAME cssfilter)
-# Windows: the DLL beside cssfilter.exe in bin/, its import library in lib/.
+# Windows: the DLL beside cssfilter.exe in bin/, its import libraries in lib/
+# (libcssfilter.dll.a for mingw-w64, cssfilter.lib for Microsoft's linker).
 # Linux: libcssfilter.so.MAJOR and its links in lib/.
 install(TARGETS filter EXPORT cssfilterTargets
   RUNTIME DESTINATION bin
@@ -18,6 +19,7 @@ install(TARGETS cssfilter RUNTIME DESTINATION bin)
 install(FILES include/css_filter.h DESTINATION include)
 if(WIN32)
   install(FILES src/filter/exports.def RENAME cssfilter.def DESTINATION lib)
+  install(FILES "${FILTER_MSVC_IMPORT_LIBRARY}" DESTINATION lib)
 endif()
 
 install(EXPORT cssfilterTargets
@@ -38,7 +40,7 @@ configure_file(cmake/cssfilter.pc.in "${PROJECT_BINARY_DIR}/cssfilter.pc"
   @ONLY)
 install(FILES "${PROJECT_BINARY_DIR}/cssfilter.pc" DESTINATION lib/pkgconfig)
 
-install(FILES README.md docs/reference.md examples/sample.css
+install(FILES LICENSE README.md docs/reference.md examples/sample.css
   DESTINATION "${filter_doc_dir}")
 
 # Packages: cssfilter-VERSION-windows-x86_64.zip from the cross build;

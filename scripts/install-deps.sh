@@ -16,8 +16,13 @@ packages=(
   nlohmann-json3-dev libcli11-dev
   hyperfine librust-cssparser-dev robin-map-dev
   chromium nodejs fonts-dejavu-core
-  # packaging and the consumer tests: pkg-config, dpkg-shlibdeps, file
+  # packaging and the consumer tests: pkg-config, dpkg-shlibdeps, file;
+  # the MSVC import library and the host linked the Microsoft way
+  # (llvm-dlltool, clang-cl, lld-link); the Debian packages, their checker
+  # and their manual page; gdb for the debug files
   pkgconf dpkg-dev file
+  llvm-14 clang-tools-14 lld
+  debhelper lintian help2man gdb
 )
 # The benchmarks' cssparser peer needs cargo; a toolchain already on the
 # PATH serves.

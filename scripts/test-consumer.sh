@@ -48,6 +48,39 @@ check_archive tgz "$out/unpacked/tgz"/cssfilter-* "$out/prefix-linux"
 check_archive zip "$out/unpacked/zip"/cssfilter-* "$out/prefix-windows"
 check_archive deb "$out/deb-root/usr" "$out/prefix-linux"
 
+# check_holds NAME FOLDER FILE...: the unpacked package has each file.
+check_holds() {
+  local name=$1 folder=$2 file missing=()
+  shift 2
+  for file in "$@"; do
+    [[ -f "$folder/$file" ]] || missing+=("$file")
+  done
+  if [[ ${#missing[@]} -eq 0 ]]; then
+    echo "test-consumer: $name holds $*"
+  else
+    echo "test-consumer: $name lacks ${missing[*]}"
+    failures+=("$name lacks ${missing[*]}")
+  fi
+}
+
+zip_root=$(echo "$out/unpacked/zip"/cssfilter-*)
+check_holds zip "$zip_root" lib/cssfilter.lib share/doc/cssfilter/LICENSE
+check_holds tgz "$(echo "$out/unpacked/tgz"/cssfilter-*)" \
+  share/doc/cssfilter/LICENSE
+
+# The MSVC import library names cssfilter.dll and the three exports.
+if members=$(llvm-nm "$zip_root/lib/cssfilter.lib" 2>&1) &&
+  [[ $(grep -c '^cssfilter.dll:$' <<<"$members") -gt 0 ]] &&
+  grep -q ' T __imp_QP_Import$' <<<"$members" &&
+  grep -q ' T __imp_QP_Export$' <<<"$members" &&
+  grep -q ' T __imp_GetFilterInfo$' <<<"$members"; then
+  echo "test-consumer: cssfilter.lib imports the three exports of cssfilter.dll"
+else
+  echo "test-consumer: cssfilter.lib: FAILED"
+  echo "$members"
+  failures+=("cssfilter.lib")
+fi
+
 # consumer NAME PREFIX [cmake options...]: configures, builds and runs the
 # consumer against PREFIX alone.
 consumer() {
@@ -101,6 +134,26 @@ installed_harness() {
 installed_harness linux "$out/prefix-linux" cssfilter
 installed_harness deb "$out/deb-root/usr" cssfilter
 
+# check_msvc_imports PROGRAM: the host built the Microsoft way takes the
+# three exports from cssfilter.dll by name, with their ordinals as hints,
+# and nothing from a DLL beyond the system's own and the filter.
+check_msvc_imports() {
+  local imports
+  imports=$(llvm-readobj --coff-imports "$1" 2>&1) || imports=""
+  local dlls
+  dlls=$(sed -n 's/^ *Name: //p' <<<"$imports" | sort | tr '\n' ' ')
+  if [[ $dlls == "cssfilter.dll kernel32.dll ucrtbase.dll " &&
+    $imports == *"Symbol: QP_Import (5)"* &&
+    $imports == *"Symbol: QP_Export (6)"* &&
+    $imports == *"Symbol: GetFilterInfo (7)"* ]]; then
+    echo "test-consumer: msvc imports: ok ($dlls)"
+  else
+    echo "test-consumer: msvc imports: FAILED"
+    echo "$imports"
+    failures+=("msvc imports")
+  fi
+}
+
 # Under Wine, in a prefix of its own. The cross toolchain takes packages
 # from the mingw sysroot only, so the package folder is named directly.
 wine_loader=$(sed -n 's/^FILTER_WINE_LOADER:FILEPATH=//p' \
@@ -117,6 +170,12 @@ else
     -Dcssfilter_DIR="$out/prefix-windows/lib/cmake/cssfilter"
   installed_harness windows "$out/prefix-windows" cssfilter.exe \
     "$wine_loader"
+  # The same host built the Microsoft way: clang-cl and lld-link, linked
+  # against cssfilter.lib through the same CMake package.
+  consumer msvc "$out/prefix-windows" -DCMAKE_BUILD_TYPE=Release \
+    -DCMAKE_TOOLCHAIN_FILE="$root/tests/consumer/msvc/clang-cl-x86_64.cmake" \
+    -Dcssfilter_DIR="$out/prefix-windows/lib/cmake/cssfilter"
+  check_msvc_imports "$out/consumer-msvc/consumer.exe"
 fi
 
 if [[ ${#failures[@]} -gt 0 ]]; then

@@ -53,7 +53,9 @@ static char* readText(const char* path) {
   if (file == NULL) return NULL;
   char* text = NULL;
   size_t size = 0;
-  char chunk[4096];
+  /* Well under a page, so that the frame needs no stack probe: the host
+     built the Microsoft way has no runtime library to provide one. */
+  char chunk[1024];
   size_t got;
   while ((got = fread(chunk, 1, sizeof chunk, file)) > 0) {
     char* grown = realloc(text, size + got + 1);
