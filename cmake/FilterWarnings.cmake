@@ -1,4 +1,4 @@
-# Warning and sanitizer settings, applied per target.
+# Warning, sanitizer and debug information settings, applied per target.
 if(FILTER_SANITIZE AND WIN32)
   message(FATAL_ERROR "FILTER_SANITIZE is for native builds only")
 endif()
@@ -16,6 +16,13 @@ function(filter_set_warnings target)
   endif()
   if(FILTER_WERROR)
     target_compile_options(${target} PRIVATE -Werror)
+  endif()
+  # Debug information changes no code; FilterDebugInfo moves it out of
+  # the shipped binaries.
+  # The debug files name the sources relative to the source tree.
+  if(FILTER_SPLIT_DEBUG_INFO)
+    target_compile_options(${target} PRIVATE -g
+      "-ffile-prefix-map=${PROJECT_SOURCE_DIR}/=")
   endif()
   if(FILTER_SANITIZE)
     target_compile_options(${target} PUBLIC -fsanitize=${FILTER_SANITIZE}

@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
 # Builds the packages (scripts/package.sh), then builds and runs the host
 # program of tests/consumer/ against what an integrator gets: the native
-# install found with find_package and with pkg-config, the Debian package
+# install found with find_package and with pkg-config, the Debian packages
 # unpacked into a scratch root (both ways again), and the Windows install,
-# cross-built against the import library and run under Wine. Also checks
-# that the archives hold what the install lays out. Everything goes under
-# build-consumer/ (override with FILTER_CONSUMER_ROOT).
+# cross-built against the import library and, built the Microsoft way,
+# against cssfilter.lib, both run under Wine. Also checks that the archives
+# hold what the install lays out, the licence, the stripped binaries and
+# their debug files, and runs lintian on the Debian packages. Everything
+# goes under build-consumer/ (override with FILTER_CONSUMER_ROOT).
 set -euo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -20,7 +22,11 @@ rm -rf "$out/prefix-linux" "$out/prefix-windows" "$out/deb-root" \
   "$out/unpacked"
 cmake --install "$packages/linux" --prefix "$out/prefix-linux" >/dev/null
 cmake --install "$packages/windows" --prefix "$out/prefix-windows" >/dev/null
-dpkg -x "$packages"/cssfilter_*.deb "$out/deb-root"
+for deb in "$packages"/*.deb; do
+  dpkg -x "$deb" "$out/deb-root"
+done
+multiarch=$(dpkg-architecture -qDEB_HOST_MULTIARCH)
+deb_lib="$out/deb-root/usr/lib/$multiarch"
 
 failures=()
 
@@ -46,7 +52,6 @@ cmake -E chdir "$out/unpacked/zip" cmake -E tar xf \
   "$(ls "$packages"/cssfilter-*-windows-*.zip)"
 check_archive tgz "$out/unpacked/tgz"/cssfilter-* "$out/prefix-linux"
 check_archive zip "$out/unpacked/zip"/cssfilter-* "$out/prefix-windows"
-check_archive deb "$out/deb-root/usr" "$out/prefix-linux"
 
 # check_holds NAME FOLDER FILE...: the unpacked package has each file.
 check_holds() {
@@ -67,6 +72,103 @@ zip_root=$(echo "$out/unpacked/zip"/cssfilter-*)
 check_holds zip "$zip_root" lib/cssfilter.lib share/doc/cssfilter/LICENSE
 check_holds tgz "$(echo "$out/unpacked/tgz"/cssfilter-*)" \
   share/doc/cssfilter/LICENSE
+
+# export_address BINARY: the address of QP_Import, from the export table
+# of a DLL or the dynamic symbols of a shared library, as gdb loads the
+# file alone.
+export_address() {
+  if [[ $1 == *.dll ]]; then
+    local base rva
+    base=$(llvm-readobj --file-headers "$1" | sed -n 's/^ *ImageBase: //p')
+    rva=$(llvm-readobj --coff-exports "$1" |
+      sed -n '/Name: QP_Import$/{n;s/^ *RVA: //p}')
+    printf '0x%x\n' $((base + rva))
+  else
+    llvm-nm -D --defined-only "$1" | sed -n 's/^\([0-9a-f]*\) T QP_Import$/0x\1/p'
+  fi
+}
+
+# source_line BINARY ADDRESS [gdb options...]: what gdb says of the
+# function and source line at ADDRESS.
+source_line() {
+  local binary=$1 address=$2
+  shift 2
+  gdb -nx -batch "$@" -ex "info line *$address" "$binary" 2>&1
+}
+
+# check_debug_file NAME FOLDER BINARY [gdb options...]: the binary is
+# stripped and has a build id, and its debug file, found as gdb finds it,
+# names the source line of an address inside QP_Import, which the binary
+# alone cannot.
+check_debug_file() {
+  local name=$1 folder=$2 binary=$3
+  shift 3
+  local file="$folder/$binary" problems=()
+  local address
+  address=$(export_address "$file")
+  if llvm-objdump -h "$file" | grep -q '\.debug_'; then
+    problems+=("not stripped")
+  fi
+  if ! llvm-readobj --notes --coff-debug-directory "$file" 2>/dev/null |
+    grep -q -E 'Build ID|CodeView'; then
+    problems+=("no build id")
+  fi
+  local found alone
+  found=$(source_line "$file" "$((address + 16))" "$@")
+  rm -rf "$out/debug-alone" && mkdir -p "$out/debug-alone"
+  cp "$file" "$out/debug-alone/"
+  alone=$(source_line "$out/debug-alone/$binary" "$((address + 16))" \
+    -iex "set debug-file-directory $out/debug-alone")
+  if [[ $found != *"entry_points.cc"*"<QP_Import"* ]]; then
+    problems+=("no source line from the debug file: $found")
+  fi
+  if [[ $alone == *"entry_points.cc"* ]]; then
+    problems+=("the binary alone names the line: $alone")
+  fi
+  if [[ ${#problems[@]} -eq 0 ]]; then
+    echo "test-consumer: $name debug file: ok (${found%% starts at*})"
+  else
+    echo "test-consumer: $name debug file: FAILED: ${problems[*]}"
+    failures+=("$name debug file")
+  fi
+}
+
+check_holds zip "$zip_root" bin/cssfilter.dll.debug bin/cssfilter.exe.debug
+check_holds tgz "$(echo "$out/unpacked/tgz"/cssfilter-*)" \
+  lib/libcssfilter.so.1.0.0.debug bin/cssfilter.debug
+check_debug_file zip "$zip_root/bin" cssfilter.dll
+# The harnesses: stripped, linked to their debug files.
+for harness in "$zip_root/bin/cssfilter.exe" \
+  "$(echo "$out/unpacked/tgz"/cssfilter-*)/bin/cssfilter"; do
+  sections=$(llvm-objdump -h "$harness")
+  if [[ $sections == *".debug_"* || $sections != *".gnu_debuglink"* ]]; then
+    echo "test-consumer: $harness is not stripped with a debug link"
+    failures+=("stripped $(basename "$harness")")
+  fi
+done
+check_debug_file tgz "$(echo "$out/unpacked/tgz"/cssfilter-*)/lib" \
+  libcssfilter.so.1.0.0
+
+# The Debian packages: the files by policy, the library's debug file found
+# by its build id in the -dbgsym package, and lintian's verdict.
+check_holds deb "$out/deb-root/usr" \
+  "lib/$multiarch/libcssfilter.so.1.0.0" "lib/$multiarch/libcssfilter.so.1" \
+  "lib/$multiarch/libcssfilter.so" include/css_filter.h \
+  "lib/$multiarch/cmake/cssfilter/cssfilterConfig.cmake" \
+  "lib/$multiarch/pkgconfig/cssfilter.pc" bin/cssfilter \
+  share/man/man1/cssfilter.1.gz share/doc/libcssfilter1/copyright \
+  share/doc/libcssfilter1/changelog.gz share/doc/cssfilter/sample.css
+check_debug_file deb "$deb_lib" libcssfilter.so.1.0.0 \
+  -iex "set debug-file-directory $out/deb-root/usr/lib/debug"
+if lintian --pedantic --fail-on error,warning "$packages"/*.deb \
+  >"$out/lintian.log" 2>&1; then
+  echo "test-consumer: lintian: no error or warning" \
+    "($(grep -c -E '^[IPX]:' "$out/lintian.log") notes)"
+else
+  echo "test-consumer: lintian: FAILED"
+  cat "$out/lintian.log"
+  failures+=("lintian")
+fi
 
 # The MSVC import library names cssfilter.dll and the three exports.
 if members=$(llvm-nm "$zip_root/lib/cssfilter.lib" 2>&1) &&
@@ -111,7 +213,7 @@ PKG_CONFIG_LIBDIR="$out/prefix-linux/lib/pkgconfig" \
   consumer linux-pkg-config "$out/prefix-linux" -DCONSUMER_USE_PKG_CONFIG=ON
 consumer deb-cmake "$out/deb-root/usr" \
   -DCMAKE_PREFIX_PATH="$out/deb-root/usr"
-PKG_CONFIG_LIBDIR="$out/deb-root/usr/lib/pkgconfig" \
+PKG_CONFIG_LIBDIR="$deb_lib/pkgconfig" \
   consumer deb-pkg-config "$out/deb-root/usr" -DCONSUMER_USE_PKG_CONFIG=ON
 
 # installed_harness NAME PREFIX PROGRAM [emulator]: the installed harness
