@@ -236,6 +236,17 @@ installed_harness() {
 installed_harness linux "$out/prefix-linux" cssfilter
 installed_harness deb "$out/deb-root/usr" cssfilter
 
+# check_import_library NAME FILE: the CMake package handed the consumer
+# NAME the import library lib/FILE for its toolchain.
+check_import_library() {
+  if grep -q "/lib/$2 " "$out/consumer-$1/build.ninja"; then
+    echo "test-consumer: $1 links $2"
+  else
+    echo "test-consumer: $1: the CMake package did not hand over $2"
+    failures+=("$1 import library")
+  fi
+}
+
 # check_msvc_imports PROGRAM: the host built the Microsoft way takes the
 # three exports from cssfilter.dll by name, with their ordinals as hints,
 # and nothing from a DLL beyond the system's own and the filter.
@@ -276,7 +287,10 @@ else
   # against cssfilter.lib through the same CMake package.
   consumer msvc "$out/prefix-windows" -DCMAKE_BUILD_TYPE=Release \
     -DCMAKE_TOOLCHAIN_FILE="$root/tests/consumer/msvc/clang-cl-x86_64.cmake" \
+    -DCMAKE_CROSSCOMPILING_EMULATOR="$wine_loader" \
     -Dcssfilter_DIR="$out/prefix-windows/lib/cmake/cssfilter"
+  check_import_library windows libcssfilter.dll.a
+  check_import_library msvc cssfilter.lib
   check_msvc_imports "$out/consumer-msvc/consumer.exe"
 fi
 

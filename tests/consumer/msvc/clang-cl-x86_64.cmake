@@ -31,11 +31,6 @@ set(CMAKE_C_STANDARD_LIBRARIES "" CACHE STRING "Libraries linked into every C pr
 # import libraries.
 set(CMAKE_TRY_COMPILE_TARGET_TYPE STATIC_LIBRARY)
 
-# Packages only from the folders named; programs from the build machine.
+# Programs from the build machine. The caller names the packages' folders
+# and, to run the test under Wine, CMAKE_CROSSCOMPILING_EMULATOR.
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
-
-find_program(CONSUMER_WINE_LOADER NAMES wine64 wine
-             PATHS /usr/lib/wine /usr/lib64/wine /opt/wine-stable/bin)
-if(CONSUMER_WINE_LOADER)
-  set(CMAKE_CROSSCOMPILING_EMULATOR "${CONSUMER_WINE_LOADER}")
-endif()
