@@ -267,7 +267,8 @@ check_msvc_imports() {
   fi
 }
 
-# Under Wine, in a prefix of its own. The cross toolchain takes packages
+# Under Wine, in a prefix of its own with its server and desktop up for the
+# runs (cmake/CreateWinePrefix.cmake). The cross toolchain takes packages
 # from the mingw sysroot only, so the package folder is named directly.
 wine_loader=$(sed -n 's/^FILTER_WINE_LOADER:FILEPATH=//p' \
   "$packages/windows/CMakeCache.txt")
@@ -292,6 +293,10 @@ else
   check_import_library windows libcssfilter.dll.a
   check_import_library msvc cssfilter.lib
   check_msvc_imports "$out/consumer-msvc/consumer.exe"
+  # The prefix's server and desktop end with the runs.
+  cmake -D WINE_LOADER="$wine_loader" -D WINE_PREFIX="$WINEPREFIX" \
+    -D WINE_ACTION=stop -P "$root/cmake/CreateWinePrefix.cmake" \
+    >>"$out/wine-prefix.log" 2>&1 || true
 fi
 
 if [[ ${#failures[@]} -gt 0 ]]; then
