@@ -51,6 +51,22 @@ std::string jsonText(std::string_view ansi) {
   return jsonTextFromUtf16(units);
 }
 
+// What both JSON forms tell of a finding beside its place and message: its
+// text, the rules inside a skipped at-rule, and its record (null if none).
+void addFindingDetails(Json& item, const Finding& finding) {
+  item["text"] = jsonText(finding.text);
+  if (finding.kind == FindingKind::AtRuleSkipped) {
+    item["rulesInside"] = finding.count;
+  }
+  Json record;
+  if (finding.recordIndex != 0) {
+    record = Json::object();
+    record["index"] = finding.recordIndex;
+    record["name"] = jsonText(finding.recordName);
+  }
+  item["record"] = std::move(record);
+}
+
 // "at-rule-skipped" as "AtRuleSkipped", the form SARIF gives a rule's name.
 std::string upperCamelName(std::string_view kebabName) {
   std::string name;
@@ -130,16 +146,8 @@ Json sarifResult(const CheckReport& report, const PositionMap& map,
     result["relatedLocations"] = Json::array({std::move(location)});
   }
   Json properties = Json::object();
-  properties["text"] = jsonText(finding.text);
-  if (finding.kind == FindingKind::AtRuleSkipped) {
-    properties["rulesInside"] = finding.count;
-  }
-  if (finding.recordIndex != 0) {
-    Json record = Json::object();
-    record["index"] = finding.recordIndex;
-    record["name"] = jsonText(finding.recordName);
-    properties["record"] = std::move(record);
-  }
+  addFindingDetails(properties, finding);
+  if (finding.recordIndex == 0) properties.erase("record");
   result["properties"] = std::move(properties);
   return result;
 }
@@ -313,18 +321,7 @@ std::string reportJson(const CheckReport& report, const PositionMap& map) {
     item["relatedPosition"] =
         positionJson(map.positionOf(finding.relatedOffset));
     item["message"] = jsonText(finding.message);
-    item["text"] = jsonText(finding.text);
-    if (finding.kind == FindingKind::AtRuleSkipped) {
-      item["rulesInside"] = finding.count;
-    }
-    if (finding.recordIndex != 0) {
-      Json record = Json::object();
-      record["index"] = finding.recordIndex;
-      record["name"] = jsonText(finding.recordName);
-      item["record"] = std::move(record);
-    } else {
-      item["record"] = Json();
-    }
+    addFindingDetails(item, finding);
     findings.push_back(std::move(item));
   }
   json["findings"] = std::move(findings);
