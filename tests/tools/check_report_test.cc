@@ -63,6 +63,7 @@ TEST(CheckReportTest, CountsCharactersOfMultiByteCodePages) {
 CheckReport reportOf(std::vector<Finding> findings) {
   CheckReport report;
   report.fileName = "a.css";
+  report.fileNameUtf8 = "a.css";
   report.rulesRead = 2;
   report.recordsMade = 1;
   report.findings = std::move(findings);

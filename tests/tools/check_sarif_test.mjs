@@ -192,14 +192,18 @@ for (const encoding of ["8bit", "utf8", "utf16"]) {
   logs.push([name, checked.text]);
 }
 
-// A name that must be escaped in the artifact's address, and standard input.
-fs.copyFileSync(path.join(check, "kinds_utf8.css"),
-  path.join(options.work, "kinds 100%.css"));
-const spaced = compareWithJson("kinds 100%.css");
-if (spaced !== null) {
-  const uri = spaced.log.runs[0].artifacts[0].location.uri;
-  expect(uri === "kinds%20100%25.css", `kinds 100%.css as ${uri}`);
-  logs.push(["spaced", spaced.text]);
+// Names that must be escaped in the artifact's address, one of them beyond
+// ASCII, which the system passes in its own encoding and the log holds in
+// UTF-8; then standard input.
+for (const [name, address] of [["kinds 100%.css", "kinds%20100%25.css"],
+  ["kinds caf\u00e9.css", "kinds%20caf%C3%A9.css"]]) {
+  fs.copyFileSync(path.join(check, "kinds_utf8.css"),
+    path.join(options.work, name));
+  const named = compareWithJson(name);
+  if (named === null) continue;
+  const uri = named.log.runs[0].artifacts[0].location.uri;
+  expect(uri === address, `${name} as ${uri}`);
+  logs.push([address, named.text]);
 }
 const piped = compareWithJson("standard input",
   fs.readFileSync(path.join(check, "kinds_8bit.css")));
@@ -248,7 +252,7 @@ if (options.validator) {
         `${JSON.stringify(location?.region)}: ` +
         JSON.stringify(result.message));
     }
-    expect(files.length === logs.length && logs.length === 6,
+    expect(files.length === logs.length && logs.length === 7,
       `validated ${files.length} logs`);
     validated = true;
   }

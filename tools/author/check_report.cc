@@ -108,7 +108,7 @@ Json sarifRules() {
 
 Json sarifArtifactLocation(const CheckReport& report) {
   Json location = Json::object();
-  const std::string uri = artifactUri(jsonText(report.fileName));
+  const std::string uri = artifactUri(report.fileNameUtf8);
   if (!uri.empty()) location["uri"] = uri;
   location["index"] = 0;
   return location;
@@ -299,7 +299,7 @@ std::string formatReport(const CheckReport& report, const PositionMap& map,
 
 std::string reportJson(const CheckReport& report, const PositionMap& map) {
   Json json = Json::object();
-  json["file"] = jsonText(report.fileName);
+  json["file"] = report.fileNameUtf8;
   Json summary = Json::object();
   summary["rulesRead"] = report.rulesRead;
   summary["recordsMade"] = report.recordsMade;
@@ -339,7 +339,7 @@ std::string reportSarif(const CheckReport& report, const PositionMap& map,
   tool["driver"] = std::move(driver);
 
   Json artifact = Json::object();
-  const std::string uri = artifactUri(jsonText(report.fileName));
+  const std::string uri = artifactUri(report.fileNameUtf8);
   if (uri.empty()) {
     artifact["description"] = sarifMessage("standard input");
   } else {

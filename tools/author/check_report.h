@@ -37,7 +37,10 @@ class PositionMap {
 };
 
 struct CheckReport {
-  std::string fileName;  // as given on the command line; "-" is standard input
+  // As given on the command line, printed as it is in text lines; "-" is
+  // standard input.
+  std::string fileName;
+  std::string fileNameUtf8;  // the same in UTF-8, for JSON and SARIF
   size_t fileSizeBytes = 0;
   size_t rulesRead = 0;
   size_t recordsMade = 0;
@@ -70,10 +73,10 @@ std::string reportJson(const CheckReport& report, const PositionMap& map);
 std::string reportSarif(const CheckReport& report, const PositionMap& map,
                         std::string_view toolVersion);
 
-// The SARIF artifact address of a file name as given: a relative reference
+// The SARIF artifact address of a file name in UTF-8: a relative reference
 // for a relative name, a file URI for an absolute one, backslashes read as
 // separators, and every byte beyond unreserved characters, '/' and a drive's
-// colon percent-encoded from the name's UTF-8. Empty for "-".
+// colon percent-encoded. Empty for "-".
 std::string artifactUri(std::string_view fileName);
 
 // One sentence on what a finding of the kind means, for a reader of SARIF.

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "cli/command_io_system.h"
+#include "json/json.h"
 
 namespace {
 
@@ -75,6 +76,19 @@ bool readAll(int descriptor, std::string& contents, std::string& reason) {
 }  // namespace
 
 void prepareProcess() { command_system::prepareProcess(); }
+
+std::string utf8FromArgument(const std::string& argument) {
+  if (argument.empty() || !command_system::argumentsInActiveCodePage()) {
+    return argument;
+  }
+  std::u16string units(argument.size(), u'\0');
+  const int converted = platform::multiByteToWide(
+      platform::CodePage::ActiveAnsi, false, argument.data(),
+      static_cast<int>(argument.size()), units.data(),
+      static_cast<int>(units.size()));
+  units.resize(converted > 0 ? static_cast<size_t>(converted) : 0);
+  return jsonTextFromUtf16(units);
+}
 
 bool readInput(const std::string& path, std::string& contents,
                std::string& failure) {

@@ -39,6 +39,11 @@ bool writeOutput(const std::string& path, std::string_view bytes,
 // taken); false for standard output, devices and pipes.
 bool isReplaceableOutput(const std::string& path);
 
+// A command-line argument, such as a file name, as UTF-8. Windows passes
+// arguments in the active code page; other systems pass the bytes as the
+// user's locale gives them, taken to be UTF-8.
+std::string utf8FromArgument(const std::string& argument);
+
 // Flushes what the C runtime holds for standard output (help and version
 // text). False, with failure set, when that output was lost.
 bool finishStandardOutput(std::string& failure);

@@ -120,6 +120,8 @@ platform::FileHandle handleOf(int descriptor) {
   return reinterpret_cast<platform::FileHandle>(intptr_t{descriptor});
 }
 
+bool argumentsInActiveCodePage() { return false; }
+
 void prepareProcess() {
   signal(SIGPIPE, SIG_IGN);
   signal(SIGXFSZ, SIG_IGN);

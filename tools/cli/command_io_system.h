@@ -50,6 +50,8 @@ bool replaceFile(const std::string& from, const std::string& to);
 void removeFile(const std::string& path);
 
 platform::FileHandle handleOf(int descriptor);
+// True where the arguments of main come in the active code page.
+bool argumentsInActiveCodePage();
 void prepareProcess();
 
 }  // namespace command_system

@@ -131,6 +131,8 @@ platform::FileHandle handleOf(int descriptor) {
 
 // Windows has neither SIGPIPE nor SIGXFSZ, and a closed standard handle makes
 // the runtime's calls on it fail with EBADF.
+bool argumentsInActiveCodePage() { return true; }
+
 void prepareProcess() {}
 
 }  // namespace command_system

@@ -400,6 +400,7 @@ class Harness {
     const uint16_t code = importWithFindings(bytes, import);
     CheckReport report;
     report.fileName = options.input;
+    report.fileNameUtf8 = utf8FromArgument(options.input);
     report.fileSizeBytes = fileSizeBytes;
     if (code != ResultOk) {
       reportResult("the import", code);
