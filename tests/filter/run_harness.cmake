@@ -220,6 +220,14 @@ elseif(CASE STREQUAL "check")
                  "summary of ${encoding}")
   endforeach()
 
+  # A character outside the BMP is one column, as the file has it.
+  foreach(encoding utf8 utf16)
+    harness(1 out check check/non_bmp_${encoding}.css)
+    expect_match("${out}" "non_bmp_${encoding}.css:1:13: warning: declaration "
+                 "dropped: unknown property 'colr'"
+                 "column after a character outside the BMP in ${encoding}")
+  endforeach()
+
   harness(1 out check --quiet check/kinds_utf8.css)
   expect_match("${out}" "^[^\n]*check/kinds_utf8.css: 3 rules read[^\n]*\r?\n$"
                "--quiet prints the summary alone")

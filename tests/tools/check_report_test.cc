@@ -8,58 +8,6 @@
 
 namespace {
 
-struct PositionCase {
-  const char* label;
-  const char* text;
-  size_t offset;
-  size_t line;
-  size_t column;
-};
-
-TEST(CheckReportTest, PlacesOffsetsAtLinesAndCharacterColumns) {
-  const PositionCase cases[] = {
-      {"first character", "p{}", 0, 1, 1},
-      {"after a line feed", "a\nbc", 3, 2, 2},
-      {"CR LF is one break", "a\r\nb", 3, 2, 1},
-      {"a lone CR breaks", "a\rb", 2, 2, 1},
-      {"the break itself", "ab\ncd", 2, 1, 3},
-      {"a tab is a character", "\tx", 1, 1, 2},
-      {"end of the text", "ab", 2, 1, 3},
-  };
-  for (const PositionCase& row : cases) {
-    SCOPED_TRACE(row.label);
-    const PositionMap map(row.text);
-    const SourcePosition position = map.positionOf(row.offset);
-    EXPECT_EQ(row.line, position.line);
-    EXPECT_EQ(row.column, position.column);
-  }
-  const PositionMap map("ab");
-  EXPECT_FALSE(map.positionOf(3).isKnown());
-  EXPECT_FALSE(map.positionOf(kNoOffset).isKnown());
-}
-
-// Columns count characters of the active code page, not bytes.
-TEST(CheckReportTest, CountsCharactersOfMultiByteCodePages) {
-  struct CodePageCase {
-    unsigned codePage;
-    const char* text;  // the x is the character looked for
-    size_t column;
-  };
-  const CodePageCase cases[] = {
-      {1252, "\xE9\xE8x", 3},
-      {65001, "\xC3\xA9\xE2\x82\xACx", 3},
-      {65001, "\xF0\x9F\x98\x80x", 2},  // one character, two UTF-16 units
-  };
-  for (const CodePageCase& row : cases) {
-    SCOPED_TRACE(row.codePage);
-    ASSERT_TRUE(platform::hooks::setActiveCodePage(row.codePage));
-    const std::string_view text = row.text;
-    const PositionMap map(text);
-    EXPECT_EQ(row.column, map.positionOf(text.find('x')).column);
-  }
-  platform::hooks::setActiveCodePage(1252);
-}
-
 CheckReport reportOf(std::vector<Finding> findings) {
   CheckReport report;
   report.fileName = "a.css";

@@ -217,51 +217,6 @@ std::string artifactUri(std::string_view fileName) {
   return uri;
 }
 
-PositionMap::PositionMap(std::string_view text) : text(text) {
-  lineStarts.push_back(0);
-  for (size_t at = 0; at < text.size(); ++at) {
-    const char c = text[at];
-    if (c == '\r' && at + 1 < text.size() && text[at + 1] == '\n') continue;
-    if (c == '\n' || c == '\r') lineStarts.push_back(at + 1);
-  }
-}
-
-SourcePosition PositionMap::positionOf(size_t offset) const {
-  if (offset == kNoOffset || offset > text.size()) return {};
-  // The last line that starts at or before offset.
-  const auto next =
-      std::upper_bound(lineStarts.begin(), lineStarts.end(), offset);
-  const size_t line = static_cast<size_t>(next - lineStarts.begin());
-  const size_t lineStart = *(next - 1);
-  return {line, charactersIn(lineStart, offset) + 1};
-}
-
-size_t PositionMap::charactersIn(size_t from, size_t to) const {
-  size_t characters = 0;
-  size_t at = from;
-  while (at < to) {
-    if (static_cast<unsigned char>(text[at]) < 0x80) {
-      ++characters;
-      ++at;
-      continue;
-    }
-    // A run of other bytes goes through the code page, so that double-byte
-    // and UTF-8 code pages count characters, not bytes.
-    size_t end = at;
-    while (end < to && static_cast<unsigned char>(text[end]) >= 0x80) ++end;
-    std::u16string units(end - at, u'\0');
-    const int converted =
-        platform::multiByteToWide(platform::CodePage::ActiveAnsi, false,
-                                  text.data() + at, static_cast<int>(end - at),
-                                  units.data(), static_cast<int>(units.size()));
-    for (int unit = 0; unit < converted; ++unit) {
-      if (!isLowSurrogate(units[static_cast<size_t>(unit)])) ++characters;
-    }
-    at = end;
-  }
-  return characters;
-}
-
 bool keptEverything(const CheckReport& report) {
   return std::all_of(report.findings.begin(), report.findings.end(),
                      [](const Finding& finding) {

@@ -8,33 +8,7 @@
 #include <vector>
 
 #include "base/findings.h"
-
-// A 1-based line and column; the column counts characters, not bytes.
-struct SourcePosition {
-  size_t line = 0;
-  size_t column = 0;
-  bool isKnown() const { return line != 0; }
-};
-
-// Turns byte offsets of the 8-bit text the reader read (in the active code
-// page) into positions. Line breaks are LF, CR LF and a lone CR; their
-// count and the characters of every line are those of the file, whatever
-// its encoding was, because the import's conversion keeps both. The text
-// must outlive the map.
-class PositionMap {
- public:
-  explicit PositionMap(std::string_view text);
-  // The position of the character at offset; unknown for kNoOffset and
-  // offsets past the end.
-  SourcePosition positionOf(size_t offset) const;
-
- private:
-  // Characters in text[from, to), which starts at a character.
-  size_t charactersIn(size_t from, size_t to) const;
-
-  std::string_view text;
-  std::vector<size_t> lineStarts;
-};
+#include "author/position_map.h"
 
 struct CheckReport {
   // As given on the command line, printed as it is in text lines; "-" is

@@ -44,6 +44,7 @@ uint16_t importWithFindings(std::string_view bytes, FindingsImport& import) {
     void* resultPointer = nullptr;
     const InputText input = prepareInput(bytes.data(), &resultPointer);
     import.text.assign(input.text());
+    import.converted = input.isConverted();
     CssImporter importer(import.text, &sink);
     const OwnedGlobalBlock block = importer.run();
     import.rulesRead = importer.ruleCount();

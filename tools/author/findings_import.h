@@ -12,6 +12,8 @@
 struct FindingsImport {
   // The 8-bit text the reader read, which the findings' offsets point into.
   std::string text;
+  // Whether the import converted the bytes (UTF-16 or UTF-8) into text.
+  bool converted = false;
   std::vector<Finding> findings;  // in the order they were made
   size_t rulesRead = 0;
   uint32_t recordsMade = 0;

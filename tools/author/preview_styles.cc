@@ -431,7 +431,8 @@ bool previewStyleSheet(std::string_view fileName, std::string_view cssBytes,
   // it, the others to the records named by the rule they lie in.
   FindingsImport found;
   importWithFindings(cssBytes, found);
-  const PositionMap map(found.text);
+  const PositionMap map =
+      positionMapOfFile(cssBytes, found.text, found.converted);
   size_t shown = 0;
   for (const Finding& finding : found.findings) {
     if (finding.kind == FindingKind::RecordMade) continue;

@@ -424,7 +424,8 @@ class Harness {
                      [](const Finding& left, const Finding& right) {
                        return left.offset < right.offset;
                      });
-    const PositionMap map(import.text);
+    const PositionMap map =
+        positionMapOfFile(bytes, import.text, import.converted);
     std::string text;
     if (options.json || options.format == "json") {
       text = reportJson(report, map);
