@@ -22,7 +22,7 @@ enum class FindingKind : uint8_t {
   // detail "unknown property" or the property whose value was refused.
   DeclarationDropped,
   // A value the import clamped, rounded or mapped: detail holds the old
-  // and the new value.
+  // and the new value, keptValue the new one as CSS.
   ValueChanged,
   // A later declaration of a name replaces an earlier one: offset is the
   // later, relatedOffset the earlier.
@@ -71,6 +71,8 @@ struct Finding {
   // 0 and empty when there is none.
   uint32_t recordIndex = 0;
   std::string recordName;
+  // For a changed value: the value the record keeps, written as CSS.
+  std::string keptValue;
 };
 
 // Takes findings as the reader and the import make them, in text order for

@@ -162,8 +162,8 @@ void RecordMapping::mapTrailing() {
   if (!opacity.empty()) {
     if (sink != nullptr) {
       const double alpha = leadingDecimal(opacity);
-      if (alpha > 1) noteChange(prop::kOpacity, "clamped", "1");
-      if (alpha < 0) noteChange(prop::kOpacity, "clamped", "0");
+      if (alpha > 1) noteChange(prop::kOpacity, "clamped", "1", "1");
+      if (alpha < 0) noteChange(prop::kOpacity, "clamped", "0", "0");
     }
     appendByteEntry(attr::kOpacity, alphaByte(opacity));
   }

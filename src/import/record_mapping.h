@@ -59,12 +59,14 @@ class RecordMapping {
   void mapFontName(std::string_view family);
   void mapFontSize();
 
-  // A value of property that the record holds in another form.
+  // A value of property that the record holds in another form: now for
+  // the message, keptValue the same as a CSS value.
   void noteChange(PropertyId property, std::string_view how,
-                  std::string_view now) const;
+                  std::string_view now, std::string_view keptValue) const;
   // The same for a declaration's own value text.
   void noteChange(PropertyId property, std::string_view text,
-                  std::string_view how, std::string_view now) const;
+                  std::string_view how, std::string_view now,
+                  std::string_view keptValue) const;
   // A length whose twips lose a fraction: reported as rounded.
   void noteRounding(PropertyId property, std::string_view text,
                     const LengthValue& length, int32_t twips) const;

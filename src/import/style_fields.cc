@@ -24,6 +24,17 @@
 
 namespace {
 
+// A face name as a CSS string, so that it is never read as a generic family.
+std::string cssString(std::string_view text) {
+  std::string out = "\"";
+  for (const char c : text) {
+    if (c == '"' || c == '\\') out.push_back('\\');
+    out.push_back(c);
+  }
+  out.push_back('"');
+  return out;
+}
+
 struct DisplayRow {
   ValueId keyword;
   uint16_t styleKind;
@@ -401,8 +412,9 @@ void RecordMapping::mapCharacterFields() {
                        weight == val::kWeight100 || weight == val::kWeight200 ||
                        weight == val::kWeight300 || weight == val::kWeight400 ||
                        weight == val::kWeight500;
-    if (bold) noteChange(prop::kFontWeight, "mapped", "bold (700)");
-    if (light) noteChange(prop::kFontWeight, "mapped", "normal (400)");
+    if (bold) noteChange(prop::kFontWeight, "mapped", "bold (700)", "bold");
+    if (light)
+      noteChange(prop::kFontWeight, "mapped", "normal (400)", "normal");
   }
   switch (weight) {
     case val::kNormal:
@@ -483,12 +495,14 @@ void RecordMapping::mapFontName(std::string_view family) {
   std::string_view faceName = words.front();
   const std::string_view generic = findFontFamily(faceName);
   if (!generic.empty()) {
-    if (sink != nullptr) noteChange(prop::kFontFamily, "mapped", generic);
+    if (sink != nullptr) {
+      noteChange(prop::kFontFamily, "mapped", generic, cssString(generic));
+    }
     faceName = generic;
   }
   if (sink != nullptr && faceName.size() > kFontNameBytes) {
-    noteChange(prop::kFontFamily, "cut to 32 bytes",
-               faceName.substr(0, kFontNameBytes));
+    const std::string_view cut = faceName.substr(0, kFontNameBytes);
+    noteChange(prop::kFontFamily, "cut to 32 bytes", cut, cssString(cut));
   }
 
   std::memset(record.fontName, 0, kFontNameBytes);
@@ -523,8 +537,8 @@ void RecordMapping::mapFontSize() {
         saturateToInt16(toTwips(fontSizeStep(size.keyword), UnitSizeKeyword));
     record.charMask |= charBit::kFontSize;
     if (sink != nullptr) {
-      noteChange(prop::kFontSize, "mapped",
-                 formatNumber(record.fontSize / -20.0) + "pt");
+      const std::string points = formatNumber(record.fontSize / -20.0) + "pt";
+      noteChange(prop::kFontSize, "mapped", points, points);
     }
   } else if ((size.unit == UnitEm || size.unit == UnitPercent) &&
              size.number != 0) {
@@ -550,8 +564,9 @@ const DeclarationRefs& RecordMapping::nameDeclarations() {
 }
 
 void RecordMapping::noteChange(PropertyId property, std::string_view how,
-                               std::string_view now) const {
-  noteChange(property, textOf(property), how, now);
+                               std::string_view now,
+                               std::string_view keptValue) const {
+  noteChange(property, textOf(property), how, now, keptValue);
 }
 
 void RecordMapping::noteRounding(PropertyId property, std::string_view text,
@@ -563,14 +578,14 @@ void RecordMapping::noteRounding(PropertyId property, std::string_view text,
       static_cast<int64_t>(twips) * kScale) {
     return;
   }
-  noteChange(
-      property, text, "rounded",
-      std::to_string(twips) + " twips (" + formatNumber(twips / 20.0) + "pt)");
+  const std::string points = formatNumber(twips / 20.0) + "pt";
+  noteChange(property, text, "rounded",
+             std::to_string(twips) + " twips (" + points + ")", points);
 }
 
 void RecordMapping::noteChange(PropertyId property, std::string_view text,
-                               std::string_view how,
-                               std::string_view now) const {
+                               std::string_view how, std::string_view now,
+                               std::string_view keptValue) const {
   Finding finding;
   finding.kind = FindingKind::ValueChanged;
   finding.offset = sink->offsetOfValue(sourceText, text);
@@ -582,5 +597,6 @@ void RecordMapping::noteChange(PropertyId property, std::string_view text,
   finding.message += " for " + std::string(selectorText);
   finding.recordIndex = findingRecord;
   finding.recordName.assign(selectorText);
+  finding.keptValue.assign(keptValue);
   sink->report(std::move(finding));
 }
