@@ -1,10 +1,14 @@
-# Stands in for a test in Node where Node was not found: a skip, or a
+# Stands in for a test whose client program was not found: a skip, or a
 # failure in CI, which must run it. -D TEST=<name> names the test
-# (preview_browser_test when not given).
+# (preview_browser_test when not given), -D TOOL=<program> the program (Node
+# when not given).
 if(NOT DEFINED TEST)
   set(TEST preview_browser_test)
 endif()
-if(DEFINED ENV{CI})
-  message(FATAL_ERROR "${TEST}: Node is missing")
+if(NOT DEFINED TOOL)
+  set(TOOL Node)
 endif()
-message("${TEST}: skipped (no Node)")
+if(DEFINED ENV{CI})
+  message(FATAL_ERROR "${TEST}: ${TOOL} is missing")
+endif()
+message("${TEST}: skipped (no ${TOOL})")

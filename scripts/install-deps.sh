@@ -16,6 +16,8 @@ packages=(
   nlohmann-json3-dev libcli11-dev
   hyperfine librust-cssparser-dev robin-map-dev
   chromium nodejs fonts-dejavu-core
+  # the language server's client test
+  neovim
   # packaging and the consumer tests: pkg-config, dpkg-shlibdeps, file;
   # the MSVC import library and the host linked the Microsoft way
   # (llvm-dlltool, clang-cl, lld-link); the Debian packages, their checker

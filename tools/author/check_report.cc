@@ -5,8 +5,6 @@
 #include <array>
 
 #include "json/json.h"
-#include "json/utf8.h"
-#include "platform/platform.h"
 
 namespace {
 
@@ -41,14 +39,7 @@ Json positionJson(const SourcePosition& position) {
 
 // Texts from the file may hold bytes that are no UTF-8; JSON needs UTF-8.
 std::string jsonText(std::string_view ansi) {
-  if (ansi.empty()) return {};
-  std::u16string units(ansi.size(), u'\0');
-  const int converted =
-      platform::multiByteToWide(platform::CodePage::ActiveAnsi, false,
-                                ansi.data(), static_cast<int>(ansi.size()),
-                                units.data(), static_cast<int>(units.size()));
-  units.resize(converted > 0 ? static_cast<size_t>(converted) : 0);
-  return jsonTextFromUtf16(units);
+  return jsonTextFromUtf16(unitsOfAnsiText(ansi));
 }
 
 // What both JSON forms tell of a finding beside its place and message: its

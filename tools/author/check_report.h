@@ -7,8 +7,8 @@
 #include <string_view>
 #include <vector>
 
-#include "base/findings.h"
 #include "author/position_map.h"
+#include "base/findings.h"
 
 struct CheckReport {
   // As given on the command line, printed as it is in text lines; "-" is

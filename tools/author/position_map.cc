@@ -6,8 +6,8 @@
 #include <climits>
 
 #include "base/findings.h"
-#include "platform/platform.h"
 #include "json/utf8.h"
+#include "platform/platform.h"
 
 namespace {
 
@@ -50,7 +50,9 @@ size_t ansiBytesOf(std::u16string_view units) {
   return bytes > 0 ? static_cast<size_t>(bytes) : 0;
 }
 
-std::u16string unitsOfAnsi(std::string_view text) {
+}  // namespace
+
+std::u16string unitsOfAnsiText(std::string_view text) {
   if (text.empty() || text.size() > INT_MAX) return {};
   std::u16string units(text.size(), u'\0');
   const int converted =
@@ -60,8 +62,6 @@ std::u16string unitsOfAnsi(std::string_view text) {
   units.resize(converted > 0 ? static_cast<size_t>(converted) : 0);
   return units;
 }
-
-}  // namespace
 
 PositionMap::PositionMap(std::string_view ansiText) : ansiText(ansiText) {
   mapAnsiText();
@@ -116,7 +116,8 @@ void PositionMap::mapAnsiText() {
     Run run;
     run.ansiStart = at;
     run.ansiEnd = end;
-    const std::u16string runUnits = unitsOfAnsi(ansiText.substr(at, end - at));
+    const std::u16string runUnits =
+        unitsOfAnsiText(ansiText.substr(at, end - at));
     run.own = measureUnits(runUnits);
     addRun(run);
     at = end;
@@ -164,8 +165,8 @@ PositionMap::Measure PositionMap::partialMeasure(const Run& run, size_t offset,
   if (!converted) {
     // The code page's characters in the bytes before offset.
     *characterStart = offset;
-    return measureUnits(
-        unitsOfAnsi(ansiText.substr(run.ansiStart, offset - run.ansiStart)));
+    return measureUnits(unitsOfAnsiText(
+        ansiText.substr(run.ansiStart, offset - run.ansiStart)));
   }
   const std::u16string_view view = units;
   size_t ansiAt = run.ansiStart;

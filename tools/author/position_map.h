@@ -84,6 +84,10 @@ class PositionMap {
   std::vector<Run> runs;
 };
 
+// The 8-bit text in UTF-16 through the active code page; empty when it
+// cannot be converted.
+std::u16string unitsOfAnsiText(std::string_view text);
+
 // The map of a file as the import read it: fileBytes as the host passes
 // them, ansiText the import's 8-bit text, converted whether the import
 // converted the file (UTF-16 with its mark, or UTF-8).

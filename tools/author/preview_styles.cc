@@ -108,12 +108,7 @@ std::string faceNameOf(const StyleRecord& record) {
   }
   if (units.empty()) {
     const size_t length = strnlen(record.fontName, sizeof record.fontName);
-    if (length == 0) return {};
-    units.resize(length * 2);
-    const int converted = platform::multiByteToWide(
-        platform::CodePage::ActiveAnsi, false, record.fontName,
-        static_cast<int>(length), units.data(), static_cast<int>(units.size()));
-    units.resize(converted > 0 ? static_cast<size_t>(converted) : 0);
+    units = unitsOfAnsiText(std::string_view(record.fontName, length));
   }
   return utf8FromUtf16(units);
 }
@@ -231,17 +226,6 @@ bool hasEntry(const std::vector<Entry>& entries, uint32_t attrId) {
     if (entry.attrId == attrId) return true;
   }
   return false;
-}
-
-std::u16string ansiToUtf16(std::string_view text) {
-  if (text.empty()) return {};
-  std::u16string units(text.size(), u'\0');
-  const int converted =
-      platform::multiByteToWide(platform::CodePage::ActiveAnsi, false,
-                                text.data(), static_cast<int>(text.size()),
-                                units.data(), static_cast<int>(units.size()));
-  units.resize(converted > 0 ? static_cast<size_t>(converted) : 0);
-  return units;
 }
 
 std::string countText(size_t count, std::string_view one,
@@ -405,7 +389,7 @@ bool previewStyleSheet(std::string_view fileName, std::string_view cssBytes,
     const size_t end = static_cast<size_t>(rule.block.data() - text.data()) +
                        rule.block.size();
     for (const std::string& name : selectorNamesOf(rule.prelude)) {
-      blocks.push_back({ansiToUtf16(name), rule.block, start, end});
+      blocks.push_back({unitsOfAnsiText(name), rule.block, start, end});
     }
   }
 
@@ -420,7 +404,7 @@ bool previewStyleSheet(std::string_view fileName, std::string_view cssBytes,
       preview.hasSource = true;
       for (const std::string& declaration : declarationsOf(named.block)) {
         if (!preview.sourceCss.empty()) preview.sourceCss += "\n";
-        preview.sourceCss += utf8FromUtf16(ansiToUtf16(declaration)) + ";";
+        preview.sourceCss += utf8FromUtf16(unitsOfAnsiText(declaration)) + ";";
       }
     }
     document.styles.push_back(std::move(preview));
@@ -442,7 +426,7 @@ bool previewStyleSheet(std::string_view fileName, std::string_view cssBytes,
       item.location =
           std::to_string(position.line) + ":" + std::to_string(position.column);
     }
-    item.message = utf8FromUtf16(ansiToUtf16(finding.message));
+    item.message = utf8FromUtf16(unitsOfAnsiText(finding.message));
     item.kind.assign(findingKindName(finding.kind));
     bool placed = false;
     if (finding.recordIndex >= 1 &&

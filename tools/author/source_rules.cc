@@ -128,11 +128,7 @@ class Cutter {
   size_t cursor = 0;
 };
 
-std::string_view trimmed(std::string_view text) {
-  while (!text.empty() && isSpace(text.front())) text.remove_prefix(1);
-  while (!text.empty() && isSpace(text.back())) text.remove_suffix(1);
-  return text;
-}
+bool isControlOrSpace(char c) { return isControl(c) || c == ' '; }
 
 }  // namespace
 
@@ -167,30 +163,32 @@ std::vector<std::string> selectorNamesOf(std::string_view prelude) {
   return names;
 }
 
-std::vector<std::string> declarationsOf(std::string_view block) {
-  std::vector<std::string> declarations;
-  std::string current;
-  const auto finish = [&]() {
-    const std::string_view text = trimmed(current);
-    if (!text.empty()) declarations.emplace_back(text);
-    current.clear();
+std::vector<std::string_view> declarationViewsOf(std::string_view block) {
+  std::vector<std::string_view> declarations;
+  size_t start = 0;
+  const auto finish = [&](size_t end) {
+    std::string_view text = block.substr(start, end - start);
+    while (!text.empty() && isControlOrSpace(text.front())) {
+      text.remove_prefix(1);
+    }
+    while (!text.empty() && isControlOrSpace(text.back())) {
+      text.remove_suffix(1);
+    }
+    if (!text.empty()) declarations.push_back(text);
+    start = end + 1;
   };
   size_t brackets = 0;
   char quote = 0;
   for (size_t at = 0; at < block.size(); ++at) {
     const char c = block[at];
-    if (quote == 0 && c == ';' && brackets == 0) {
-      finish();
-      continue;
-    }
-    current.push_back(isControl(c) ? ' ' : c);
     if (quote != 0) {
       if (c == '\\' && at + 1 < block.size()) {
-        current.push_back(isControl(block[at + 1]) ? ' ' : block[at + 1]);
         ++at;
       } else if (c == quote) {
         quote = 0;
       }
+    } else if (c == ';' && brackets == 0) {
+      finish(at);
     } else if (c == '"' || c == '\'') {
       quote = c;
     } else if (c == '(' || c == '[') {
@@ -199,6 +197,17 @@ std::vector<std::string> declarationsOf(std::string_view block) {
       --brackets;
     }
   }
-  finish();
+  finish(block.size());
+  return declarations;
+}
+
+std::vector<std::string> declarationsOf(std::string_view block) {
+  std::vector<std::string> declarations;
+  for (const std::string_view view : declarationViewsOf(block)) {
+    std::string& text = declarations.emplace_back(view);
+    for (char& c : text) {
+      if (isControl(c)) c = ' ';
+    }
+  }
   return declarations;
 }

@@ -35,3 +35,6 @@ std::vector<std::string> selectorNamesOf(std::string_view prelude);
 // brackets, each trimmed, with line breaks and other control characters
 // made blanks; empty ones are left out.
 std::vector<std::string> declarationsOf(std::string_view block);
+// The same declarations as written: views into block, trimmed of blanks and
+// control characters, with their line breaks.
+std::vector<std::string_view> declarationViewsOf(std::string_view block);

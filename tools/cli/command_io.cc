@@ -117,6 +117,11 @@ bool readInput(const std::string& path, std::string& contents,
   return false;
 }
 
+int64_t readStandardInputSome(char* buffer, size_t size) {
+  return command_system::readSome(command_system::standardInput(), buffer,
+                                  size);
+}
+
 bool writeOutput(const std::string& path, std::string_view bytes,
                  std::string& failure, OutputKind kind) {
   if (path == kStandardStream) {

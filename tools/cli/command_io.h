@@ -3,6 +3,8 @@
 // system's reason; nothing here throws but std::bad_alloc.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -23,6 +25,11 @@ void prepareProcess();
 // had when it was opened.
 bool readInput(const std::string& path, std::string& contents,
                std::string& failure);
+
+// Reads what standard input has, up to size bytes, waiting until some come,
+// for a command that serves a stream: the count, 0 at the end of the input,
+// below 0 on a read error.
+int64_t readStandardInputSome(char* buffer, size_t size);
 
 // Text is written to standard output as the system writes text (CR LF on
 // Windows); bytes are written as they are.

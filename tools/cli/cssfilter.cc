@@ -16,6 +16,7 @@
 
 #include "author/check_report.h"
 #include "author/findings_import.h"
+#include "author/lsp_server.h"
 #include "author/preview_page.h"
 #include "author/preview_styles.h"
 #include "cli/command_io.h"
@@ -164,6 +165,11 @@ std::optional<int> parseArguments(int argc, char** argv, Options& options) {
       ->required()
       ->type_name("PAGE");
 
+  app.add_subcommand(
+      "lsp",
+      "Serve the Language Server Protocol over standard input and output: "
+      "the findings of check, hovers, quick fixes and records for an editor");
+
   for (CLI::App* command :
        app.get_subcommands([](const CLI::App*) { return true; })) {
     command->group("Commands");
@@ -217,6 +223,7 @@ class Harness {
     if (command == "pack") return pack();
     // The check runs the core in this process: the library reports nothing.
     if (command == "check") return check();
+    if (command == "lsp") return serveLanguage();
     if (!loadFilter(programPath)) return kHarnessFailure;
     if (command == "info") return info();
     if (command == "import") return import();
@@ -436,6 +443,15 @@ class Harness {
     }
     if (!writeOutput(kStandardStream, text)) return kHarnessFailure;
     return keptEverything(report) ? 0 : 1;
+  }
+
+  int serveLanguage() {
+    return runLanguageServer(
+        readStandardInputSome,
+        [](std::string_view bytes) {
+          return writeOutput(kStandardStream, bytes);
+        },
+        FILTER_VERSION);
   }
 
   // A file that starts with a host block format version (900 to 1800, a
