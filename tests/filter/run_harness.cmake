@@ -259,6 +259,36 @@ elseif(CASE STREQUAL "check")
                "clean file")
   harness(1 out check empty.css)
   harness(2 out check missing.css)
+elseif(CASE STREQUAL "lsp")
+  # The language server over the program's own standard streams: headers
+  # end in CR LF, which must reach it byte for byte, and a column after a
+  # character outside the BMP counts UTF-16 units.
+  function(append_frame frames body)
+    string(LENGTH "${body}" length)
+    set(${frames} "${${frames}}Content-Length: ${length}\r\n\r\n${body}"
+        PARENT_SCOPE)
+  endfunction()
+  set(opening "")
+  append_frame(opening [[{"jsonrpc":"2.0","id":1,"method":"initialize","params":{"capabilities":{}}}]])
+  append_frame(opening [[{"jsonrpc":"2.0","method":"initialized","params":{}}]])
+  append_frame(opening [[{"jsonrpc":"2.0","method":"textDocument/didOpen","params":{"textDocument":{"uri":"file:///a.css","languageId":"css","version":7,"text":"/* \ud83d\ude00 */ p { colr: red }\r\nh1 { color: red }"}}}]])
+  set(session "${opening}")
+  append_frame(session [[{"jsonrpc":"2.0","id":2,"method":"shutdown"}]])
+  append_frame(session [[{"jsonrpc":"2.0","method":"exit"}]])
+  file(WRITE "${WORK}/session.lsp" "${session}")
+  harness_streams(0 session.lsp replies.lsp lsp)
+  file(READ "${WORK}/replies.lsp" replies)
+  expect_match("${replies}" "\"positionEncoding\":\"utf-16\"" "initialize")
+  expect_match("${replies}"
+               "\"range\":{\"start\":{\"line\":0,\"character\":13},[^}]*}},"
+               "\"severity\":2,\"code\":\"declaration-dropped\""
+               "the dropped declaration after a character outside the BMP")
+  expect_match("${replies}" "\"version\":7" "diagnostics of version 7")
+  expect_match("${replies}" "\"id\":2,\"result\":null" "shutdown")
+  # An exit before shutdown ends with status 1.
+  append_frame(opening [[{"jsonrpc":"2.0","method":"exit"}]])
+  file(WRITE "${WORK}/abrupt.lsp" "${opening}")
+  harness_streams(1 abrupt.lsp abrupt_replies.lsp lsp)
 elseif(CASE STREQUAL "command_line")
   # Help goes to standard output with status 0, for the program and for
   # each command.

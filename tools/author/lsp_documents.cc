@@ -75,18 +75,21 @@ class StringSink : public TextSink {
   std::string& out;
 };
 
+// How a record's group is named in a hover and as a symbol group; in the
+// order of PreviewGroup.
+struct GroupNames {
+  std::string_view record;
+  std::string_view title;
+};
+constexpr GroupNames kGroupNames[] = {
+    {"paragraph style", "Paragraph styles"},
+    {"character style", "Character styles"},
+    {"table cell style", "Table cell styles"},
+    {"record that is no style", "Records that are no style"},
+};
+
 std::string_view groupName(PreviewGroup group) {
-  switch (group) {
-    case PreviewGroup::Paragraph:
-      return "paragraph style";
-    case PreviewGroup::Character:
-      return "character style";
-    case PreviewGroup::TableCell:
-      return "table cell style";
-    case PreviewGroup::NoStyle:
-      break;
-  }
-  return "record that is no style";
+  return kGroupNames[static_cast<size_t>(group)].record;
 }
 
 // The property a declaration names, in lower case.
@@ -421,15 +424,5 @@ std::vector<SheetSymbolGroup> SheetDocument::symbolGroups() const {
 }
 
 std::string_view symbolGroupName(PreviewGroup group) {
-  switch (group) {
-    case PreviewGroup::Paragraph:
-      return "Paragraph styles";
-    case PreviewGroup::Character:
-      return "Character styles";
-    case PreviewGroup::TableCell:
-      return "Table cell styles";
-    case PreviewGroup::NoStyle:
-      break;
-  }
-  return "Records that are no style";
+  return kGroupNames[static_cast<size_t>(group)].title;
 }

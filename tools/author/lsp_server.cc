@@ -235,6 +235,8 @@ void Server::handleRequest(const Json& id, const std::string& method,
     return;
   }
   if (method == "shutdown") {
+    // What came before the shutdown is answered before it.
+    publishPending();
     shutdownRequested = true;
     reply(id, nullptr);
     return;
