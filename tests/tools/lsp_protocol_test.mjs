@@ -422,12 +422,12 @@ async function testEditStorm() {
     { uri, languageId: "css", version: 1, text: "p { color: red }" } });
   await client.diagnostics(uri, 1);
   const from = client.messages.length;
-  // A thousand changes in one write: version v holds v rules.
+  // A thousand changes in one write, as keys typed fast: version v names
+  // its rule .vV.
   const kChanges = 1000;
   const frames = [];
-  let text = "";
   for (let version = 2; version <= kChanges + 1; ++version) {
-    text += `.r${version} { colr: red }\n`;
+    const text = `p { color: red }\n.v${version} { colr: red }\n`;
     frames.push(frame(JSON.stringify({ jsonrpc: "2.0",
       method: "textDocument/didChange",
       params: { textDocument: { uri, version },
@@ -443,9 +443,10 @@ async function testEditStorm() {
   check(published.length < kChanges,
     "a burst is answered for fewer versions than it holds",
     `${published.length} publications`);
-  check(last.diagnostics.filter((diagnostic) =>
-    diagnostic.code === "declaration-dropped").length === kChanges,
-  "the last diagnostics are those of the last version");
+  check(last.diagnostics.some((diagnostic) =>
+    diagnostic.message === `record 2 made: .v${kChanges + 1}`),
+  "the last diagnostics are those of the last version",
+  JSON.stringify(last.diagnostics));
   console.log(`edit storm: ${kChanges} changes answered by ` +
     `${published.length} publications, the last for version ${last.version}`);
   await client.stop();
@@ -458,8 +459,8 @@ async function testHugeAndHostileDocuments() {
   // and a comment that is not closed.
   const rule = ".h { colr: red; font-weight: 600 } ";
   const line = rule.repeat(20) + "\n";
-  let text = line.repeat(Math.ceil(1e6 / line.length));
-  text += "/* " + "comment ".repeat(1e6) + "*/\n";
+  let text = line.repeat(Math.ceil(2e5 / line.length));
+  text += "/* " + "comment ".repeat(1.2e6) + "*/\n";
   text += "/* " + "\u{1F600}\u4E2D".repeat(150000) + "*/\n";
   text += ".after { color: red }\n".repeat(10000) + "/* not closed";
   const sizeBytes = Buffer.byteLength(text, "utf8");

@@ -3,6 +3,7 @@
 #include "author/lsp_documents.h"
 
 #include <algorithm>
+#include <climits>
 #include <new>
 
 #include "author/preview_styles.h"
@@ -11,6 +12,7 @@
 #include "css_filter.h"
 #include "export/css_exporter.h"
 #include "export/text_sink.h"
+#include "platform/platform.h"
 #include "record/host_style.h"
 #include "record/record_format.h"
 
@@ -125,14 +127,25 @@ std::string utf8FromAnsiText(std::string_view text) {
   return utf8FromUtf16(unitsOfAnsiText(text));
 }
 
-SheetDocument::SheetDocument(std::u16string units) {
-  bytes.reserve(2 * units.size() + 6);
-  bytes += "\xFF\xFE";
-  for (const char16_t unit : units) {
-    bytes.push_back(static_cast<char>(unit & 0xFF));
-    bytes.push_back(static_cast<char>(unit >> 8));
+SheetDocument::SheetDocument(std::string_view utf8Text) {
+  std::u16string units;
+  if (!utf8Text.empty() && utf8Text.size() <= INT_MAX) {
+    units.resize(utf8Text.size());
+    const int converted = platform::multiByteToWide(
+        platform::CodePage::Utf8, false, utf8Text.data(),
+        static_cast<int>(utf8Text.size()), units.data(),
+        static_cast<int>(units.size()));
+    units.resize(converted > 0 ? static_cast<size_t>(converted) : 0);
   }
-  bytes.append(4, '\0');
+  // Little-endian after its mark, as a host on Windows passes it.
+  bytes.assign(2 * units.size() + 6, '\0');
+  bytes[0] = '\xFF';
+  bytes[1] = '\xFE';
+  char* next = bytes.data() + 2;
+  for (const char16_t unit : units) {
+    *next++ = static_cast<char>(unit & 0xFF);
+    *next++ = static_cast<char>(unit >> 8);
+  }
   code = importWithFindings(bytes, import);
   map = std::make_unique<PositionMap>(import.text, std::move(units));
 

@@ -43,9 +43,9 @@ struct SheetSymbolGroup {
 
 class SheetDocument {
  public:
-  // Imports units (the document's UTF-16, without a mark) as the host
-  // passes them: with the byte-order mark and a NUL.
-  explicit SheetDocument(std::u16string units);
+  // Imports the document (UTF-8, as the protocol carries it) as a host
+  // passes Unicode text: UTF-16 with the byte-order mark, then a NUL.
+  explicit SheetDocument(std::string_view utf8Text);
   SheetDocument(const SheetDocument&) = delete;
   SheetDocument& operator=(const SheetDocument&) = delete;
 

@@ -380,8 +380,7 @@ OpenDocument* Server::documentOf(const Json* params) {
 SheetDocument* Server::sheetOf(OpenDocument& document) {
   if (document.text.size() > kMaxDocumentBytes) return nullptr;
   if (!document.sheet) {
-    document.sheet =
-        std::make_unique<SheetDocument>(utf16FromJsonText(document.text));
+    document.sheet = std::make_unique<SheetDocument>(document.text);
   }
   return document.sheet.get();
 }
