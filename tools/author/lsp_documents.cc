@@ -403,12 +403,7 @@ std::vector<SheetFix> SheetDocument::fixesWithin(TextSpan wanted) const {
             std::string_view(finding.text).substr(0, finding.text.find(':'))) {
       continue;
     }
-    std::string_view value = trimmed(written.substr(colon + 1));
-    const size_t bang = value.rfind('!');
-    if (bang != std::string_view::npos &&
-        propertyOf(value.substr(bang + 1)) == "important") {
-      value = trimmed(value.substr(0, bang));
-    }
+    const std::string_view value = trimmed(written.substr(colon + 1));
     const size_t valueStart = static_cast<size_t>(value.data() - text.data());
     fixes.push_back({"Write the value the Host keeps: " +
                          utf8FromAnsiText(finding.keptValue),
