@@ -24,6 +24,15 @@ function(filter_set_warnings target)
     target_compile_options(${target} PRIVATE -g
       "-ffile-prefix-map=${PROJECT_SOURCE_DIR}/=")
   endif()
+  # The standard library's own checks (an index past the end of a view, a
+  # string or a vector aborts) in the Debug, sanitizer and fuzz trees; what
+  # ships is built without them.
+  if(FILTER_SANITIZE OR FILTER_BUILD_FUZZERS)
+    target_compile_definitions(${target} PUBLIC _GLIBCXX_ASSERTIONS)
+  else()
+    target_compile_definitions(${target} PUBLIC
+                               $<$<CONFIG:Debug>:_GLIBCXX_ASSERTIONS>)
+  endif()
   if(FILTER_SANITIZE)
     target_compile_options(${target} PUBLIC -fsanitize=${FILTER_SANITIZE}
                            -fno-omit-frame-pointer -fno-sanitize-recover=all)
