@@ -1,0 +1,20 @@
+// memchr and memcmp for the Windows build, in place of the C runtime's,
+// which under Wine read a byte at a time and are reached through an import
+// slot: a 10 MB search took 35 times as long as the Linux C library's. The
+// linker takes these definitions before the runtime's for every object of
+// the library, the statically linked C++ runtime included.
+#include <cstddef>
+
+#include "platform/byte_search.h"
+
+extern "C" {
+
+void* memchr(const void* bytes, int value, size_t sizeBytes) {
+  return const_cast<void*>(platform::findByte(bytes, value, sizeBytes));
+}
+
+int memcmp(const void* left, const void* right, size_t sizeBytes) {
+  return platform::compareBytes(left, right, sizeBytes);
+}
+
+}  // extern "C"
