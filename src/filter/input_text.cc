@@ -35,6 +35,14 @@ bool startsWithUtf8Charset(std::string_view text) {
          text[closeAt] == quote && text[closeAt + 1] == ';';
 }
 
+// Cuts text at its first NUL, as a C string ends. memchr finds it sixteen
+// bytes at a time in both builds; the Windows runtime's strlen reads one
+// byte at a time.
+void cutAtNul(std::string& text) {
+  const size_t nul = text.find('\0');
+  if (nul != std::string::npos) text.resize(nul);
+}
+
 // Converts units (the last of which is the NUL) to the active ANSI code
 // page, asking for the size first so that multi-byte code pages fit. Returns
 // false when the converter fails.
@@ -46,7 +54,7 @@ bool wideToAnsiText(const char16_t* units, int unitCount, std::string& ansi) {
     return false;
   }
   // The text ends at its NUL, the last byte converted.
-  ansi.resize(std::char_traits<char>::length(ansi.c_str()));
+  cutAtNul(ansi);
   return true;
 }
 
@@ -138,7 +146,7 @@ bool convertUtf8(std::string_view utf8, std::string& ansi) {
     }
   }
   // The text ends at its first NUL, as a converter's output would.
-  ansi.resize(std::char_traits<char>::length(ansi.c_str()));
+  cutAtNul(ansi);
   return true;
 }
 
