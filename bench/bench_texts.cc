@@ -119,11 +119,18 @@ PeerReadFunction cssparserPeer() {
   return peer;
 }
 
+std::string filterLibraryPath() {
+  if (const char* fromEnvironment = std::getenv("FILTER_BENCH_LIBRARY")) {
+    return fromEnvironment;
+  }
+  return FILTER_LIBRARY_LOAD_NAME;
+}
+
 const FilterExports& filterExports() {
   static HostLibrary library;
   static const FilterExports exports = [] {
     FilterExports found{};
-    if (library.load(FILTER_LIBRARY_LOAD_NAME)) {
+    if (library.load(filterLibraryPath())) {
       found.importText = reinterpret_cast<decltype(found.importText)>(
           library.find("QP_Import"));
       found.exportBlock = reinterpret_cast<decltype(found.exportBlock)>(
@@ -139,7 +146,7 @@ const FilterExports& filterExports() {
   if (exports.importText == nullptr || exports.exportBlock == nullptr ||
       exports.getFilterInfo == nullptr || exports.blocks.alloc == nullptr) {
     std::fprintf(stderr, "cannot load the exports of %s\n",
-                 FILTER_LIBRARY_LOAD_NAME);
+                 filterLibraryPath().c_str());
     std::abort();
   }
   return exports;

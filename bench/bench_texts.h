@@ -65,8 +65,13 @@ using PeerReadFunction = size_t (*)(const uint8_t* text, size_t sizeBytes,
 // The peer built beside the benchmarks, loaded once; null when absent.
 PeerReadFunction cssparserPeer();
 
-// The filter library beside the benchmark, loaded by name and its exports
-// found by name as a host does, with the platform's default settings.
+// FILTER_BENCH_LIBRARY from the environment, else the filter library
+// beside the benchmark: a build of another version is timed by the same
+// programs.
+std::string filterLibraryPath();
+
+// The filter library at filterLibraryPath(), loaded as a host loads it and
+// its exports found by name as a host does, with the platform's default settings.
 // Global blocks go to and come from it as a host's do.
 struct FilterExports {
   uint16_t (*importText)(void*, void*, const void*, void**, void*, void*);

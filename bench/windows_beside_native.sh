@@ -12,7 +12,10 @@
 #   INPUT:        input names (default: the largest fetched sheet, the
 #                 concatenation and the generated sheets)
 # BESIDE_ROUNDS sets the rounds (default 3); BESIDE_RUNS the runs each
-# program times per figure (default 5).
+# program times per figure (default 5). BESIDE_NATIVE_LIBRARY and
+# BESIDE_WINDOWS_LIBRARY time another build of the .so and the DLL (such as
+# the one before a change) with the same programs; import_phases, which
+# times the core it is built with, is then left out.
 set -euo pipefail
 
 usage="usage: windows_beside_native.sh NATIVE_BUILD MINGW_BUILD [INPUT...]"
@@ -28,6 +31,11 @@ root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 source "$root/bench/wine_session.sh"
 start_wine_session "$mingw"
 
+windows_library=""
+if [[ -n ${BESIDE_WINDOWS_LIBRARY:-} ]]; then
+  windows_library=$(winepath -w "$BESIDE_WINDOWS_LIBRARY" 2>/dev/null)
+fi
+
 work="$native/bench/windows-beside-native"
 mkdir -p "$work"
 figures="$work/figures.tsv"
@@ -39,9 +47,11 @@ run_side() {
   local program=$1 side=$2 round=$3
   local -a command
   if [[ $side == native ]]; then
-    command=("$native/bench/$program")
+    command=(env ${BESIDE_NATIVE_LIBRARY:+FILTER_BENCH_LIBRARY="$BESIDE_NATIVE_LIBRARY"}
+      "$native/bench/$program")
   else
-    command=("${wine_command[@]}" "$mingw/bench/$program.exe")
+    command=(env ${windows_library:+FILTER_BENCH_LIBRARY="$windows_library"}
+      "${wine_command[@]}" "$mingw/bench/$program.exe")
   fi
   "${command[@]}" --runs "$runs" "${inputs[@]}" 2>"$work/$program-$side.log" |
     sed "s/^/$program\t$side\t$round\t/" >>"$figures"
@@ -52,7 +62,11 @@ for round in $(seq "$rounds"); do
   # warmer or the quieter moment.
   sides=(native windows)
   ((round % 2 == 0)) && sides=(windows native)
-  for program in library_timing import_phases; do
+  programs=(library_timing import_phases)
+  if [[ -n ${BESIDE_NATIVE_LIBRARY:-}${BESIDE_WINDOWS_LIBRARY:-} ]]; then
+    programs=(library_timing)
+  fi
+  for program in "${programs[@]}"; do
     for side in "${sides[@]}"; do
       run_side "$program" "$side" "$round"
     done
