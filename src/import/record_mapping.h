@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <cassert>
 #include <cstdint>
 #include <span>
 #include <string_view>
@@ -88,7 +89,10 @@ class RecordMapping {
   void mapTableCell();
 
   // The resolved text of property for the current name; empty when absent.
-  std::string_view textOf(PropertyId property) const;
+  std::string_view textOf(PropertyId property) const {
+    assert(property >= 0 && property < kPropertyCount && "a property keyword");
+    return propertyTexts[static_cast<size_t>(property)];
+  }
   // The lower-case value keyword of textOf(property), or kNoValue.
   ValueId keywordOf(PropertyId property) const;
   // Every declaration that applies to the current name, collected once per

@@ -546,13 +546,10 @@ void RecordMapping::mapFontSize() {
   }
 }
 
-std::string_view RecordMapping::textOf(PropertyId property) const {
-  assert(property >= 0 && property < kPropertyCount && "a property keyword");
-  return propertyTexts[static_cast<size_t>(property)];
-}
-
 ValueId RecordMapping::keywordOf(PropertyId property) const {
-  return valueIdOf(textOf(property));
+  // Most properties have no text for a name; those need no lookup.
+  const std::string_view text = textOf(property);
+  return text.empty() ? kNoValue : valueIdOf(text);
 }
 
 const DeclarationRefs& RecordMapping::nameDeclarations() {
