@@ -6,6 +6,7 @@
 #include <limits>
 #include <type_traits>
 
+#include "model/name_index.h"
 #include "platform/platform.h"
 
 namespace {
@@ -41,13 +42,6 @@ void ansiToWide(std::string_view text, std::u16string& wide) {
 
 namespace {
 
-constexpr uint64_t kHashMultiplier = 0x9E3779B97F4A7C15;
-
-uint64_t mixWord(uint64_t hash, uint64_t word) {
-  hash = (hash ^ word) * kHashMultiplier;
-  return hash ^ (hash >> 29);
-}
-
 // A hash of UTF-16 units, four to a word, so that a name's units can be
 // hashed from the ASCII bytes they come from as well as from the units.
 template <typename Unit>
@@ -56,18 +50,18 @@ uint64_t hashUnits(std::basic_string_view<Unit> units) {
     return uint64_t{static_cast<std::make_unsigned_t<Unit>>(units[i])};
   };
   const size_t count = units.size();
-  uint64_t hash = mixWord(0, count);
+  uint64_t hash = mixHashWord(0, count);
   size_t i = 0;
   for (; count - i >= 4; i += 4) {
-    hash = mixWord(hash, unitAt(i) | unitAt(i + 1) << 16 | unitAt(i + 2) << 32 |
-                             unitAt(i + 3) << 48);
+    hash = mixHashWord(hash, unitAt(i) | unitAt(i + 1) << 16 |
+                                 unitAt(i + 2) << 32 | unitAt(i + 3) << 48);
   }
   if (i < count) {
     uint64_t word = 0;
     for (size_t shift = 0; i < count; ++i, shift += 16) {
       word |= unitAt(i) << shift;
     }
-    hash = mixWord(hash, word);
+    hash = mixHashWord(hash, word);
   }
   return hash ^ (hash >> 32);
 }

@@ -10,13 +10,7 @@
 
 namespace {
 
-constexpr uint64_t kHashMultiplier = 0x9E3779B97F4A7C15;
 constexpr size_t kFirstSlotCount = 64;
-
-uint64_t mixWord(uint64_t hash, uint64_t word) {
-  hash = (hash ^ word) * kHashMultiplier;
-  return hash ^ (hash >> 29);
-}
 
 }  // namespace
 
@@ -25,11 +19,11 @@ uint64_t mixWord(uint64_t hash, uint64_t word) {
 uint64_t hashName(std::string_view text) {
   const char* bytes = text.data();
   size_t left = text.size();
-  uint64_t hash = mixWord(0, left);
+  uint64_t hash = mixHashWord(0, left);
   while (left >= 8) {
     uint64_t word;
     std::memcpy(&word, bytes, 8);
-    hash = mixWord(hash, word);
+    hash = mixHashWord(hash, word);
     bytes += 8;
     left -= 8;
   }
@@ -38,7 +32,7 @@ uint64_t hashName(std::string_view text) {
     for (size_t i = 0; i < left; ++i) {
       word |= uint64_t{static_cast<unsigned char>(bytes[i])} << (8 * i);
     }
-    hash = mixWord(hash, word);
+    hash = mixHashWord(hash, word);
   }
   return hash ^ (hash >> 32);
 }

@@ -10,6 +10,14 @@
 // A hash of text's bytes, the same for equal texts within one process.
 uint64_t hashName(std::string_view text);
 
+// One step of hashName: mixes eight bytes of a text into hash. Other
+// hashes of names use it too, so that all are made alike.
+inline uint64_t mixHashWord(uint64_t hash, uint64_t word) {
+  constexpr uint64_t kMultiplier = 0x9E3779B97F4A7C15;
+  hash = (hash ^ word) * kMultiplier;
+  return hash ^ (hash >> 29);
+}
+
 // Keeps no copies: every text it is given must stay alive and unchanged as
 // long as the index is used. Entries are numbered from 0 in the order they
 // are added.
