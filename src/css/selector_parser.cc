@@ -4,12 +4,16 @@
 
 #include <algorithm>
 
+#include "css/byte_class.h"
 #include "model/model_factory.h"
 #include "values/text.h"
 
 namespace {
 
 bool isCombinator(char c) { return c == '>' || c == '+'; }
+
+// The bytes the tidying looks at: the space and the control characters.
+constexpr ByteClass kSpaceOrControl = makeByteClass({{0x00, 0x20}}, "\x7F");
 
 // The member as normalizeSelector leaves it, when that is a part of the
 // written member: no control characters, and inside the leading and
@@ -26,12 +30,13 @@ bool tidiedInPlace(std::string_view written, std::string_view& tidied) {
   while (last > first && written[last - 1] == ' ') --last;
   tidied = written.substr(first, last - first);
   // The inner part starts and ends with a byte that is no space, so every
-  // space in it has a byte on either side.
-  for (size_t i = 0; i < tidied.size(); ++i) {
-    const char c = tidied[i];
-    if (isControlChar(c)) return false;
-    if (c == ' ' && (tidied[i + 1] == ' ' || isCombinator(tidied[i + 1]) ||
-                     isCombinator(tidied[i - 1]))) {
+  // space in it has a byte on either side. Only spaces and control
+  // characters need a look, and they are found sixteen bytes at a time.
+  for (size_t i = findMember<kSpaceOrControl>(tidied, 0); i < tidied.size();
+       i = findMember<kSpaceOrControl>(tidied, i + 1)) {
+    if (tidied[i] != ' ') return false;
+    if (tidied[i + 1] == ' ' || isCombinator(tidied[i + 1]) ||
+        isCombinator(tidied[i - 1])) {
       return false;
     }
   }
