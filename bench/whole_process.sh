@@ -39,9 +39,10 @@ if [[ -n $mingw ]]; then
   wine="${wine_command[*]}"
 fi
 
-# The mean seconds of the command named name in the CSV export csv.
-mean_of() {
-  awk -F, -v name="$2" '$1 == name { print $2 }' "$1"
+# The median seconds of the command named name in the CSV export csv: on a
+# busy machine a few slow runs move the mean, not the median.
+median_of() {
+  awk -F, -v name="$2" '$1 == name { print $4 }' "$1"
 }
 
 # The record count in a raw import result block (its bytes 8 to 11).
@@ -74,13 +75,13 @@ for input in $inputs; do
     "${commands[@]}" >"$work/$input.log"
 
   records=$(records_of "$work/native.raw")
-  plain=$(mean_of "$csv" plain)
-  start=$(mean_of "$csv" native-start)
-  import=$(mean_of "$csv" native-import)
+  plain=$(median_of "$csv" plain)
+  start=$(median_of "$csv" native-start)
+  import=$(median_of "$csv" native-import)
   echo "$input: $bytes bytes, $records records"
   report "plain pass MB/s" "$(awk -v b="$bytes" -v t="$plain" 'BEGIN { printf "%.1f", b / t / 1e6 }')"
   if [[ -n $peer ]]; then
-    css=$(mean_of "$csv" cssparser)
+    css=$(median_of "$csv" cssparser)
     report "cssparser MB/s" "$(awk -v b="$bytes" -v t="$css" 'BEGIN { printf "%.1f", b / t / 1e6 }')"
     report "native import vs cssparser" "$(awk -v a="$import" -v c="$css" 'BEGIN { printf "%.3f", c / a }')"
   fi
@@ -88,8 +89,8 @@ for input in $inputs; do
   report "native import vs plain pass" "$(awk -v a="$import" -v p="$plain" 'BEGIN { printf "%.3f", p / a }')"
   report "native import less start, us per record" "$(awk -v a="$import" -v s="$start" -v r="$records" 'BEGIN { printf "%.3f", (a - s) / r * 1e6 }')"
   if [[ -n $mingw ]]; then
-    wstart=$(mean_of "$csv" wine-start)
-    wimport=$(mean_of "$csv" wine-import)
+    wstart=$(median_of "$csv" wine-start)
+    wimport=$(median_of "$csv" wine-import)
     if ! cmp -s "$work/native.raw" "$work/wine.raw"; then
       echo "  the DLL's result block differs from the native library's" >&2
     fi
