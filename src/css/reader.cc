@@ -26,6 +26,7 @@ int CssReader::read(std::string_view cssText, Stylesheet& sheet,
                     FindingSink* sink) {
   if (!scanner.loadText(cssText)) return -1;
   if (scanner.isHtmlDocument()) return -1;
+  sheet.reserveForText(cssText.size());
   scanner.reportTo(sink);
   declarationParser.reportTo(sink, cssText);
   // The prelude of the rule whose block comes next, for the findings.

@@ -93,6 +93,23 @@ void Stylesheet::addRule(std::span<const Selector> selectors,
                           declarations.end());
 }
 
+void Stylesheet::reserveForText(size_t textBytes) {
+  // Bytes of text per selector, rule and declaration kept, a little below
+  // the fewest that large framework sheets spend. Capacity reserved and
+  // never used still counts against the heap, so these stay near the real
+  // figures rather than far below them.
+  constexpr size_t kBytesPerSelector = 64;
+  constexpr size_t kBytesPerRule = 96;
+  constexpr size_t kBytesPerDeclaration = 96;
+  constexpr size_t kLimit = NameIndex::kNone;
+  const auto room = [&](size_t used, size_t bytesPerItem) {
+    return used + std::min(textBytes / bytesPerItem, kLimit - used);
+  };
+  selectorArray.reserve(room(selectorArray.size(), kBytesPerSelector));
+  ruleList.reserve(room(ruleList.size(), kBytesPerRule));
+  declarationArray.reserve(room(declarationArray.size(), kBytesPerDeclaration));
+}
+
 void Stylesheet::indexNewRules() const {
   if (indexedRuleCount == ruleList.size()) return;
   const size_t firstSelector = selectorEntries.size();

@@ -117,6 +117,10 @@ class Stylesheet {
   // sheet (keepText makes such copies).
   void addRule(std::span<const Selector> selectors,
                std::span<const Declaration> declarations);
+  // Makes room for the rules of a text of textBytes bytes written about as
+  // densely as the dense end of widely used sheets, so that reading one
+  // grows no array step by step; a denser text still grows them as needed.
+  void reserveForText(size_t textBytes);
   // A copy of text that lives as long as the sheet.
   std::string_view keepText(std::string_view text) { return texts.keep(text); }
   const std::vector<Rule>& rules() const { return ruleList; }

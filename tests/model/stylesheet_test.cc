@@ -258,6 +258,37 @@ TEST(StylesheetGrowthTest, NamesLookedUpBeforeMoreRulesAreKept) {
   EXPECT_EQ("", dump(sheet.collectDeclarations("n600")));
 }
 
+// Room made for a text is a first size, not a limit: a text far denser
+// than expected grows the arrays past it, a second reservation keeps the
+// rules already there, and every rule keeps its own ranges.
+TEST(StylesheetGrowthTest, RulesBeyondTheRoomMadeForTheTextAreKept) {
+  Stylesheet sheet;
+  addRule(sheet, {"first"}, {{prop::kColor, "v-first"}});
+  constexpr int kRuleCount = 5000;
+  // As if each rule took 10 bytes, far fewer than real sheets spend.
+  sheet.reserveForText(kRuleCount * 10);
+  for (int number = 0; number < kRuleCount; ++number) {
+    const std::string name = "n" + std::to_string(number);
+    const std::string value = "v" + std::to_string(number);
+    addRule(sheet, std::initializer_list<std::string_view>{name, "all"},
+            {{prop::kColor, value}, {prop::kDisplay, "block"}});
+    if (number == kRuleCount / 2) sheet.reserveForText(kRuleCount * 10);
+  }
+  ASSERT_EQ(sheet.rules().size(), kRuleCount + 1u);
+  EXPECT_EQ("color:v-first", dump(sheet.collectDeclarations("first")));
+  for (int number = 0; number < kRuleCount; number += 499) {
+    const std::string name = "n" + std::to_string(number);
+    SCOPED_TRACE(name);
+    const Rule& rule = sheet.rules()[number + 1];
+    ASSERT_EQ(rule.selectors().size(), 2u);
+    EXPECT_EQ(rule.selectors()[0].text(), name);
+    EXPECT_EQ(rule.selectors()[1].text(), "all");
+    EXPECT_EQ("color:v" + std::to_string(number) + ";display:block",
+              dump(sheet.collectDeclarations(name)));
+  }
+  EXPECT_EQ(sheet.collectDeclarations("all").size(), 2u * kRuleCount);
+}
+
 TEST_F(StylesheetTest, IndexedLookupsAgreeWithAWalkOverEveryRule) {
   const std::string_view names[] = {"h1", "H1", "p", "p.note", "*", "", "a b"};
   const PropertyId properties[] = {prop::kColor, prop::kMarginLeft,
