@@ -58,14 +58,14 @@ make_locale() {
 }
 
 install_npm_tools() {
-  local root spec name version
+  local root pinned name version
   local -a wanted=()
   root=$(npm root -g)
-  for spec in "${npm_tools[@]}"; do
-    name=${spec%@*}
-    version=${spec##*@}
+  for pinned in "${npm_tools[@]}"; do
+    name=${pinned%@*}
+    version=${pinned##*@}
     if ! grep -qs "\"version\": *\"$version\"" "$root/$name/package.json"; then
-      wanted+=("$spec")
+      wanted+=("$pinned")
     fi
   done
   if [[ ${#wanted[@]} -eq 0 ]]; then
