@@ -130,17 +130,7 @@ const FilterExports& filterExports() {
   static HostLibrary library;
   static const FilterExports exports = [] {
     FilterExports found{};
-    if (library.load(filterLibraryPath())) {
-      found.importText = reinterpret_cast<decltype(found.importText)>(
-          library.find("QP_Import"));
-      found.exportBlock = reinterpret_cast<decltype(found.exportBlock)>(
-          library.find("QP_Export"));
-      found.getFilterInfo = reinterpret_cast<decltype(found.getFilterInfo)>(
-          library.find("GetFilterInfo"));
-      if (!findHostBlockCalls(library, &found.blocks)) {
-        found.blocks = HostBlockCalls{};
-      }
-    }
+    if (library.load(filterLibraryPath())) findFilterExports(library, &found);
     return found;
   }();
   if (exports.importText == nullptr || exports.exportBlock == nullptr ||

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "css_filter.h"
+#include "host/filter_exports.h"
 #include "host/host_block_writer.h"
 #include "host/host_blocks.h"
 
@@ -71,15 +72,9 @@ PeerReadFunction cssparserPeer();
 std::string filterLibraryPath();
 
 // The filter library at filterLibraryPath(), loaded as a host loads it and
-// its exports found by name as a host does, with the platform's default settings.
-// Global blocks go to and come from it as a host's do.
-struct FilterExports {
-  uint16_t (*importText)(void*, void*, const void*, void**, void*, void*);
-  uint16_t (*exportBlock)(void*, void*, void**, const void*, uint32_t*);
-  void (*getFilterInfo)(FilterInfo*);
-  HostBlockCalls blocks;
-};
-// Aborts with a message when the library or an export is missing.
+// its exports found by name as a host does, with the platform's default
+// settings. Global blocks go to and come from it as a host's do. Aborts with
+// a message when the library or an export is missing.
 const FilterExports& filterExports();
 
 // The record count in the header of an import result's bytes; 0 when the

@@ -11,17 +11,14 @@
 
 #include "base/result_code.h"
 #include "css_filter.h"
+#include "host/filter_exports.h"
 #include "host/host_blocks.h"
 #include "platform/platform.h"
 #include "platform/platform_test_hooks.h"
 
-struct FilterFunctions {
-  uint16_t (*importText)(void*, void*, const void*, void**, void*, void*);
-  uint16_t (*exportBlock)(void*, void*, void**, const void*, uint32_t*);
-  void (*getFilterInfo)(FilterInfo*);
-  // The global blocks the host exchanges with these exports.
-  HostBlockCalls blocks;
-};
+// The exports the tests call, with the block calls they exchange blocks
+// through.
+using FilterFunctions = FilterExports;
 
 // Defined once per test program.
 const FilterFunctions& filterUnderTest();

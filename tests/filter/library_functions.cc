@@ -15,16 +15,7 @@ struct LoadedLibrary {
 LoadedLibrary loadFilterLibrary() {
   LoadedLibrary loaded;
   if (!loaded.library.load(filterLibraryPath())) return loaded;
-  FilterFunctions& functions = loaded.functions;
-  functions.importText = reinterpret_cast<decltype(functions.importText)>(
-      loaded.library.find("QP_Import"));
-  functions.exportBlock = reinterpret_cast<decltype(functions.exportBlock)>(
-      loaded.library.find("QP_Export"));
-  functions.getFilterInfo = reinterpret_cast<decltype(functions.getFilterInfo)>(
-      loaded.library.find("GetFilterInfo"));
-  if (!findHostBlockCalls(loaded.library, &functions.blocks)) {
-    functions.blocks = HostBlockCalls{};
-  }
+  findFilterExports(loaded.library, &loaded.functions);
   return loaded;
 }
 

@@ -21,6 +21,7 @@
 #include "author/preview_styles.h"
 #include "cli/command_io.h"
 #include "css_filter.h"
+#include "host/filter_exports.h"
 #include "host/host_block_writer.h"
 #include "host/host_blocks.h"
 #include "host/host_file.h"
@@ -34,12 +35,6 @@ namespace {
 
 constexpr int kHarnessFailure = 2;
 constexpr uint16_t kPackedFormatVersion = 1800;
-
-using ImportFunction = uint16_t (*)(void*, void*, const void*, void**, void*,
-                                    void*);
-using ExportFunction = uint16_t (*)(void*, void*, void**, const void*,
-                                    uint32_t*);
-using InfoFunction = void (*)(FilterInfo*);
 
 const char* resultText(uint16_t code) {
   switch (code) {
@@ -249,21 +244,16 @@ class Harness {
       std::cerr << "cssfilter: cannot load the filter library " << path << "\n";
       return false;
     }
-    importFunction =
-        reinterpret_cast<ImportFunction>(library.find("QP_Import"));
-    exportFunction =
-        reinterpret_cast<ExportFunction>(library.find("QP_Export"));
-    infoFunction =
-        reinterpret_cast<InfoFunction>(library.find("GetFilterInfo"));
-    if (importFunction == nullptr || exportFunction == nullptr ||
-        infoFunction == nullptr) {
-      std::cerr << "cssfilter: " << path
-                << " lacks QP_Import, QP_Export or GetFilterInfo\n";
-      return false;
-    }
-    if (!findHostBlockCalls(library, &blocks)) {
-      std::cerr << "cssfilter: " << path << " lacks the global block calls\n";
-      return false;
+    switch (findFilterExports(library, &filter)) {
+      case FilterExportsFound::All:
+        break;
+      case FilterExportsFound::NoFilterCalls:
+        std::cerr << "cssfilter: " << path
+                  << " lacks QP_Import, QP_Export or GetFilterInfo\n";
+        return false;
+      case FilterExportsFound::NoBlockCalls:
+        std::cerr << "cssfilter: " << path << " lacks the global block calls\n";
+        return false;
     }
     return true;
   }
@@ -292,7 +282,7 @@ class Harness {
   int info() {
     FilterInfo filterInfo{};
     filterInfo.size = sizeof filterInfo;
-    infoFunction(&filterInfo);
+    filter.getFilterInfo(&filterInfo);
     Json dump = Json::object();
     dump["size"] = filterInfo.size;
     dump["firstVersion"] = filterInfo.firstVersion;
@@ -317,15 +307,15 @@ class Harness {
   // text must end in four zero bytes.
   uint16_t importText(const std::string& text, std::string& resultBytes) {
     void* resultBlock = nullptr;
-    const uint16_t code = importFunction(nullptr, nullptr, text.data(),
-                                         &resultBlock, nullptr, nullptr);
+    const uint16_t code = filter.importText(nullptr, nullptr, text.data(),
+                                            &resultBlock, nullptr, nullptr);
     if (code != ResultOk) {
       reportResult("QP_Import", code);
       return code;
     }
     // The result block is ours, as the host's, from here on.
-    const OwnedHostBlock owned(blocks, resultBlock);
-    if (!copyHostBlock(blocks, owned.get(), resultBytes)) {
+    const OwnedHostBlock owned(filter.blocks, resultBlock);
+    if (!copyHostBlock(filter.blocks, owned.get(), resultBytes)) {
       std::cerr << "cssfilter: the result block cannot be locked\n";
       return kHarnessFailure;
     }
@@ -498,7 +488,8 @@ class Harness {
     // An empty file stands for a null block handle.
     OwnedHostBlock hostBlock;
     if (!blockBytes.empty()) {
-      hostBlock = makeHostBlock(blocks, blockBytes.data(), blockBytes.size());
+      hostBlock =
+          makeHostBlock(filter.blocks, blockBytes.data(), blockBytes.size());
       if (!hostBlock) {
         std::cerr << "cssfilter: cannot allocate the host block\n";
         return kHarnessFailure;
@@ -512,15 +503,15 @@ class Harness {
     void* outputBlock = nullptr;
     uint32_t bytesWritten = 0;
     const uint16_t code =
-        exportFunction(hostBlock, platform::kInvalidFileHandle, &outputBlock,
-                       nullptr, &bytesWritten);
+        filter.exportBlock(hostBlock, platform::kInvalidFileHandle,
+                           &outputBlock, nullptr, &bytesWritten);
     if (code != ResultOk) {
       reportResult("QP_Export", code);
       return code;
     }
-    const OwnedHostBlock owned(blocks, outputBlock);
+    const OwnedHostBlock owned(filter.blocks, outputBlock);
     std::string text;
-    if (!copyHostBlock(blocks, owned.get(), text)) {
+    if (!copyHostBlock(filter.blocks, owned.get(), text)) {
       std::cerr << "cssfilter: the output block cannot be locked\n";
       return kHarnessFailure;
     }
@@ -579,7 +570,7 @@ class Harness {
   uint16_t exportTo(void* hostBlock, platform::FileHandle handle) {
     uint32_t bytesWritten = 0;
     const uint16_t code =
-        exportFunction(hostBlock, handle, nullptr, nullptr, &bytesWritten);
+        filter.exportBlock(hostBlock, handle, nullptr, nullptr, &bytesWritten);
     if (code != ResultOk) reportResult("QP_Export", code);
     return code;
   }
@@ -591,10 +582,7 @@ class Harness {
 
   Options options;
   HostLibrary library;
-  HostBlockCalls blocks{};
-  ImportFunction importFunction = nullptr;
-  ExportFunction exportFunction = nullptr;
-  InfoFunction infoFunction = nullptr;
+  FilterExports filter{};
 };
 
 int runCommand(int argc, char** argv) {

@@ -1,0 +1,23 @@
+#include "host/filter_exports.h"
+
+#include "host/host_library.h"
+
+FilterExportsFound findFilterExports(const HostLibrary& library,
+                                     FilterExports* exports) {
+  *exports = FilterExports{};
+  exports->importText = reinterpret_cast<decltype(exports->importText)>(
+      library.find("QP_Import"));
+  exports->exportBlock = reinterpret_cast<decltype(exports->exportBlock)>(
+      library.find("QP_Export"));
+  exports->getFilterInfo = reinterpret_cast<decltype(exports->getFilterInfo)>(
+      library.find("GetFilterInfo"));
+  if (!findHostBlockCalls(library, &exports->blocks)) {
+    exports->blocks = HostBlockCalls{};
+  }
+  if (exports->importText == nullptr || exports->exportBlock == nullptr ||
+      exports->getFilterInfo == nullptr) {
+    return FilterExportsFound::NoFilterCalls;
+  }
+  return exports->blocks.alloc == nullptr ? FilterExportsFound::NoBlockCalls
+                                          : FilterExportsFound::All;
+}
