@@ -23,17 +23,44 @@ constexpr uint32_t kRecordFixedSize = sizeof(StyleRecord);
 constexpr uint64_t kMaxBlockSize = 0xFFFFFFFF;
 constexpr uint64_t kFirstBlockSize = 4096;
 
+// The fixed part of a new record: the host's "none" values, every mask
+// clear, no name.
+constexpr StyleRecord kFreshRecord = [] {
+  StyleRecord record{};
+  record.backColor = kNoShading;
+  record.textColor = kNoTextColor;
+  record.borderFlags = borderBit::kColor;
+  record.shadingColor = kNoShading;
+  return record;
+}();
+
+// Copies a fixed part sixteen bytes at a time. The compiler makes a plain
+// copy of this size a string instruction, whose start-up costs more than
+// the copy itself, and a record takes two such copies.
+void copyFixedPart(void* to, const void* from) {
+#if defined(__SSE2__)
+  constexpr size_t kWholeSteps = kRecordFixedSize / 16;
+  auto* target = static_cast<uint8_t*>(to);
+  const auto* source = static_cast<const uint8_t*>(from);
+  for (size_t step = 0; step < kWholeSteps; ++step) {
+    _mm_storeu_si128(
+        reinterpret_cast<__m128i*>(target + 16 * step),
+        _mm_loadu_si128(reinterpret_cast<const __m128i*>(source + 16 * step)));
+  }
+  std::memcpy(target + 16 * kWholeSteps, source + 16 * kWholeSteps,
+              kRecordFixedSize % 16);
+#else
+  std::memcpy(to, from, kRecordFixedSize);
+#endif
+}
+
 }  // namespace
 
 uint8_t* RecordWriter::beginRecord(uint32_t nameBytes) {
   startedRecords += 1;
   currentRecord = blockSize;
 
-  record = StyleRecord{};
-  record.backColor = kNoShading;
-  record.textColor = kNoTextColor;
-  record.borderFlags = borderBit::kColor;
-  record.shadingColor = kNoShading;
+  copyFixedPart(&record, &kFreshRecord);
   record.nameSize = saturateToUint16(nameBytes);
 
   // The fixed part is written by finishRecord; its place is taken now.
@@ -52,32 +79,52 @@ StyleRecord& RecordWriter::startRecord(std::u16string_view nameUnits) {
 }
 
 StyleRecord& RecordWriter::startAsciiRecord(std::string_view asciiName) {
-  const auto units = static_cast<uint32_t>(asciiName.size() + 1);
+  const size_t size = asciiName.size();
+  const auto units = static_cast<uint32_t>(size + 1);
   uint8_t* name = beginRecord(2 * units);
-  // Units are little-endian: the byte, then a zero.
+  const char* bytes = asciiName.data();
+  // Units are little-endian: the byte, then a zero. A name of eight bytes or
+  // more is widened in whole steps, its last step overlapping the one before
+  // so that no byte past the name is read; the overlap writes the same
+  // units again.
   size_t done = 0;
 #if defined(__SSE2__)
   const __m128i zero = _mm_setzero_si128();
-  for (; asciiName.size() - done >= 16; done += 16) {
-    const __m128i bytes = _mm_loadu_si128(
-        reinterpret_cast<const __m128i*>(asciiName.data() + done));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(name + 2 * done),
-                     _mm_unpacklo_epi8(bytes, zero));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(name + 2 * done + 16),
-                     _mm_unpackhi_epi8(bytes, zero));
+  if (size >= 16) {
+    const auto widen16 = [&](size_t at) {
+      const __m128i chunk =
+          _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + at));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(name + 2 * at),
+                       _mm_unpacklo_epi8(chunk, zero));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(name + 2 * at + 16),
+                       _mm_unpackhi_epi8(chunk, zero));
+    };
+    for (; size - done >= 16; done += 16) widen16(done);
+    if (done < size) widen16(size - 16);
+    done = size;
+  } else if (size >= 8) {
+    const auto widen8 = [&](size_t at) {
+      const __m128i chunk =
+          _mm_loadl_epi64(reinterpret_cast<const __m128i*>(bytes + at));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(name + 2 * at),
+                       _mm_unpacklo_epi8(chunk, zero));
+    };
+    widen8(0);
+    widen8(size - 8);
+    done = size;
   }
 #endif
-  for (; done < asciiName.size(); ++done) {
-    name[2 * done] = static_cast<uint8_t>(asciiName[done]);
+  for (; done < size; ++done) {
+    name[2 * done] = static_cast<uint8_t>(bytes[done]);
     name[2 * done + 1] = 0;
   }
-  name[2 * done] = 0;
-  name[2 * done + 1] = 0;
+  name[2 * size] = 0;
+  name[2 * size + 1] = 0;
   return record;
 }
 
 void RecordWriter::finishRecord() {
-  std::memcpy(base + currentRecord, &record, kRecordFixedSize);
+  copyFixedPart(base + currentRecord, &record);
 }
 
 void RecordWriter::append(const void* bytes, uint32_t count) {
