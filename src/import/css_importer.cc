@@ -42,6 +42,11 @@ uint64_t expectedBlockBytes(const Stylesheet& sheet) {
   return bytes;
 }
 
+bool isAsciiUnits(std::u16string_view units) {
+  return std::all_of(units.begin(), units.end(),
+                     [](char16_t unit) { return unit < 0x80; });
+}
+
 }  // namespace
 
 CssImporter::CssImporter(std::string_view cssText) : cssText(cssText) {}
@@ -130,7 +135,11 @@ void CssImporter::buildRecord(const Selector& selector) {
     builtEntries.resize(std::max<size_t>(stylesheet->nameCount(), entry + 1));
   }
   builtEntries[entry] = true;
-  if (!plain) otherNames.add(NameSet::hashOf(wideName()), selectorText);
+  if (!plain) {
+    const std::u16string_view units = wideName();
+    otherNames.add(NameSet::hashOf(units), selectorText);
+    if (isAsciiUnits(units)) ++asciiFormOtherNames;
+  }
   if (sink != nullptr) {
     mapping.reportTo(sink, cssText, writer.recordCount());
   }
@@ -189,7 +198,8 @@ std::u16string_view CssImporter::wideName() const {
 bool CssImporter::isDuplicateName(uint32_t nameEntry, bool plain) const {
   if (nameEntry < builtEntries.size() && builtEntries[nameEntry]) return true;
   if (plain) {
-    return !otherNames.isEmpty() &&
+    // Only a name of ASCII units can equal a plain one.
+    return asciiFormOtherNames != 0 &&
            otherNames.containsAscii(NameSet::hashOfAscii(selectorText),
                                     selectorText);
   }
@@ -200,10 +210,7 @@ bool CssImporter::isDuplicateName(uint32_t nameEntry, bool plain) const {
   }
   // A text with a NUL or a high byte whose UTF-16 form is ASCII names what
   // the plain text of those units names.
-  if (!std::all_of(units.begin(), units.end(),
-                   [](char16_t unit) { return unit < 0x80; })) {
-    return false;
-  }
+  if (!isAsciiUnits(units)) return false;
   const std::string narrow(units.begin(), units.end());
   const uint32_t plainEntry = stylesheet->findName(narrow);
   return plainEntry != Stylesheet::kNoName &&

@@ -72,4 +72,7 @@ class CssImporter {
   // in a set of UTF-16 names as well.
   std::vector<bool> builtEntries;
   NameSet otherNames;
+  // How many of otherNames have UTF-16 units below 0x80 alone: only those
+  // can equal a plain name.
+  size_t asciiFormOtherNames = 0;
 };
