@@ -260,8 +260,21 @@ int32_t parseHashColor(std::string_view text) {
     return parseHashColor(std::string_view(expanded, sizeof expanded));
   }
   if (text.size() != 7) return -1;
+  // Six hex digits, the form nearly every colour takes, are read here;
+  // anything else (a sign, spaces, a 0x prefix, a stray letter) as the
+  // integer reader reads it.
+  uint32_t digits = 0;
+  size_t position = 1;
+  for (; position < text.size(); ++position) {
+    const auto c = static_cast<unsigned char>(text[position]);
+    if (!isHexDigitChar(c)) break;
+    const uint32_t digit = isDigitChar(c) ? c - '0' : (c | 0x20) - 'a' + 10;
+    digits = digits << 4 | digit;
+  }
   // Bits 16 to 23 of a negative number are those of its two's complement.
-  const int32_t value = leadingInteger(text.substr(1), 16);
+  const int32_t value = position == text.size()
+                            ? static_cast<int32_t>(digits)
+                            : leadingInteger(text.substr(1), 16);
   int32_t red = static_cast<int32_t>((value >> 16) & 0xFF);
   int32_t green = static_cast<int32_t>((value >> 8) & 0xFF);
   int32_t blue = static_cast<int32_t>(value & 0xFF);

@@ -71,7 +71,7 @@ LengthValue parseLength(std::string_view text) {
   if (start == text.size()) {
     if (fontSizeKeywordPosition(text) >= 0) {
       length.unit = UnitSizeKeyword;
-      length.keyword = std::string(text);
+      length.keyword = text;
     }
     return length;
   }

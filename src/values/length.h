@@ -21,7 +21,9 @@ enum LengthUnit : int32_t {
 struct LengthValue {
   double number = 0;
   LengthUnit unit = UnitNone;
-  std::string keyword;  // the text as given when it is a font-size keyword
+  // The text as given when it is a font-size keyword: a view of the text
+  // parsed, valid as long as that text.
+  std::string_view keyword;
 };
 
 // True for pt, px, cm, mm, pc and in.
