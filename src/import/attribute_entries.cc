@@ -10,6 +10,7 @@
 #include "keywords/box_sides.h"
 #include "keywords/keyword_ids.h"
 #include "keywords/keywords.h"
+#include "keywords/property_set.h"
 #include "record/record_format.h"
 #include "values/color.h"
 #include "values/length.h"
@@ -52,8 +53,8 @@ constexpr uint32_t kByteEntrySize = sizeof(AttributeEntry) + 1;
 
 // Sides left, top, right, bottom, as the cell record stores them.
 constexpr int kPaddingUnset = -1;
-constexpr auto kPaddingProperties =
-    withShorthand(prop::kPadding, &SideLonghands::padding);
+constexpr PropertySet kPaddingProperties{
+    withShorthand(prop::kPadding, &SideLonghands::padding)};
 
 }  // namespace
 
@@ -99,7 +100,9 @@ void RecordMapping::appendRelativeEntry(uint32_t attrId,
 }
 
 void RecordMapping::mapLengthEntry(uint32_t attrId, PropertyId property) {
-  const LengthValue length = parseLength(textOf(property));
+  const std::string_view text = textOf(property);
+  if (text.empty()) return;
+  const LengthValue length = parseLength(text);
   uint32_t unit = attr::kUnitNone;
   int32_t value = 0;
   if (isAbsoluteUnit(length.unit)) {
@@ -195,8 +198,9 @@ void RecordMapping::mapTableCell() {
     cell.cellMask |= colorBit;
   }
 
+  const std::string_view backText = textOf(prop::kBackgroundColor);
   std::string alpha;
-  const int32_t backColor = parseColor(textOf(prop::kBackgroundColor), alpha);
+  const int32_t backColor = backText.empty() ? -1 : parseColor(backText, alpha);
   if (backColor != -1) {
     cell.cellBackColor = static_cast<uint32_t>(backColor);
     cell.cellMask |= cellBit::kBackColor;

@@ -14,6 +14,7 @@
 #include "css_filter.h"
 #include "import/borders.h"
 #include "keywords/keyword_types.h"
+#include "keywords/property_set.h"
 #include "model/stylesheet.h"
 #include "record/record_writer.h"
 #include "values/length.h"
@@ -48,7 +49,10 @@ class RecordMapping {
   // Sets styleKind and writes the display entry; false stops the conversion.
   bool mapDisplay();
   bool hasCellProperty() const;
-  bool hasAnyText(std::span<const PropertyId> properties) const;
+  // Whether any of properties has a text for the current name.
+  bool hasAnyText(const PropertySet& properties) const {
+    return presentProperties.intersects(properties);
+  }
   // collectBorders over the current name's declarations.
   BorderSet nameBorders();
   void mapParagraphFields();
@@ -105,11 +109,13 @@ class RecordMapping {
   std::string_view selectorText;
   uint32_t selectorEntry = Stylesheet::kNoName;
 
-  // The merge of the current name.
-  std::vector<ResolvedValue> winners;
   // The resolved text of every property, empty when absent, so that each
   // lookup is an index.
   std::array<std::string_view, kPropertyCount> propertyTexts;
+  // The properties the current name declares, whose slots are set, and
+  // those of them whose text is not empty.
+  PropertySet declaredProperties;
+  PropertySet presentProperties;
   DeclarationRefs declarations;
   bool haveDeclarations = false;
   bool isCellStyle = false;

@@ -15,6 +15,7 @@
 #include "keywords/box_sides.h"
 #include "keywords/keyword_ids.h"
 #include "keywords/keywords.h"
+#include "keywords/property_set.h"
 #include "record/list_style.h"
 #include "record/record_format.h"
 #include "values/color.h"
@@ -68,8 +69,8 @@ constexpr DisplayRow kOtherDisplayKeyword = {kNoValue, 0, 0, false, false};
 constexpr uint32_t kTableCellDisplayCode = 19;
 
 // A style without a display keyword becomes a table cell when one of these
-// has a text; they are tested in this order.
-constexpr PropertyId kCellProperties[] = {
+// has a text.
+constexpr PropertyId kCellPropertyList[] = {
     prop::kBorder,
     prop::kBorderTop,
     prop::kBorderLeft,
@@ -95,23 +96,23 @@ constexpr PropertyId kCellProperties[] = {
     prop::kBorderTopStyle,
     prop::kBorderTopWidth,
 };
+constexpr PropertySet kCellProperties{kCellPropertyList};
 
 // The largest exact height or percentage lineSpacing holds.
 constexpr int64_t kLineSpacingMax = kExactLineSpacing - 1;
 
-constexpr auto kMarginProperties =
-    withShorthand(prop::kMargin, &SideLonghands::margin);
+constexpr PropertySet kMarginProperties{
+    withShorthand(prop::kMargin, &SideLonghands::margin)};
 
-// Every border longhand: colours, styles and widths, side by side.
-constexpr std::array<PropertyId, 3 * kSideCount> kBorderLonghands = [] {
-  std::array<PropertyId, 3 * kSideCount> longhands{};
+// Every border longhand: colours, styles and widths.
+constexpr PropertySet kBorderLonghands = [] {
+  PropertySet longhands;
   constexpr SideFamily kFamilies[] = {&SideLonghands::borderColor,
                                       &SideLonghands::borderStyle,
                                       &SideLonghands::borderWidth};
-  size_t next = 0;
   for (const SideFamily family : kFamilies) {
     for (const SideLonghands& side : kSideLonghands)
-      longhands[next++] = side.*family;
+      longhands.insert(side.*family);
   }
   return longhands;
 }();
@@ -133,20 +134,21 @@ void RecordMapping::mapStyle(Stylesheet& sheet, std::string_view name,
   selectorEntry = nameEntry;
   isCellStyle = false;
   haveDeclarations = false;
-  // Only the previous name's entries can be set.
-  for (const auto& [property, text] : winners) {
-    if (property >= 0 && property < kPropertyCount) {
-      propertyTexts[static_cast<size_t>(property)] = std::string_view();
-    }
-  }
+  // Only the previous name's slots can be set.
+  declaredProperties.forEach([&](PropertyId property) {
+    propertyTexts[static_cast<size_t>(property)] = std::string_view();
+  });
+  declaredProperties.clear();
   // Each name is mapped once, so its merge is made without being kept.
-  stylesheet->collectWinners(selectorEntry, winners);
-  if (winners.empty()) return;
-  for (const auto& [property, text] : winners) {
-    if (property >= 0 && property < kPropertyCount) {
-      propertyTexts[static_cast<size_t>(property)] = text;
+  const bool hasDeclarations = stylesheet->collectWinnerTexts(
+      selectorEntry, propertyTexts, declaredProperties);
+  presentProperties = declaredProperties;
+  if (!hasDeclarations) return;
+  declaredProperties.forEach([&](PropertyId property) {
+    if (propertyTexts[static_cast<size_t>(property)].empty()) {
+      presentProperties.erase(property);
     }
-  }
+  });
 
   if (!mapDisplay()) return;
   if (isCellStyle) mapTableCell();
@@ -240,8 +242,9 @@ void RecordMapping::mapParagraphFields() {
 
   mapLineHeight();
 
-  if (!isCellStyle) {
-    const LengthValue indent = parseLength(textOf(prop::kTextIndent));
+  const std::string_view indentText = textOf(prop::kTextIndent);
+  if (!isCellStyle && !indentText.empty()) {
+    const LengthValue indent = parseLength(indentText);
     if (isAbsoluteUnit(indent.unit)) {
       record.firstLineIndent =
           saturateToInt16(toTwips(indent.number, indent.unit));
@@ -249,6 +252,8 @@ void RecordMapping::mapParagraphFields() {
     } else if (indent.unit == UnitEm || indent.unit == UnitPercent) {
       appendRelativeEntry(attr::kTextIndent, indent);
     }
+  }
+  if (!isCellStyle) {
     mapParagraphBorders();
     mapMargins();
     mapBoxEntries();
@@ -278,12 +283,6 @@ void RecordMapping::mapLineHeight() {
     }
   }
   record.paraMask |= paraBit::kLineSpacing;
-}
-
-bool RecordMapping::hasAnyText(std::span<const PropertyId> properties) const {
-  return std::any_of(
-      properties.begin(), properties.end(),
-      [this](PropertyId property) { return !textOf(property).empty(); });
 }
 
 BorderSet RecordMapping::nameBorders() {
@@ -454,8 +453,10 @@ void RecordMapping::mapCharacterFields() {
       break;
   }
 
-  for (const std::string_view word :
-       splitAny(textOf(prop::kTextDecoration), " ")) {
+  const std::string_view decoration = textOf(prop::kTextDecoration);
+  for (const std::string_view word : decoration.empty()
+                                         ? std::vector<std::string_view>()
+                                         : splitAny(decoration, " ")) {
     switch (valueIdOf(word)) {
       case val::kNone:
         record.underline = 0;
@@ -475,13 +476,18 @@ void RecordMapping::mapCharacterFields() {
     }
   }
 
+  // Only the background colour's alpha makes an entry.
   std::string alpha;
-  const int32_t textColor = parseColor(textOf(prop::kColor), alpha);
+  const std::string_view colorText = textOf(prop::kColor);
+  const int32_t textColor =
+      colorText.empty() ? -1 : parseColor(colorText, alpha);
   if (textColor != -1) {
     record.textColor = static_cast<uint32_t>(textColor);
     record.charMask |= charBit::kTextColor;
   }
-  const int32_t backColor = parseColor(textOf(prop::kBackgroundColor), alpha);
+  alpha.clear();
+  const std::string_view backText = textOf(prop::kBackgroundColor);
+  const int32_t backColor = backText.empty() ? -1 : parseColor(backText, alpha);
   if (backColor != -1) {
     record.backColor = static_cast<uint32_t>(backColor);
     record.charMask |= charBit::kBackColor;
@@ -521,7 +527,9 @@ void RecordMapping::mapFontName(std::string_view family) {
 }
 
 void RecordMapping::mapFontSize() {
-  const LengthValue size = parseLength(textOf(prop::kFontSize));
+  const std::string_view sizeText = textOf(prop::kFontSize);
+  if (sizeText.empty()) return;
+  const LengthValue size = parseLength(sizeText);
   if (isAbsoluteUnit(size.unit)) {
     // Negated in 64 bits: the most negative twips count has no int32 negation.
     const int32_t twips = toTwips(size.number, size.unit);

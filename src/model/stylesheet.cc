@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <cassert>
 #include <cstring>
 #include <memory>
@@ -209,17 +208,16 @@ void Stylesheet::collectDeclarationsOf(uint32_t entry,
 void Stylesheet::collectWinners(uint32_t entry,
                                 std::vector<ResolvedValue>& values) const {
   values.clear();
-  // The last declaration of each property wins. Only the slots marked in
-  // seen are read, so the table needs no clearing.
+  // The last declaration of each property wins. Only the slots of declared
+  // properties are read, so the table needs no clearing.
   std::array<const Declaration*, kPropertyCount> winners;
-  std::array<uint64_t, (kPropertyCount + 63) / 64> seen{};
+  PropertySet declared;
   index.forEachRule(entry, [&](uint32_t rule) {
     for (const Declaration& declaration : ruleList[rule].declarations()) {
       const PropertyId property = declaration.property();
       if (property >= 0 && property < kPropertyCount) {
-        const auto slot = static_cast<size_t>(property);
-        winners[slot] = &declaration;
-        seen[slot / 64] |= uint64_t{1} << (slot % 64);
+        winners[static_cast<size_t>(property)] = &declaration;
+        declared.insert(property);
         continue;
       }
       // Only a declaration built by hand carries an id outside the table.
@@ -235,16 +233,30 @@ void Stylesheet::collectWinners(uint32_t entry,
     }
   });
   // The winners in ascending property order.
-  size_t winnerCount = 0;
-  for (const uint64_t bits : seen) winnerCount += std::popcount(bits);
-  values.reserve(values.size() + winnerCount);
-  for (size_t word = 0; word < seen.size(); ++word) {
-    for (uint64_t bits = seen[word]; bits != 0; bits &= bits - 1) {
-      const size_t slot =
-          word * 64 + static_cast<size_t>(std::countr_zero(bits));
-      values.push_back({static_cast<PropertyId>(slot), winners[slot]->value()});
+  declared.forEach([&](PropertyId property) {
+    values.push_back(
+        {property, winners[static_cast<size_t>(property)]->value()});
+  });
+}
+
+bool Stylesheet::collectWinnerTexts(
+    uint32_t entry, std::span<std::string_view, kPropertyCount> texts,
+    PropertySet& declared) const {
+  bool any = false;
+  index.forEachRule(entry, [&](uint32_t rule) {
+    const Rule& named = ruleList[rule];
+    any |= named.declarationCount != 0;
+    const Declaration* declaration =
+        declarationArray.data() + named.firstDeclaration;
+    const Declaration* end = declaration + named.declarationCount;
+    for (; declaration != end; ++declaration) {
+      const PropertyId property = declaration->property();
+      if (property < 0 || property >= kPropertyCount) continue;
+      texts[static_cast<size_t>(property)] = declaration->value();
+      declared.insert(property);
     }
-  }
+  });
+  return any;
 }
 
 void Stylesheet::mergeInto(ResolvedStyle& style, uint32_t entry) const {

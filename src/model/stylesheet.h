@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "keywords/keyword_types.h"
+#include "keywords/property_set.h"
 #include "model/declaration.h"
 #include "model/name_index.h"
 #include "model/selector.h"
@@ -159,6 +160,14 @@ class Stylesheet {
   // in the table come in ascending property order, after any that a
   // declaration made by hand gave an id outside it.
   void collectWinners(uint32_t entry, std::vector<ResolvedValue>& values) const;
+  // The same merge for a reader that looks texts up by property: sets
+  // texts[property] to the winning value of each property of the table
+  // that the name declares and adds the property to declared, leaving the
+  // other slots as they are. Returns whether the name has any declaration,
+  // one with an id outside the table included.
+  bool collectWinnerTexts(uint32_t entry,
+                          std::span<std::string_view, kPropertyCount> texts,
+                          PropertySet& declared) const;
   void collectDeclarationsOf(uint32_t entry,
                              DeclarationRefs& declarations) const;
 

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <initializer_list>
 #include <map>
 #include <memory>
@@ -17,6 +18,7 @@
 
 #include "keywords/keyword_ids.h"
 #include "keywords/keywords.h"
+#include "keywords/property_set.h"
 #include "model/model_factory.h"
 
 namespace {
@@ -335,6 +337,76 @@ TEST_F(StylesheetTest, IndexedLookupsAgreeWithAWalkOverEveryRule) {
         EXPECT_TRUE(resolved.emplace(property, value).second);
       }
       EXPECT_EQ(resolved, merged);
+    }
+  }
+}
+
+TEST_F(StylesheetTest, WinnerTextsAgreeWithAWalkOverEveryRule) {
+  // Ids outside the table (as only declarations made by hand carry) count
+  // as declarations but fill no slot; slots of undeclared properties keep
+  // what they held.
+  const std::string_view names[] = {"h1", "p", "p.note", ""};
+  const PropertyId properties[] = {prop::kColor, prop::kZIndex,
+                                   prop::kBackground, PropertyId{-7},
+                                   PropertyId{kPropertyCount}};
+  constexpr std::string_view kUntouched = "untouched";
+  std::mt19937 random(20261225);
+  for (int round = 0; round < 50; ++round) {
+    Stylesheet sheet;
+    const int ruleCount = static_cast<int>(random() % 12);
+    for (int r = 0; r < ruleCount; ++r) {
+      SelectorList selectors;
+      for (int s = static_cast<int>(random() % 3); s > 0; --s) {
+        selectors.push_back(makeSimpleSelector(names[random() % 4]));
+      }
+      DeclarationList declarations;
+      for (int d = static_cast<int>(random() % 4); d > 0; --d) {
+        // Some values are empty texts, which still win.
+        const std::string value =
+            random() % 5 == 0 ? "" : "v" + std::to_string(r * 10 + d);
+        declarations.emplace_back(properties[random() % 5],
+                                  sheet.keepText(value));
+      }
+      sheet.addRule(selectors, declarations);
+    }
+
+    for (const std::string_view name : names) {
+      SCOPED_TRACE("round " + std::to_string(round) + " name '" +
+                   std::string(name) + "'");
+      bool anyDeclaration = false;
+      std::map<PropertyId, std::string_view> merged;
+      for (const Rule& rule : sheet.rules()) {
+        const auto selectors = rule.selectors();
+        if (std::none_of(selectors.begin(), selectors.end(),
+                         [&](const Selector& selector) {
+                           return selector.text() == name;
+                         })) {
+          continue;
+        }
+        for (const Declaration& declaration : rule.declarations()) {
+          anyDeclaration = true;
+          const PropertyId property = declaration.property();
+          if (property >= 0 && property < kPropertyCount) {
+            merged[property] = declaration.value();
+          }
+        }
+      }
+      std::array<std::string_view, kPropertyCount> texts;
+      texts.fill(kUntouched);
+      PropertySet declared;
+      const uint32_t entry = sheet.findName(name);
+      const bool found = entry != Stylesheet::kNoName &&
+                         sheet.collectWinnerTexts(entry, texts, declared);
+      EXPECT_EQ(found, anyDeclaration);
+      for (int property = 0; property < kPropertyCount; ++property) {
+        const auto id = static_cast<PropertyId>(property);
+        const auto winner = merged.find(id);
+        const bool isMerged = winner != merged.end();
+        EXPECT_EQ(declared.contains(id), isMerged) << property;
+        EXPECT_EQ(texts[static_cast<size_t>(property)],
+                  isMerged ? winner->second : kUntouched)
+            << property;
+      }
     }
   }
 }
