@@ -28,13 +28,11 @@ constexpr uint64_t kEntryBytesPerDeclaration = sizeof(AttributeEntry) + 4;
 // more units than bytes) and display entry, and an entry for each
 // declaration a selector carries, of which merging keeps fewer.
 uint64_t expectedBlockBytes(const Stylesheet& sheet) {
-  uint64_t bytes = sizeof(ImportResultHeader);
-  const size_t nameCount = sheet.nameCount();
-  for (uint32_t entry = 0; entry < nameCount; ++entry) {
-    bytes += sizeof(StyleRecord) +
-             2 * (uint64_t{sheet.nameText(entry).size()} + 1) +
-             sizeof(AttributeEntry);
-  }
+  const uint64_t nameCount = sheet.nameCount();
+  uint64_t bytes =
+      sizeof(ImportResultHeader) +
+      nameCount * (sizeof(StyleRecord) + 2 + sizeof(AttributeEntry)) +
+      2 * sheet.nameTextBytes();
   for (const Rule& rule : sheet.rules()) {
     bytes += uint64_t{rule.selectors().size()} * rule.declarations().size() *
              kEntryBytesPerDeclaration;

@@ -75,6 +75,7 @@ uint32_t NameIndex::add(std::string_view text, uint64_t hash) {
   if (entries.size() >= kNone - 1) raiseResult(ResultUnexpected);
   const auto number = static_cast<uint32_t>(entries.size());
   entries.push_back({text, hash, kNone, kNone, kNone});
+  entryTextBytes += text.size();
   slots[slot] = {number, tag};
   return number;
 }

@@ -51,6 +51,8 @@ class NameIndex {
     }
   }
   size_t size() const { return entries.size(); }
+  // The bytes of all entries' texts together.
+  uint64_t textBytes() const { return entryTextBytes; }
   // The text the entry was added with.
   std::string_view text(uint32_t entry) const { return entries[entry].text; }
   // The number the owner gave the entry's cached style, or kNone.
@@ -93,4 +95,5 @@ class NameIndex {
     return static_cast<uint32_t>(hash >> 32);
   }
   std::vector<Slot> slots;
+  uint64_t entryTextBytes = 0;
 };

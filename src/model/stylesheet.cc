@@ -173,6 +173,11 @@ size_t Stylesheet::nameCount() const {
   return index.size();
 }
 
+uint64_t Stylesheet::nameTextBytes() const {
+  indexNewRules();
+  return index.textBytes();
+}
+
 std::string_view Stylesheet::nameText(uint32_t entry) const {
   indexNewRules();
   return index.text(entry);

@@ -151,6 +151,8 @@ class Stylesheet {
   // The entry of name, added when it has none.
   uint32_t nameEntryOf(std::string_view name);
   size_t nameCount() const;
+  // The bytes of all names' texts together.
+  uint64_t nameTextBytes() const;
   // The text of the entry, which must be below nameCount().
   std::string_view nameText(uint32_t entry) const;
   // resolve and collectDeclarations of the entry's name.
