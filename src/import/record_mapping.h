@@ -7,6 +7,7 @@
 #include <cassert>
 #include <cstdint>
 #include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -118,6 +119,8 @@ class RecordMapping {
   PropertySet presentProperties;
   DeclarationRefs declarations;
   bool haveDeclarations = false;
+  // Working copy of the face name in UTF-16, kept for its capacity.
+  std::u16string wideFaceName;
   bool isCellStyle = false;
 
   FindingSink* sink = nullptr;

@@ -453,10 +453,7 @@ void RecordMapping::mapCharacterFields() {
       break;
   }
 
-  const std::string_view decoration = textOf(prop::kTextDecoration);
-  for (const std::string_view word : decoration.empty()
-                                         ? std::vector<std::string_view>()
-                                         : splitAny(decoration, " ")) {
+  forEachWord(textOf(prop::kTextDecoration), " ", [&](std::string_view word) {
     switch (valueIdOf(word)) {
       case val::kNone:
         record.underline = 0;
@@ -474,7 +471,7 @@ void RecordMapping::mapCharacterFields() {
       default:
         break;
     }
-  }
+  });
 
   // Only the background colour's alpha makes an entry.
   std::string alpha;
@@ -496,9 +493,8 @@ void RecordMapping::mapCharacterFields() {
 }
 
 void RecordMapping::mapFontName(std::string_view family) {
-  const std::vector<std::string_view> words = splitAny(family, ",");
-  if (words.empty()) return;
-  std::string_view faceName = words.front();
+  std::string_view faceName = firstWord(family, ",");
+  if (faceName.empty()) return;
   const std::string_view generic = findFontFamily(faceName);
   if (!generic.empty()) {
     if (sink != nullptr) {
@@ -517,7 +513,7 @@ void RecordMapping::mapFontName(std::string_view family) {
 
   // The whole name is converted, then cut, so that a cut never splits a
   // double-byte character in the 8-bit text.
-  std::u16string wide;
+  std::u16string& wide = wideFaceName;
   ansiToWide(faceName, wide);
   wide.resize(std::min(wide.size(), kFontNameUnits));
   uint16_t wideName[kFontNameUnits] = {};

@@ -23,14 +23,13 @@ std::string_view trimRightView(std::string_view text) {
 std::vector<std::string_view> splitAny(std::string_view text,
                                        std::string_view separators) {
   std::vector<std::string_view> words;
-  size_t position = 0;
-  while (position < text.size()) {
-    size_t start = text.find_first_not_of(separators, position);
-    if (start == std::string_view::npos) break;
-    size_t end = text.find_first_of(separators, start);
-    if (end == std::string_view::npos) end = text.size();
-    words.push_back(text.substr(start, end - start));
-    position = end;
-  }
+  forEachWord(text, separators,
+              [&](std::string_view word) { words.push_back(word); });
   return words;
+}
+
+std::string_view firstWord(std::string_view text, std::string_view separators) {
+  const size_t start = text.find_first_not_of(separators);
+  if (start == std::string_view::npos) return {};
+  return text.substr(start, text.find_first_of(separators, start) - start);
 }

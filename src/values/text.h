@@ -13,3 +13,19 @@ std::string_view trimRightView(std::string_view text);
 // Maximal runs of characters not in separators, in text order.
 std::vector<std::string_view> splitAny(std::string_view text,
                                        std::string_view separators);
+// Calls visit(word) for each word splitAny would list, without the list.
+template <typename Visit>
+void forEachWord(std::string_view text, std::string_view separators,
+                 Visit visit) {
+  size_t position = 0;
+  while (position < text.size()) {
+    const size_t start = text.find_first_not_of(separators, position);
+    if (start == std::string_view::npos) break;
+    size_t end = text.find_first_of(separators, start);
+    if (end == std::string_view::npos) end = text.size();
+    visit(text.substr(start, end - start));
+    position = end;
+  }
+}
+// The first word splitAny would list, or empty when it lists none.
+std::string_view firstWord(std::string_view text, std::string_view separators);
