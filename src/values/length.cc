@@ -46,6 +46,41 @@ bool isNumberChar(char c) {
   return isDigitChar(static_cast<unsigned char>(c)) || c == '.';
 }
 
+// Powers of ten that a double holds exactly.
+constexpr double kExactPowersOfTen[] = {1e0,  1e1,  1e2,  1e3, 1e4,  1e5,
+                                        1e6,  1e7,  1e8,  1e9, 1e10, 1e11,
+                                        1e12, 1e13, 1e14, 1e15};
+constexpr size_t kMaxExactDigits = 15;
+
+// A run of digits with at most one dot, perhaps after a "-", of at most 15
+// digits: the forms lengths are written in. Such a number is its digits as
+// an integer, exact in a double, divided by an exact power of ten, and one
+// correctly rounded division gives what the general reader gives. False
+// for any other run, which the general reader takes.
+bool readShortDecimal(std::string_view run, double* value) {
+  const bool negative = !run.empty() && run[0] == '-';
+  if (negative) run.remove_prefix(1);
+  uint64_t digits = 0;
+  size_t digitCount = 0;
+  size_t fractionDigits = 0;
+  bool seenDot = false;
+  for (const char c : run) {
+    if (c == '.') {
+      if (seenDot) return false;
+      seenDot = true;
+      continue;
+    }
+    if (++digitCount > kMaxExactDigits) return false;
+    digits = digits * 10 + static_cast<uint64_t>(c - '0');
+    if (seenDot) ++fractionDigits;
+  }
+  if (digitCount == 0) return false;
+  const double magnitude =
+      static_cast<double>(digits) / kExactPowersOfTen[fractionDigits];
+  *value = negative ? -magnitude : magnitude;
+  return true;
+}
+
 }  // namespace
 
 bool isAbsoluteUnit(LengthUnit unit) {
@@ -82,7 +117,10 @@ LengthValue parseLength(std::string_view text) {
       (start > 0 && text[start - 1] == '-') ? start - 1 : start;
   // A run of digits and dots, perhaps after a "-", read as atof reads it:
   // the longest valid prefix counts.
-  length.number = leadingDecimal(text.substr(numberStart, end - numberStart));
+  const std::string_view run = text.substr(numberStart, end - numberStart);
+  if (!readShortDecimal(run, &length.number)) {
+    length.number = leadingDecimal(run);
+  }
   length.unit = unitOf(text.substr(end));
   return length;
 }

@@ -8,8 +8,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
+#include <random>
 #include <string>
 #include <string_view>
+
+#include "base/numbers.h"
 
 namespace {
 
@@ -97,6 +100,32 @@ struct ToTwipsCase {
   LengthUnit unit;
   int32_t twips;
 };
+
+TEST(LengthTest, NumbersOfEveryShapeReadAsTheGeneralReaderReadsThem) {
+  // Runs of digits and dots, perhaps after a minus, of up to 20 characters:
+  // short ones, ones past the digits a double holds exactly, and ones with
+  // several dots. The number must be the general decimal reader's, bit for
+  // bit.
+  std::mt19937 random(20261225);
+  constexpr std::string_view kChars = "0123456789.";
+  for (int round = 0; round < 20000; ++round) {
+    std::string run = random() % 3 == 0 ? "-" : "";
+    const size_t size = 1 + random() % 20;
+    const bool manyDots = random() % 4 == 0;
+    for (size_t i = 0; i < size; ++i) {
+      run +=
+          manyDots ? kChars[random() % kChars.size()] : kChars[random() % 10];
+    }
+    if (!manyDots && random() % 2 == 0) {
+      run.insert(random() % (run.size() + 1), ".");
+    }
+    SCOPED_TRACE(run);
+    const LengthValue length = parseLength(run + "pt");
+    const double expected = leadingDecimal(run);
+    EXPECT_EQ(std::signbit(length.number), std::signbit(expected));
+    EXPECT_EQ(length.number, expected);
+  }
+}
 
 TEST(LengthTest, ToTwipsCutsTowardZeroAndSaturates) {
   const ToTwipsCase kCases[] = {
