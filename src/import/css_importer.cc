@@ -78,9 +78,10 @@ OwnedGlobalBlock CssImporter::run() {
 
 void CssImporter::buildRecord(const Selector& selector) {
   selectorText = selector.text();
+  const uint32_t selectorEntry = stylesheet->nameOf(selector);
   // Most names are ASCII without a NUL: their bytes are their UTF-16 units
   // and go straight into the record.
-  const bool plain = isPlainAscii(selectorText);
+  const bool plain = stylesheet->isPlainAsciiName(selectorEntry);
   bool cut = false;
   if (!plain) {
     // The name ends at its first NUL, as a C string would.
@@ -113,8 +114,8 @@ void CssImporter::buildRecord(const Selector& selector) {
   }
 
   // A cut name is its own text, which no selector may carry.
-  const uint32_t entry = cut ? stylesheet->nameEntryOf(selectorText)
-                             : stylesheet->nameOf(selector);
+  const uint32_t entry =
+      cut ? stylesheet->nameEntryOf(selectorText) : selectorEntry;
   if (isDuplicateName(entry, plain)) {
     if (sink != nullptr) {
       reportSelector(FindingKind::NoRecord,

@@ -6,6 +6,7 @@
 #include <bit>
 #include <cstring>
 
+#include "base/ascii.h"
 #include "base/result_code.h"
 
 namespace {
@@ -14,16 +15,26 @@ constexpr size_t kFirstSlotCount = 64;
 
 }  // namespace
 
+namespace {
+
 // Eight bytes per step; selector texts are mostly short, so a cheap mix per
-// word beats a stronger hash's setup.
-uint64_t hashName(std::string_view text) {
+// word beats a stronger hash's setup. NotePlain also tells whether every
+// byte is from 0x01 to 0x7F, as isPlainAscii does.
+template <bool NotePlain>
+NameHash hashBytes(std::string_view text) {
+  constexpr uint64_t kLowBits = 0x0101010101010101;
+  constexpr uint64_t kHighBits = 0x8080808080808080;
   const char* bytes = text.data();
   size_t left = text.size();
   uint64_t hash = mixHashWord(0, left);
+  // A high bit of a byte marks a byte from 0x80 up or, by the borrow trick,
+  // a zero byte.
+  uint64_t unplainBits = 0;
   while (left >= 8) {
     uint64_t word;
     std::memcpy(&word, bytes, 8);
     hash = mixHashWord(hash, word);
+    if constexpr (NotePlain) unplainBits |= word | ((word - kLowBits) & ~word);
     bytes += 8;
     left -= 8;
   }
@@ -33,8 +44,21 @@ uint64_t hashName(std::string_view text) {
       word |= uint64_t{static_cast<unsigned char>(bytes[i])} << (8 * i);
     }
     hash = mixHashWord(hash, word);
+    if constexpr (NotePlain) {
+      // The bytes past the text count as 0x01, which is plain.
+      const uint64_t filled = word | kLowBits << (8 * left);
+      unplainBits |= filled | ((filled - kLowBits) & ~filled);
+    }
   }
-  return hash ^ (hash >> 32);
+  return {hash ^ (hash >> 32), (unplainBits & kHighBits) == 0};
+}
+
+}  // namespace
+
+uint64_t hashName(std::string_view text) { return hashBytes<false>(text).hash; }
+
+NameHash hashNameNotingPlainAscii(std::string_view text) {
+  return hashBytes<true>(text);
 }
 
 void NameIndex::reserve(size_t textCount) {
@@ -60,6 +84,10 @@ uint32_t NameIndex::find(std::string_view text, uint64_t hash) const {
 }
 
 uint32_t NameIndex::add(std::string_view text, uint64_t hash) {
+  return add(text, hash, ::isPlainAscii(text));
+}
+
+uint32_t NameIndex::add(std::string_view text, uint64_t hash, bool plainAscii) {
   if (2 * (entries.size() + 1) > slots.size()) rehash(entries.size() + 1);
   const size_t mask = slots.size() - 1;
   const uint32_t tag = tagOf(hash);
@@ -74,7 +102,7 @@ uint32_t NameIndex::add(std::string_view text, uint64_t hash) {
   // comes near.
   if (entries.size() >= kNone - 1) raiseResult(ResultUnexpected);
   const auto number = static_cast<uint32_t>(entries.size());
-  entries.push_back({text, hash, kNone, kNone, kNone});
+  entries.push_back({text, hash, kNone, kNone, kNone, plainAscii});
   entryTextBytes += text.size();
   slots[slot] = {number, tag};
   return number;

@@ -9,6 +9,13 @@
 
 // A hash of text's bytes, the same for equal texts within one process.
 uint64_t hashName(std::string_view text);
+// hashName(text), and whether text is plain ASCII as isPlainAscii tells,
+// found in the same pass over its bytes.
+struct NameHash {
+  uint64_t hash;
+  bool plainAscii;
+};
+NameHash hashNameNotingPlainAscii(std::string_view text);
 
 // One step of hashName: mixes eight bytes of a text into hash. Other
 // hashes of names use it too, so that all are made alike.
@@ -32,6 +39,9 @@ class NameIndex {
   uint32_t find(std::string_view text, uint64_t hash) const;
   // The entry of text, added without rules or style when missing.
   uint32_t add(std::string_view text, uint64_t hash);
+  // The same for a caller that knows whether text is plain ASCII
+  // (isPlainAscii of text).
+  uint32_t add(std::string_view text, uint64_t hash, bool plainAscii);
   // Starts loading the slot where a lookup of hash begins, for a caller
   // that knows its next names ahead: in a large table every lookup would
   // otherwise wait for memory. Changes nothing.
@@ -55,6 +65,8 @@ class NameIndex {
   uint64_t textBytes() const { return entryTextBytes; }
   // The text the entry was added with.
   std::string_view text(uint32_t entry) const { return entries[entry].text; }
+  // Whether that text is plain ASCII, as isPlainAscii tells.
+  bool isPlainAscii(uint32_t entry) const { return entries[entry].plainAscii; }
   // The number the owner gave the entry's cached style, or kNone.
   uint32_t style(uint32_t entry) const { return entries[entry].style; }
   void setStyle(uint32_t entry, uint32_t style) {
@@ -68,6 +80,7 @@ class NameIndex {
     uint32_t firstLink;
     uint32_t lastLink;
     uint32_t style;
+    bool plainAscii;
   };
   // One rule of an entry and the next link of the same entry. All entries'
   // chains share this one array, so an entry costs no list of its own.

@@ -109,8 +109,7 @@ void Stylesheet::reserveForText(size_t textBytes) {
   declarationArray.reserve(room(declarationArray.size(), kBytesPerDeclaration));
 }
 
-void Stylesheet::indexNewRules() const {
-  if (indexedRuleCount == ruleList.size()) return;
+void Stylesheet::indexRules() const {
   const size_t firstSelector = selectorEntries.size();
   const size_t selectorCount = selectorArray.size();
   index.reserve(selectorCount - firstSelector);
@@ -118,11 +117,12 @@ void Stylesheet::indexNewRules() const {
   // The selectors in order, each hashed a few places ahead and its slot
   // fetched, so that the lookups of a large sheet overlap their waits.
   constexpr size_t kLookAhead = 8;
-  std::array<uint64_t, kLookAhead> hashes;
+  std::array<NameHash, kLookAhead> hashes;
   const auto hashAhead = [&](size_t position) {
-    const uint64_t hash = hashName(selectorArray[position].text());
+    const NameHash hash =
+        hashNameNotingPlainAscii(selectorArray[position].text());
     hashes[position % kLookAhead] = hash;
-    index.prefetch(hash);
+    index.prefetch(hash.hash);
   };
   for (size_t position = firstSelector;
        position < std::min(selectorCount, firstSelector + kLookAhead);
@@ -136,22 +136,16 @@ void Stylesheet::indexNewRules() const {
     assert(rule.firstSelector == position &&
            "rules hold the selectors in order");
     for (uint32_t i = 0; i < rule.selectorCount; ++i, ++position) {
-      const uint64_t hash = hashes[position % kLookAhead];
+      const NameHash hash = hashes[position % kLookAhead];
       if (position + kLookAhead < selectorCount) {
         hashAhead(position + kLookAhead);
       }
-      const uint32_t entry = index.add(selectorArray[position].text(), hash);
+      const uint32_t entry =
+          index.add(selectorArray[position].text(), hash.hash, hash.plainAscii);
       index.addRule(entry, number);
       selectorEntries.push_back(entry);
     }
   }
-}
-
-uint32_t Stylesheet::nameOf(const Selector& selector) const {
-  indexNewRules();
-  const auto position = static_cast<size_t>(&selector - selectorArray.data());
-  assert(position < selectorEntries.size() && "a selector of this sheet");
-  return selectorEntries[position];
 }
 
 uint32_t Stylesheet::findName(std::string_view name) const {

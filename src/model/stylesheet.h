@@ -2,6 +2,7 @@
 // and declarations, and the per-name merge of declarations.
 #pragma once
 
+#include <cassert>
 #include <cstdint>
 #include <deque>
 #include <memory>
@@ -145,7 +146,18 @@ class Stylesheet {
   // works with the number, without hashing the text again.
   static constexpr uint32_t kNoName = NameIndex::kNone;
   // The entry of the text of selector, which must be one of this sheet's.
-  uint32_t nameOf(const Selector& selector) const;
+  uint32_t nameOf(const Selector& selector) const {
+    indexNewRules();
+    const auto position = static_cast<size_t>(&selector - selectorArray.data());
+    assert(position < selectorEntries.size() && "a selector of this sheet");
+    return selectorEntries[position];
+  }
+  // Whether the entry's text is plain ASCII, as isPlainAscii tells; the
+  // entry must be below nameCount().
+  bool isPlainAsciiName(uint32_t entry) const {
+    indexNewRules();
+    return index.isPlainAscii(entry);
+  }
   // The entry of name, or kNoName.
   uint32_t findName(std::string_view name) const;
   // The entry of name, added when it has none.
@@ -180,7 +192,10 @@ class Stylesheet {
   // lookup. A sheet is filled first and read afterwards, so the index is
   // built in one go when reading starts, and never for a sheet that is only
   // walked (as on export).
-  void indexNewRules() const;
+  void indexNewRules() const {
+    if (indexedRuleCount != ruleList.size()) indexRules();
+  }
+  void indexRules() const;
   // The merge of the rules the index lists for entry.
   void mergeInto(ResolvedStyle& style, uint32_t entry) const;
 
