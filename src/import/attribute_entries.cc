@@ -122,6 +122,12 @@ void RecordMapping::mapLengthEntry(uint32_t attrId, PropertyId property) {
 }
 
 void RecordMapping::mapBoxEntries() {
+  constexpr PropertyId kBoxPropertyList[] = {
+      prop::kWidth, prop::kHeight, prop::kPosition, prop::kTop,
+      prop::kRight, prop::kBottom, prop::kLeft};
+  constexpr PropertySet kBoxProperties{kBoxPropertyList};
+  // Most names set none of them.
+  if (!hasAnyText(kBoxProperties)) return;
   mapLengthEntry(attr::kWidth, prop::kWidth);
   mapLengthEntry(attr::kHeight, prop::kHeight);
   const uint32_t position = codeOf(kPositionCodes, keywordOf(prop::kPosition));

@@ -397,6 +397,13 @@ void RecordMapping::mapListFields() {
 }
 
 void RecordMapping::mapCharacterFields() {
+  constexpr PropertyId kCharacterPropertyList[] = {
+      prop::kFontFamily,    prop::kFontSize, prop::kFontWeight,
+      prop::kFontStyle,     prop::kColor,    prop::kBackgroundColor,
+      prop::kTextDecoration};
+  constexpr PropertySet kCharacterProperties{kCharacterPropertyList};
+  // Without any of them no field or entry is set.
+  if (!hasAnyText(kCharacterProperties)) return;
   const std::string_view family = textOf(prop::kFontFamily);
   if (!family.empty()) mapFontName(family);
   mapFontSize();
