@@ -39,9 +39,26 @@ NameHash hashBytes(std::string_view text) {
     left -= 8;
   }
   if (left > 0) {
+    // The last bytes as the low bytes of a word, zeros above them, read
+    // without a byte loop and without reading outside the text: a text of
+    // eight bytes or more gives the word that ends with it, shifted down;
+    // a shorter one two overlapping halves or three single bytes, whose
+    // overlaps put the same bytes in the same places.
     uint64_t word = 0;
-    for (size_t i = 0; i < left; ++i) {
-      word |= uint64_t{static_cast<unsigned char>(bytes[i])} << (8 * i);
+    if (text.size() >= 8) {
+      std::memcpy(&word, bytes + left - 8, 8);
+      word >>= 8 * (8 - left);
+    } else if (left >= 4) {
+      uint32_t low;
+      uint32_t high;
+      std::memcpy(&low, bytes, 4);
+      std::memcpy(&high, bytes + left - 4, 4);
+      word = uint64_t{low} | uint64_t{high} << (8 * (left - 4));
+    } else {
+      const auto byteAt = [&](size_t i) {
+        return uint64_t{static_cast<unsigned char>(bytes[i])} << (8 * i);
+      };
+      word = byteAt(0) | byteAt(left / 2) | byteAt(left - 1);
     }
     hash = mixHashWord(hash, word);
     if constexpr (NotePlain) {

@@ -5,7 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <memory>
 #include <string>
+#include <string_view>
 
 #include "base/ascii.h"
 
@@ -27,6 +30,40 @@ TEST(NameIndexTest, HashNotingPlainAsciiAgreesWithBothOnEveryLength) {
         EXPECT_EQ(noted.hash, hashName(sample));
         EXPECT_EQ(noted.plainAscii, isPlainAscii(sample));
       }
+    }
+  }
+}
+
+TEST(NameIndexTest, HashDependsOnTheTextsBytesAlone) {
+  // The same text placed at every offset of a word among other bytes
+  // hashes alike; changing any one of its bytes changes the hash.
+  for (size_t size = 0; size <= 40; ++size) {
+    std::string text(size, 'a');
+    for (size_t i = 0; i < size; ++i) text[i] = static_cast<char>('A' + i);
+    SCOPED_TRACE("size " + std::to_string(size));
+    const uint64_t expected = hashName(text);
+    for (size_t offset = 0; offset < 8; ++offset) {
+      for (const char filler : {'\0', 'x', '\xFF'}) {
+        std::string buffer(offset, filler);
+        buffer += text;
+        buffer.append(8, filler);
+        const std::string_view placed(buffer.data() + offset, size);
+        EXPECT_EQ(hashName(placed), expected);
+        EXPECT_EQ(hashNameNotingPlainAscii(placed).hash, expected);
+      }
+    }
+    // A text that ends its allocation, so that a read past it shows under
+    // the address sanitizer.
+    const auto exact = std::make_unique<char[]>(size);
+    std::copy(text.begin(), text.end(), exact.get());
+    EXPECT_EQ(hashName(std::string_view(exact.get(), size)), expected);
+    EXPECT_EQ(
+        hashNameNotingPlainAscii(std::string_view(exact.get(), size)).hash,
+        expected);
+    for (size_t position = 0; position < size; ++position) {
+      std::string changed = text;
+      changed[position] = static_cast<char>(changed[position] ^ 0x20);
+      EXPECT_NE(hashName(changed), expected) << position;
     }
   }
 }
