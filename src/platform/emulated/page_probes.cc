@@ -176,21 +176,55 @@ void resetProbeHooks() { memoryMapForced = false; }
 
 }  // namespace emulation
 
-// Each piece is a copy of the memory within one page, taken without
-// faulting.
+// Each piece is a run of pages found readable, scanned in place. The pages
+// are probed one byte each, many to a call: the kernel reads the probes in
+// order and stops at the first page it cannot read, so the count it returns
+// names that page exactly. The batch doubles as the scan goes, so that a
+// short string is never probed far past its end.
 bool detail::scanReadable(const void* text, PieceScan& scan) {
   if (text == nullptr) return false;
-  unsigned char copy[4096];
+  constexpr size_t kMaxPagesPerCall = 256;
+  unsigned char probed[kMaxPagesPerCall];
+  iovec remote[kMaxPagesPerCall];
+  const uintptr_t page = pageSize();
   uintptr_t at = reinterpret_cast<uintptr_t>(text);
+  size_t batchPages = 1;
   for (;;) {
-    size_t toPageEnd = pageSize() - (at % pageSize());
-    size_t pieceBytes = std::min(toPageEnd, sizeof copy);
-    if (at + pieceBytes < at) return false;
-    if (!emulation::copyOwnMemory(reinterpret_cast<const void*>(at), copy,
-                                  pieceBytes))
+    const uintptr_t firstPage = at - at % page;
+    // The page at the top of the address space would end at 0.
+    if (firstPage + page < firstPage) return false;
+    if (probesReadMemoryMap()) {
+      const uintptr_t pageEnd = firstPage + page;
+      if (!mappingsGrant(at, pageEnd, 0, 'r')) return false;
+      if (scan.scan(reinterpret_cast<const unsigned char*>(at), pageEnd - at))
+        return true;
+      at = pageEnd;
+      continue;
+    }
+    size_t pages = 0;
+    for (uintptr_t probe = firstPage;
+         pages < batchPages && probe + page > probe; ++pages, probe += page) {
+      remote[pages].iov_base = reinterpret_cast<void*>(std::max(probe, at));
+      remote[pages].iov_len = 1;
+    }
+    iovec local{probed, pages};
+    const ssize_t done =
+        process_vm_readv(getpid(), &local, 1, remote, pages, 0);
+    if (done < 0) {
+      // Refused calls switch to the memory map; otherwise the first page
+      // cannot be read.
+      if (isVmAccessRefused(done)) continue;
       return false;
-    if (scan.scan(copy, pieceBytes)) return true;
-    at += pieceBytes;
+    }
+    const auto readablePages = static_cast<size_t>(done);
+    if (readablePages > 0) {
+      const uintptr_t end = firstPage + readablePages * page;
+      if (scan.scan(reinterpret_cast<const unsigned char*>(at), end - at))
+        return true;
+      at = end;
+    }
+    if (readablePages < pages) return false;
+    batchPages = std::min(2 * batchPages, kMaxPagesPerCall);
   }
 }
 
