@@ -24,6 +24,11 @@ inline FileHandle const kInvalidFileHandle =
 // new) handle, or null on failure, in which case the old block stays valid.
 GlobalHandle globalAlloc(size_t sizeBytes);
 GlobalHandle globalReAlloc(GlobalHandle block, size_t sizeBytes);
+// The same for a caller that writes every byte it keeps: new bytes are left
+// as they come, which saves clearing them. The emulation's strict checks
+// fill them with a non-zero pattern instead.
+GlobalHandle globalAllocUnfilled(size_t sizeBytes);
+GlobalHandle globalReAllocUnfilled(GlobalHandle block, size_t sizeBytes);
 // Returns the block's address, or null when it cannot be locked.
 void* globalLock(GlobalHandle block);
 // Returns true while the block stays locked by an outer lock.

@@ -169,22 +169,38 @@ bool redirectGlobalCalls(HMODULE module) {
   return true;
 }
 
+GlobalHandle allocateBlock(size_t sizeBytes, UINT flags) {
+  if (injectGlobalFailure(hooks::kGlobalAlloc)) return nullptr;
+  HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | flags, sizeBytes);
+  if (block != nullptr) ++hookState.liveBlocks;
+  return block;
+}
+
+GlobalHandle resizeBlock(GlobalHandle block, size_t sizeBytes, UINT flags) {
+  if (block == nullptr || injectGlobalFailure(hooks::kGlobalReAlloc))
+    return nullptr;
+  return GlobalReAlloc(static_cast<HGLOBAL>(block), sizeBytes,
+                       GMEM_MOVEABLE | flags);
+}
+
 }  // namespace
 
 detail::FaultHooks& detail::faultHooks() { return hookState.faults; }
 
 GlobalHandle globalAlloc(size_t sizeBytes) {
-  if (injectGlobalFailure(hooks::kGlobalAlloc)) return nullptr;
-  HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, sizeBytes);
-  if (block != nullptr) ++hookState.liveBlocks;
-  return block;
+  return allocateBlock(sizeBytes, GMEM_ZEROINIT);
+}
+
+GlobalHandle globalAllocUnfilled(size_t sizeBytes) {
+  return allocateBlock(sizeBytes, 0);
 }
 
 GlobalHandle globalReAlloc(GlobalHandle block, size_t sizeBytes) {
-  if (block == nullptr || injectGlobalFailure(hooks::kGlobalReAlloc))
-    return nullptr;
-  return GlobalReAlloc(static_cast<HGLOBAL>(block), sizeBytes,
-                       GMEM_MOVEABLE | GMEM_ZEROINIT);
+  return resizeBlock(block, sizeBytes, GMEM_ZEROINIT);
+}
+
+GlobalHandle globalReAllocUnfilled(GlobalHandle block, size_t sizeBytes) {
+  return resizeBlock(block, sizeBytes, 0);
 }
 
 void* globalLock(GlobalHandle block) {

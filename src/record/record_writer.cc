@@ -1,4 +1,6 @@
-// Growth and the header of the import result block.
+// Growth and the header of the import result block. Every byte up to
+// blockSize is written (the header, each record's fixed part, name and
+// entries) and the rest is cut off, so the block is never cleared first.
 #include "record/record_writer.h"
 
 #include <algorithm>
@@ -150,7 +152,7 @@ void RecordWriter::reserve(uint64_t sizeBytes) {
     // that falls short makes the block grow.
     const uint64_t firstSize = std::min(
         kMaxBlockSize, std::max({sizeBytes, expectedBytes, kFirstBlockSize}));
-    resultBlock = OwnedGlobalBlock(platform::globalAlloc(firstSize));
+    resultBlock = OwnedGlobalBlock(platform::globalAllocUnfilled(firstSize));
     if (!resultBlock) raiseResult(ResultNoMemory);
     capacity = firstSize;
     lockBlock();
@@ -162,7 +164,7 @@ void RecordWriter::reserve(uint64_t sizeBytes) {
   locked.unlock();
   base = nullptr;
   platform::GlobalHandle resized =
-      platform::globalReAlloc(resultBlock.get(), grownSize);
+      platform::globalReAllocUnfilled(resultBlock.get(), grownSize);
   if (resized == nullptr) raiseResult(ResultNoMemory);
   resultBlock.reset(resized);
   capacity = grownSize;
@@ -171,7 +173,8 @@ void RecordWriter::reserve(uint64_t sizeBytes) {
 
 OwnedGlobalBlock RecordWriter::finish() {
   if (!resultBlock) {
-    resultBlock = OwnedGlobalBlock(platform::globalAlloc(kResultHeaderSize));
+    resultBlock =
+        OwnedGlobalBlock(platform::globalAllocUnfilled(kResultHeaderSize));
     if (!resultBlock) raiseResult(ResultNoMemory);
     capacity = kResultHeaderSize;
     lockBlock();
@@ -183,7 +186,7 @@ OwnedGlobalBlock RecordWriter::finish() {
   // The host receives a block of exactly blockSize bytes.
   if (capacity != blockSize) {
     platform::GlobalHandle cut =
-        platform::globalReAlloc(resultBlock.get(), blockSize);
+        platform::globalReAllocUnfilled(resultBlock.get(), blockSize);
     if (cut == nullptr) raiseResult(ResultNoMemory);
     resultBlock.reset(cut);
     capacity = blockSize;

@@ -3,7 +3,9 @@
 // process shares.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <utility>
 
@@ -129,6 +131,83 @@ TEST_F(EmulationTest, WithoutStrictChecksBlocksStayInPlace) {
   }
   platform::globalUnlock(block);
   platform::globalFree(block);
+  platform::hooks::setStrictChecks(true);
+}
+
+// The strict checks show a byte that a caller of the unfilled calls leaves
+// unwritten: it holds a pattern, never the zero a cleared block would.
+TEST_F(EmulationTest, StrictChecksFillUnfilledBytesWithAPattern) {
+  constexpr size_t kMiB = size_t{1} << 20;
+  auto hasNoZeroFrom = [](platform::GlobalHandle block, size_t fromBytes) {
+    LockedBlock locked(block);
+    const auto* bytes = static_cast<const unsigned char*>(locked.data());
+    const size_t sizeBytes = platform::globalSize(block);
+    for (size_t index = fromBytes; index < sizeBytes; ++index) {
+      if (bytes[index] == 0) return false;
+    }
+    return locked.isLocked();
+  };
+  for (const size_t sizeBytes : {size_t{16}, 3 * kMiB}) {
+    SCOPED_TRACE(sizeBytes);
+    OwnedGlobalBlock block(platform::globalAllocUnfilled(sizeBytes));
+    ASSERT_TRUE(block);
+    EXPECT_TRUE(hasNoZeroFrom(block.get(), 0));
+    {
+      LockedBlock locked(block.get());
+      std::memset(locked.data(), 0, sizeBytes);
+    }
+    platform::GlobalHandle grown =
+        platform::globalReAllocUnfilled(block.get(), 2 * sizeBytes);
+    ASSERT_NE(grown, nullptr);
+    block.release();
+    block.reset(grown);
+    EXPECT_TRUE(hasNoZeroFrom(block.get(), sizeBytes));
+  }
+}
+
+// As the shipped library runs, large blocks live in mappings of their own:
+// they grow and shrink where they are, keep their bytes, and a cut followed
+// by a regrowth clears what was cut when the block is a cleared one.
+TEST_F(EmulationTest, WithoutStrictChecksLargeBlocksResizeInPlace) {
+  constexpr size_t kMiB = size_t{1} << 20;
+  platform::hooks::setStrictChecks(false);
+  for (const bool unfilled : {false, true}) {
+    SCOPED_TRACE(unfilled ? "unfilled" : "cleared");
+    auto resize = [&](platform::GlobalHandle block, size_t sizeBytes) {
+      return unfilled ? platform::globalReAllocUnfilled(block, sizeBytes)
+                      : platform::globalReAlloc(block, sizeBytes);
+    };
+    platform::GlobalHandle block = unfilled
+                                       ? platform::globalAllocUnfilled(3 * kMiB)
+                                       : platform::globalAlloc(3 * kMiB);
+    ASSERT_NE(block, nullptr);
+    {
+      LockedBlock locked(block);
+      ASSERT_TRUE(locked.isLocked());
+      std::memset(locked.data(), 'x', 3 * kMiB);
+    }
+    // Up from 3 MiB, down past a page boundary and into a page, up again,
+    // and down to the C heap's sizes.
+    const size_t sizes[] = {11 * kMiB + 5, kMiB + 3, 6 * kMiB, 20, 2 * kMiB};
+    size_t kept = 3 * kMiB;
+    for (const size_t sizeBytes : sizes) {
+      SCOPED_TRACE(sizeBytes);
+      ASSERT_EQ(resize(block, sizeBytes), block);
+      EXPECT_EQ(platform::globalSize(block), sizeBytes);
+      kept = std::min(kept, sizeBytes);
+      LockedBlock locked(block);
+      ASSERT_TRUE(locked.isLocked());
+      const auto* bytes = static_cast<const unsigned char*>(locked.data());
+      size_t wrongAt = SIZE_MAX;
+      for (size_t index = 0; index < sizeBytes && wrongAt == SIZE_MAX;
+           ++index) {
+        if (index < kept ? bytes[index] != 'x' : !unfilled && bytes[index] != 0)
+          wrongAt = index;
+      }
+      EXPECT_EQ(wrongAt, SIZE_MAX);
+    }
+    platform::globalFree(block);
+  }
   platform::hooks::setStrictChecks(true);
 }
 

@@ -91,6 +91,84 @@ TEST_F(PlatformTest, ResizeKeepsOldBytesAndZeroesNewOnes) {
   }
 }
 
+// Blocks of several megabytes take another path in some heaps; a cut and a
+// regrowth must not bring back the bytes that were cut.
+TEST_F(PlatformTest, LargeBlocksResizeLikeSmallOnes) {
+  constexpr size_t kMiB = size_t{1} << 20;
+  struct Case {
+    size_t fromBytes;
+    size_t cutBytes;
+    size_t toBytes;
+  };
+  const Case cases[] = {{100, 100, 3 * kMiB},
+                        {3 * kMiB, 3 * kMiB, 5 * kMiB + 7},
+                        {5 * kMiB, kMiB + 5, 4 * kMiB},
+                        {3 * kMiB, 100, 2 * kMiB + 1},
+                        {2 * kMiB, 2 * kMiB, 12}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.fromBytes) + " -> " +
+                 std::to_string(c.cutBytes) + " -> " +
+                 std::to_string(c.toBytes));
+    OwnedGlobalBlock block(platform::globalAlloc(c.fromBytes));
+    ASSERT_TRUE(block);
+    {
+      LockedBlock locked(block.get());
+      ASSERT_TRUE(locked.isLocked());
+      std::memset(locked.data(), 0xA5, c.fromBytes);
+    }
+    for (size_t sizeBytes : {c.cutBytes, c.toBytes}) {
+      platform::GlobalHandle resized =
+          platform::globalReAlloc(block.get(), sizeBytes);
+      ASSERT_NE(resized, nullptr);
+      block.release();
+      block.reset(resized);
+    }
+    std::vector<unsigned char> expected(c.toBytes, 0);
+    std::fill_n(expected.begin(), std::min(c.cutBytes, c.toBytes), 0xA5);
+    EXPECT_EQ(platform::globalSize(block.get()), c.toBytes);
+    EXPECT_TRUE(blockBytes(block.get()) == expected);
+  }
+}
+
+// Unfilled blocks promise nothing about new bytes, but keep the old ones.
+TEST_F(PlatformTest, UnfilledBlocksKeepWrittenBytesAcrossResizes) {
+  constexpr size_t kMiB = size_t{1} << 20;
+  struct Case {
+    size_t fromBytes;
+    size_t toBytes;
+  };
+  const Case cases[] = {{12, 4096},
+                        {4096, 12},
+                        {100, 3 * kMiB},
+                        {3 * kMiB, 9 * kMiB + 3},
+                        {9 * kMiB, kMiB + 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.fromBytes) + " -> " +
+                 std::to_string(c.toBytes));
+    OwnedGlobalBlock block(platform::globalAllocUnfilled(c.fromBytes));
+    ASSERT_TRUE(block);
+    EXPECT_EQ(platform::globalSize(block.get()), c.fromBytes);
+    std::vector<unsigned char> written(c.fromBytes);
+    for (size_t index = 0; index < written.size(); ++index)
+      written[index] = static_cast<unsigned char>(index * 7 + 1);
+    {
+      LockedBlock locked(block.get());
+      ASSERT_TRUE(locked.isLocked());
+      std::memcpy(locked.data(), written.data(), written.size());
+    }
+    platform::GlobalHandle resized =
+        platform::globalReAllocUnfilled(block.get(), c.toBytes);
+    ASSERT_NE(resized, nullptr);
+    block.release();
+    block.reset(resized);
+    EXPECT_EQ(platform::globalSize(block.get()), c.toBytes);
+    std::vector<unsigned char> kept = blockBytes(block.get());
+    kept.resize(std::min(c.fromBytes, c.toBytes));
+    written.resize(kept.size());
+    EXPECT_TRUE(kept == written);
+  }
+}
+
 TEST_F(PlatformTest, EmptyBlockHasNoAddress) {
   OwnedGlobalBlock block(platform::globalAlloc(0));
   ASSERT_TRUE(block);
@@ -509,6 +587,63 @@ TEST_F(PlatformPageTest, WideStringEndingAtTheLastReadableUnit) {
   pages[pageBytes - 2] = 'a';
   pages[pageBytes - 1] = '\0';
   EXPECT_FALSE(platform::isReadableWideString(odd, &length));
+}
+
+// A long run of pages, for strings that the probes walk in several steps:
+// every page up to the one under test readable, that one closed.
+TEST_F(PlatformTest, LongStringsEndWhereTheirPagesDo) {
+  namespace hooks = platform::hooks;
+  constexpr size_t kPages = 800;
+  const size_t pageBytes = hooks::testPageSize();
+  char* pages = static_cast<char*>(hooks::allocateTestPages(kPages));
+  ASSERT_NE(pages, nullptr);
+  // Steps of pages that double from one page and stop doubling somewhere
+  // below a megabyte meet their ends at these pages; the others are
+  // ordinary pages between them.
+  const size_t closedPages[] = {1,   2,   3,   4,   7,   8,   15,  16,
+                                100, 255, 256, 511, 512, 767, 768, 799};
+  for (const size_t closed : closedPages) {
+    SCOPED_TRACE("closed page " + std::to_string(closed));
+    std::memset(pages, 'a', closed * pageBytes);
+    char* const closedPage = pages + closed * pageBytes;
+    ASSERT_TRUE(hooks::protectTestPages(closedPage, 1, PageAccess::NoAccess));
+    const char* text = pages + 17;
+    size_t length = 5;
+    EXPECT_FALSE(platform::isReadableString(text, &length))
+        << "runs into the closed page";
+    EXPECT_EQ(length, 5u);
+
+    // Ends at the last byte before the closed page.
+    closedPage[-1] = '\0';
+    EXPECT_TRUE(platform::isReadableString(text, &length));
+    EXPECT_EQ(length, closed * pageBytes - 18);
+    // A UTF-16 string at an odd address whose NUL unit straddles the two
+    // pages before the closed one.
+    if (closed >= 2) {
+      *(closedPage - pageBytes - 1) = '\0';
+      *(closedPage - pageBytes) = '\0';
+      const auto* odd = reinterpret_cast<const char16_t*>(pages + 1);
+      EXPECT_TRUE(platform::isReadableWideString(odd, &length));
+      EXPECT_EQ(length, ((closed - 1) * pageBytes - 2) / 2);
+    }
+
+    // Opened again, a NUL at the first byte of that page ends the string.
+    ASSERT_TRUE(hooks::protectTestPages(closedPage, 1, PageAccess::ReadWrite));
+    std::memset(pages, 'a', closed * pageBytes);
+    closedPage[0] = '\0';
+    EXPECT_TRUE(platform::isReadableString(text, &length));
+    EXPECT_EQ(length, closed * pageBytes - 17);
+  }
+  // A closed page in the middle leaves everything before it readable.
+  std::memset(pages, 'a', kPages * pageBytes);
+  ASSERT_TRUE(hooks::protectTestPages(pages + 300 * pageBytes, 1,
+                                      PageAccess::NoAccess));
+  EXPECT_TRUE(platform::isReadable(pages, 300 * pageBytes));
+  EXPECT_FALSE(platform::isReadable(pages, 300 * pageBytes + 1));
+  EXPECT_FALSE(platform::isReadableString(pages, nullptr));
+  pages[kPages * pageBytes - 1] = '\0';
+  EXPECT_TRUE(platform::isReadableString(pages + 301 * pageBytes, nullptr));
+  hooks::freeTestPages(pages, kPages);
 }
 
 TEST_F(PlatformTest, WaitCursorIsShownAndTheOldOneRestored) {

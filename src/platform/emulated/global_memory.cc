@@ -1,6 +1,9 @@
 // Global memory blocks of the Linux emulation: movable blocks with a header
 // apart from their data, so that stale handles, stale pointers, double frees
-// and unbalanced locks show up.
+// and unbalanced locks show up. Large data gets mappings of its own, which
+// can take huge pages and grow or shrink without copying.
+#include <sys/mman.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -13,13 +16,16 @@ namespace platform {
 namespace emulation {
 
 // A global memory handle points at its header; the data lives apart so that
-// it can move. Both come from the C heap, apart from operator new, so that
-// the tests' heap failures and global block failures stay separate.
+// it can move. Both come from the C heap or from mappings, apart from
+// operator new, so that the tests' heap failures and global block failures
+// stay separate.
 struct BlockHeader {
   uint64_t magic;
   size_t sizeBytes;
   unsigned lockCount;
   unsigned char* data;
+  // Bytes of the data's own mapping; 0 when the data comes from the C heap.
+  size_t mappedBytes;
 };
 
 void releaseRetiredHeaders() {
@@ -35,14 +41,26 @@ namespace {
 using emulation::BlockHeader;
 using emulation::failCheck;
 using emulation::kRetiredHeaderSlots;
+using emulation::pageSize;
 using emulation::SharedState;
 using emulation::state;
 
 constexpr uint64_t kLiveBlockMagic = 0x424C4F434B4C4956;
 constexpr uint64_t kFreedBlockMagic = 0x424C4F434B444541;
 constexpr unsigned char kFreedFill = 0xDD;
+// What the strict checks put in the new bytes of a block whose caller asked
+// for them unfilled, so that a byte the caller forgets to write shows.
+constexpr unsigned char kUnfilledFill = 0xCB;
 // Larger requests fail as an exhausted heap would.
 constexpr size_t kMaxBlockBytes = size_t{1} << 31;
+// Data of this size or more gets a mapping of its own: the C heap would
+// give it demand-zero pages faulted 4 KiB at a time and copy it on growth.
+constexpr size_t kMappedDataBytes = size_t{1} << 20;
+// Mappings start on a huge page boundary, so that the kernel can back them
+// with huge pages.
+constexpr size_t kHugePageBytes = size_t{2} << 20;
+
+enum class NewBytes { Zeroed, Unfilled };
 
 // Counts one global block call against the armed failure; true means fail.
 bool injectGlobalFailure(unsigned call) {
@@ -59,10 +77,65 @@ BlockHeader* headerOf(GlobalHandle block, const char* operation) {
   return static_cast<BlockHeader*>(block);
 }
 
-void poisonAndFree(unsigned char* data, size_t sizeBytes) {
+size_t roundUpToPage(size_t sizeBytes) {
+  return (sizeBytes + pageSize() - 1) / pageSize() * pageSize();
+}
+
+// A read-write mapping of mappedBytes (a multiple of the page size) that
+// starts on a huge page boundary, or null.
+unsigned char* mapAligned(size_t mappedBytes) {
+  const size_t reservedBytes = mappedBytes + kHugePageBytes;
+  void* area = mmap(nullptr, reservedBytes, PROT_READ | PROT_WRITE,
+                    MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (area == MAP_FAILED) return nullptr;
+  const auto areaStart = reinterpret_cast<uintptr_t>(area);
+  const uintptr_t start =
+      (areaStart + kHugePageBytes - 1) / kHugePageBytes * kHugePageBytes;
+  if (start > areaStart) munmap(area, start - areaStart);
+  const uintptr_t tail = start + mappedBytes;
+  const uintptr_t areaEnd = areaStart + reservedBytes;
+  if (areaEnd > tail) munmap(reinterpret_cast<void*>(tail), areaEnd - tail);
+  auto* data = reinterpret_cast<unsigned char*>(start);
+  // Only a hint: where huge pages are off, the mapping works as it is.
+  madvise(data, mappedBytes, MADV_HUGEPAGE);
+  return data;
+}
+
+// Fresh data of sizeBytes; a mapping's pages are zero already, the C heap's
+// are cleared when asked.
+struct BlockData {
+  unsigned char* bytes = nullptr;
+  size_t mappedBytes = 0;
+};
+BlockData allocateData(size_t sizeBytes, NewBytes newBytes) {
+  BlockData data;
+  if (sizeBytes >= kMappedDataBytes) {
+    data.mappedBytes = roundUpToPage(sizeBytes);
+    data.bytes = mapAligned(data.mappedBytes);
+    if (data.bytes == nullptr) data.mappedBytes = 0;
+  } else if (newBytes == NewBytes::Zeroed) {
+    data.bytes = static_cast<unsigned char*>(std::calloc(1, sizeBytes));
+  } else {
+    data.bytes = static_cast<unsigned char*>(std::malloc(sizeBytes));
+  }
+  if (data.bytes != nullptr && newBytes == NewBytes::Unfilled &&
+      state().strictChecks)
+    std::memset(data.bytes, kUnfilledFill, sizeBytes);
+  return data;
+}
+
+void releaseData(unsigned char* bytes, size_t mappedBytes) {
+  if (mappedBytes != 0) {
+    munmap(bytes, mappedBytes);
+  } else {
+    std::free(bytes);
+  }
+}
+
+void poisonAndFree(unsigned char* data, size_t sizeBytes, size_t mappedBytes) {
   if (data == nullptr) return;
   if (state().strictChecks) std::memset(data, kFreedFill, sizeBytes);
-  std::free(data);
+  releaseData(data, mappedBytes);
 }
 
 // Marks a header freed and keeps it for a while before giving it back.
@@ -71,6 +144,7 @@ void retireHeader(BlockHeader* header) {
   header->sizeBytes = 0;
   header->lockCount = 0;
   header->data = nullptr;
+  header->mappedBytes = 0;
   SharedState& shared = state();
   // Each slot's old header is taken by exactly one caller, which frees it.
   const size_t slot = shared.nextRetiredSlot++ % kRetiredHeaderSlots;
@@ -83,66 +157,129 @@ void moveData(BlockHeader* header) {
   const SharedState& shared = state();
   if (!shared.strictChecks || !shared.blocksMove || header->data == nullptr)
     return;
-  auto* moved = static_cast<unsigned char*>(std::malloc(header->sizeBytes));
-  if (moved == nullptr) return;
-  std::memcpy(moved, header->data, header->sizeBytes);
-  poisonAndFree(header->data, header->sizeBytes);
-  header->data = moved;
+  const BlockData moved = allocateData(header->sizeBytes, NewBytes::Unfilled);
+  if (moved.bytes == nullptr) return;
+  std::memcpy(moved.bytes, header->data, header->sizeBytes);
+  poisonAndFree(header->data, header->sizeBytes, header->mappedBytes);
+  header->data = moved.bytes;
+  header->mappedBytes = moved.mappedBytes;
 }
 
-// Resizes the data in place where the C heap can, as Windows does, and
-// zeroes the new bytes.
-GlobalHandle resizeInPlace(BlockHeader* header, size_t sizeBytes) {
+// Fills the bytes of a block from fromBytes to its end as the caller asked.
+void fillNewBytes(BlockHeader* header, size_t fromBytes, NewBytes newBytes) {
+  if (fromBytes >= header->sizeBytes) return;
+  if (newBytes == NewBytes::Unfilled && !state().strictChecks) return;
+  std::memset(header->data + fromBytes,
+              newBytes == NewBytes::Zeroed ? 0 : kUnfilledFill,
+              header->sizeBytes - fromBytes);
+}
+
+// Resizes mapped data without copying: the kernel moves the pages of a
+// mapping that cannot grow where it is. Pages added are zero.
+bool resizeMapping(BlockHeader* header, size_t sizeBytes) {
+  const size_t mappedBytes = roundUpToPage(sizeBytes);
+  if (mappedBytes < header->mappedBytes) {
+    munmap(header->data + mappedBytes, header->mappedBytes - mappedBytes);
+  } else if (mappedBytes > header->mappedBytes) {
+    void* grown = mremap(header->data, header->mappedBytes, mappedBytes, 0);
+    if (grown == MAP_FAILED) {
+      unsigned char* target = mapAligned(mappedBytes);
+      if (target == nullptr) return false;
+      grown = mremap(header->data, header->mappedBytes, header->mappedBytes,
+                     MREMAP_MAYMOVE | MREMAP_FIXED, target);
+      if (grown == MAP_FAILED) {
+        munmap(target, mappedBytes);
+        return false;
+      }
+    }
+    header->data = static_cast<unsigned char*>(grown);
+  }
+  header->mappedBytes = mappedBytes;
+  return true;
+}
+
+// Resizes the data in place where the C heap or the mapping can, as Windows
+// does, and fills the new bytes as asked. Data that grows past the mapping
+// size moves to a mapping once.
+GlobalHandle resizeInPlace(BlockHeader* header, size_t sizeBytes,
+                           NewBytes newBytes) {
+  const size_t oldSize = header->sizeBytes;
   if (sizeBytes == 0) {
-    std::free(header->data);
+    releaseData(header->data, header->mappedBytes);
     header->data = nullptr;
     header->sizeBytes = 0;
+    header->mappedBytes = 0;
+    return header;
+  }
+  if (header->mappedBytes != 0) {
+    // Bytes past the old size within the old pages may hold what a cut
+    // left; the pages beyond are fresh.
+    const size_t oldMappedBytes = header->mappedBytes;
+    if (!resizeMapping(header, sizeBytes)) return nullptr;
+    header->sizeBytes = sizeBytes;
+    if (newBytes == NewBytes::Zeroed) {
+      const size_t stale = std::min(sizeBytes, oldMappedBytes);
+      if (stale > oldSize)
+        std::memset(header->data + oldSize, 0, stale - oldSize);
+    } else {
+      fillNewBytes(header, oldSize, newBytes);
+    }
+    return header;
+  }
+  if (sizeBytes >= kMappedDataBytes) {
+    const BlockData moved = allocateData(sizeBytes, NewBytes::Zeroed);
+    if (moved.bytes == nullptr) return nullptr;
+    std::memcpy(moved.bytes, header->data, std::min(oldSize, sizeBytes));
+    std::free(header->data);
+    header->data = moved.bytes;
+    header->mappedBytes = moved.mappedBytes;
+    header->sizeBytes = sizeBytes;
+    if (newBytes == NewBytes::Unfilled) fillNewBytes(header, oldSize, newBytes);
     return header;
   }
   auto* data =
       static_cast<unsigned char*>(std::realloc(header->data, sizeBytes));
   if (data == nullptr) return nullptr;
-  if (sizeBytes > header->sizeBytes) {
-    std::memset(data + header->sizeBytes, 0, sizeBytes - header->sizeBytes);
-  }
   header->data = data;
   header->sizeBytes = sizeBytes;
+  fillNewBytes(header, oldSize, newBytes);
   return header;
 }
 
-}  // namespace
-
-GlobalHandle globalAlloc(size_t sizeBytes) {
+GlobalHandle allocateBlock(size_t sizeBytes, NewBytes newBytes) {
   if (injectGlobalFailure(hooks::kGlobalAlloc) || sizeBytes > kMaxBlockBytes)
     return nullptr;
   auto* header = static_cast<BlockHeader*>(std::calloc(1, sizeof(BlockHeader)));
   if (header == nullptr) return nullptr;
-  unsigned char* data = nullptr;
+  BlockData data;
   if (sizeBytes > 0) {
-    data = static_cast<unsigned char*>(std::calloc(1, sizeBytes));
-    if (data == nullptr) {
+    data = allocateData(sizeBytes, newBytes);
+    if (data.bytes == nullptr) {
       std::free(header);
       return nullptr;
     }
   }
-  *header = BlockHeader{kLiveBlockMagic, sizeBytes, 0, data};
+  *header =
+      BlockHeader{kLiveBlockMagic, sizeBytes, 0, data.bytes, data.mappedBytes};
   ++state().liveBlocks;
   return header;
 }
 
-GlobalHandle globalReAlloc(GlobalHandle block, size_t sizeBytes) {
+GlobalHandle resizeBlock(GlobalHandle block, size_t sizeBytes,
+                         NewBytes newBytes) {
   BlockHeader* header = headerOf(block, "globalReAlloc");
   if (header == nullptr) return nullptr;
   if (injectGlobalFailure(hooks::kGlobalReAlloc) || sizeBytes > kMaxBlockBytes)
     return nullptr;
-  if (!state().strictChecks) return resizeInPlace(header, sizeBytes);
+  if (!state().strictChecks) return resizeInPlace(header, sizeBytes, newBytes);
   // Strict: fresh data, the old poisoned, and a new handle when unlocked.
-  unsigned char* data = nullptr;
+  BlockData data;
   if (sizeBytes > 0) {
-    data = static_cast<unsigned char*>(std::calloc(1, sizeBytes));
-    if (data == nullptr) return nullptr;
+    data = allocateData(sizeBytes, newBytes);
+    if (data.bytes == nullptr) return nullptr;
     if (header->data != nullptr)
-      std::memcpy(data, header->data, std::min(sizeBytes, header->sizeBytes));
+      std::memcpy(data.bytes, header->data,
+                  std::min(sizeBytes, header->sizeBytes));
   }
   // A locked block keeps its handle; an unlocked one gets a new handle too,
   // so that a caller who keeps using the old handle is caught.
@@ -150,17 +287,37 @@ GlobalHandle globalReAlloc(GlobalHandle block, size_t sizeBytes) {
   if (header->lockCount == 0) {
     resized = static_cast<BlockHeader*>(std::calloc(1, sizeof(BlockHeader)));
     if (resized == nullptr) {
-      std::free(data);
+      releaseData(data.bytes, data.mappedBytes);
       return nullptr;
     }
-    *resized = BlockHeader{kLiveBlockMagic, 0, 0, nullptr};
+    *resized = BlockHeader{kLiveBlockMagic, 0, 0, nullptr, 0};
   }
-  poisonAndFree(header->data, header->sizeBytes);
+  poisonAndFree(header->data, header->sizeBytes, header->mappedBytes);
   header->data = nullptr;
-  resized->data = data;
+  header->mappedBytes = 0;
+  resized->data = data.bytes;
   resized->sizeBytes = sizeBytes;
+  resized->mappedBytes = data.mappedBytes;
   if (resized != header) retireHeader(header);
   return resized;
+}
+
+}  // namespace
+
+GlobalHandle globalAlloc(size_t sizeBytes) {
+  return allocateBlock(sizeBytes, NewBytes::Zeroed);
+}
+
+GlobalHandle globalAllocUnfilled(size_t sizeBytes) {
+  return allocateBlock(sizeBytes, NewBytes::Unfilled);
+}
+
+GlobalHandle globalReAlloc(GlobalHandle block, size_t sizeBytes) {
+  return resizeBlock(block, sizeBytes, NewBytes::Zeroed);
+}
+
+GlobalHandle globalReAllocUnfilled(GlobalHandle block, size_t sizeBytes) {
+  return resizeBlock(block, sizeBytes, NewBytes::Unfilled);
 }
 
 void* globalLock(GlobalHandle block) {
@@ -193,7 +350,7 @@ void globalFree(GlobalHandle block) {
   BlockHeader* header = headerOf(block, "globalFree");
   if (header == nullptr) failCheck("globalFree", "not a global block handle");
   if (header->lockCount != 0) failCheck("globalFree", "block is still locked");
-  poisonAndFree(header->data, header->sizeBytes);
+  poisonAndFree(header->data, header->sizeBytes, header->mappedBytes);
   retireHeader(header);
   --state().liveBlocks;
 }
