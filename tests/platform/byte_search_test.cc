@@ -1,7 +1,8 @@
-// The byte searches against a plain loop over the same bytes: every length
-// around the sixteen-byte blocks, every position of the byte or the
-// difference, bytes above 0x7F, and buffers that end where the bytes end,
-// so that a read past them is caught by the sanitizers.
+// The byte searches, copies and fills against a plain loop over the same
+// bytes: every length around the sixteen-byte blocks, every position of the
+// byte or the difference, copies between overlapping ranges either way,
+// bytes above 0x7F, and buffers that end where the bytes end, so that a
+// read or a write past them is caught by the sanitizers.
 #include "platform/byte_search.h"
 
 #include <gtest/gtest.h>
@@ -88,6 +89,90 @@ TEST(ByteSearchTest, ComparesAsUnsignedBytesAtEveryPosition) {
                   sign(platform::compareBytes(rightCopy.get(), leftCopy.get(),
                                               length)));
       }
+    }
+  }
+}
+
+// The references below copy and compare a byte at a time through volatile
+// pointers, so that the compiler does not make them calls of memcpy or
+// memcmp, which the Windows build defines with the functions under test.
+std::vector<unsigned char> numberedBytes(size_t count) {
+  std::vector<unsigned char> bytes(count);
+  volatile unsigned char* at = bytes.data();
+  for (size_t i = 0; i < count; ++i) {
+    at[i] = static_cast<unsigned char>(i * 7 + 0x81);
+  }
+  return bytes;
+}
+
+std::unique_ptr<unsigned char[]> plainCopyOf(
+    const std::vector<unsigned char>& bytes) {
+  auto copy = std::make_unique<unsigned char[]>(bytes.size());
+  volatile unsigned char* to = copy.get();
+  for (size_t i = 0; i < bytes.size(); ++i) to[i] = bytes[i];
+  return copy;
+}
+
+testing::AssertionResult holdsBytes(
+    const unsigned char* actual, const std::vector<unsigned char>& expected) {
+  const volatile unsigned char* at = actual;
+  for (size_t i = 0; i < expected.size(); ++i) {
+    if (at[i] != expected[i]) {
+      return testing::AssertionFailure() << "byte " << i << " is " << int{at[i]}
+                                         << ", not " << int{expected[i]};
+    }
+  }
+  return testing::AssertionSuccess();
+}
+
+TEST(ByteSearchTest, CopiesBetweenSeparateBuffersAtEveryLength) {
+  for (size_t length = 0; length <= 3 * kMaxLength; ++length) {
+    SCOPED_TRACE(testing::Message() << "length " << length);
+    const std::vector<unsigned char> bytes = numberedBytes(length);
+    const auto source = plainCopyOf(bytes);
+    auto destination = plainCopyOf(std::vector<unsigned char>(length, 0x00));
+    platform::copyBytes(destination.get(), source.get(), length);
+    EXPECT_TRUE(holdsBytes(destination.get(), bytes));
+  }
+}
+
+TEST(ByteSearchTest, CopiesOverlappingRangesAsMemmove) {
+  constexpr size_t kMaxShift = 20;
+  for (size_t length = 0; length <= 3 * kMaxLength; ++length) {
+    for (size_t from = 0; from <= kMaxShift; ++from) {
+      for (size_t to = 0; to <= kMaxShift; ++to) {
+        SCOPED_TRACE(testing::Message() << "length " << length << " from "
+                                        << from << " to " << to);
+        const std::vector<unsigned char> original =
+            numberedBytes(length + kMaxShift);
+        std::vector<unsigned char> expected = original;
+        volatile unsigned char* expectedAt = expected.data();
+        for (size_t i = 0; i < length; ++i) {
+          expectedAt[to + i] = original[from + i];
+        }
+        auto buffer = plainCopyOf(original);
+        platform::copyBytes(buffer.get() + to, buffer.get() + from, length);
+        EXPECT_TRUE(holdsBytes(buffer.get(), expected));
+      }
+    }
+  }
+}
+
+TEST(ByteSearchTest, FillsEveryLengthAndNothingAround) {
+  for (const int value : {0x00, 0x5A, 0xFF, 0x1A5}) {
+    for (size_t length = 0; length <= 3 * kMaxLength; ++length) {
+      SCOPED_TRACE(testing::Message()
+                   << "value " << value << ", length " << length);
+      // One guard byte either side of the filled bytes.
+      std::vector<unsigned char> expected(length + 2);
+      volatile unsigned char* expectedAt = expected.data();
+      for (size_t i = 0; i < length + 2; ++i) expectedAt[i] = 0x33;
+      auto buffer = plainCopyOf(expected);
+      for (size_t i = 1; i <= length; ++i) {
+        expectedAt[i] = static_cast<unsigned char>(value);
+      }
+      platform::fillBytes(buffer.get() + 1, value, length);
+      EXPECT_TRUE(holdsBytes(buffer.get(), expected));
     }
   }
 }
