@@ -1,0 +1,30 @@
+// The heap of the Windows DLL: what its operator new and delete take memory
+// from (operator_new_win32.cc). Large blocks come from regions of their own
+// that are kept for reuse when freed, so that the large arrays of one import
+// find the pages of the last one already in place; smaller blocks come from
+// the process heap.
+#pragma once
+
+#include <cstddef>
+
+namespace platform {
+
+// Blocks of at least this many bytes get a region of their own.
+inline constexpr size_t kRegionThresholdBytes = 64 * 1024;
+// Freed regions kept for reuse, in bytes and in number at most; a region
+// freed beyond them goes back to the system, the longest kept first.
+inline constexpr size_t kKeptRegionBytes = 64 * 1024 * 1024;
+inline constexpr size_t kKeptRegionCount = 32;
+
+// sizeBytes of memory aligned to alignment (a power of two; 16 or less gives
+// 16), or null when the system has none. Safe on any thread.
+void* allocateLibraryMemory(size_t sizeBytes, size_t alignment);
+// Frees what allocateLibraryMemory returned; null is ignored.
+void releaseLibraryMemory(void* memory);
+// Returns every kept region to the system: at unload, and for tests.
+void releaseKeptRegions();
+// The kept regions' bytes and number, for tests.
+size_t keptRegionBytes();
+size_t keptRegionCount();
+
+}  // namespace platform

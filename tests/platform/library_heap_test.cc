@@ -1,0 +1,144 @@
+// The DLL's heap: blocks of every size and alignment usable in full, freed
+// large regions reused and kept within their bounds, and threads that never
+// get the same memory at once.
+#include "platform/library_heap.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdint>
+#include <thread>
+#include <vector>
+
+namespace {
+
+class LibraryHeapTest : public testing::Test {
+ protected:
+  void SetUp() override { platform::releaseKeptRegions(); }
+  void TearDown() override { platform::releaseKeptRegions(); }
+};
+
+// Writes every byte of a block and reads it back.
+testing::AssertionResult isUsable(void* memory, size_t sizeBytes,
+                                  unsigned char mark) {
+  volatile unsigned char* bytes = static_cast<unsigned char*>(memory);
+  for (size_t at = 0; at < sizeBytes; ++at) bytes[at] = mark;
+  for (size_t at = 0; at < sizeBytes; ++at) {
+    if (bytes[at] != mark) {
+      return testing::AssertionFailure() << "byte " << at << " changed";
+    }
+  }
+  return testing::AssertionSuccess();
+}
+
+TEST_F(LibraryHeapTest, GivesAlignedUsableBlocksOfEverySize) {
+  const size_t threshold = platform::kRegionThresholdBytes;
+  for (const size_t sizeBytes :
+       {size_t{0}, size_t{1}, size_t{24}, size_t{4096}, threshold - 17,
+        threshold - 16, threshold, threshold + 1, size_t{3} << 20}) {
+    for (const size_t alignment :
+         {size_t{1}, size_t{8}, size_t{16}, size_t{64}, size_t{4096}}) {
+      SCOPED_TRACE(testing::Message()
+                   << sizeBytes << " bytes aligned to " << alignment);
+      void* memory = platform::allocateLibraryMemory(sizeBytes, alignment);
+      ASSERT_NE(nullptr, memory);
+      const size_t expectedAlignment = alignment < 16 ? 16 : alignment;
+      EXPECT_EQ(0u, reinterpret_cast<uintptr_t>(memory) % expectedAlignment);
+      EXPECT_TRUE(isUsable(memory, sizeBytes, 0xA5));
+      platform::releaseLibraryMemory(memory);
+    }
+  }
+}
+
+TEST_F(LibraryHeapTest, RefusesASizeNoRegionCanHold) {
+  EXPECT_EQ(nullptr, platform::allocateLibraryMemory(SIZE_MAX - 8, 16));
+  EXPECT_EQ(nullptr, platform::allocateLibraryMemory(size_t{1} << 62, 16));
+}
+
+TEST_F(LibraryHeapTest, ReusesAFreedLargeRegionForABlockOfItsSize) {
+  constexpr size_t kBytes = 3 << 20;
+  void* first = platform::allocateLibraryMemory(kBytes, 16);
+  ASSERT_NE(nullptr, first);
+  platform::releaseLibraryMemory(first);
+  EXPECT_EQ(1u, platform::keptRegionCount());
+  // A little smaller still fits the kept region.
+  void* second = platform::allocateLibraryMemory(kBytes - 1000, 16);
+  EXPECT_EQ(first, second);
+  EXPECT_EQ(0u, platform::keptRegionCount());
+  platform::releaseLibraryMemory(second);
+}
+
+TEST_F(LibraryHeapTest, KeepsAMuchLargerRegionForALargerBlock) {
+  void* large = platform::allocateLibraryMemory(16 << 20, 16);
+  ASSERT_NE(nullptr, large);
+  platform::releaseLibraryMemory(large);
+  void* small = platform::allocateLibraryMemory(1 << 20, 16);
+  EXPECT_NE(large, small);
+  EXPECT_EQ(1u, platform::keptRegionCount());
+  platform::releaseLibraryMemory(small);
+}
+
+TEST_F(LibraryHeapTest, KeepsFreedRegionsWithinTheirBounds) {
+  // Enough regions to pass the byte bound, then enough to pass the count.
+  for (const size_t sizeBytes :
+       {size_t{5} << 20, platform::kRegionThresholdBytes}) {
+    std::vector<void*> blocks;
+    for (size_t i = 0; i < 2 * platform::kKeptRegionCount; ++i) {
+      blocks.push_back(platform::allocateLibraryMemory(sizeBytes, 16));
+      ASSERT_NE(nullptr, blocks.back());
+    }
+    for (void* block : blocks) platform::releaseLibraryMemory(block);
+    EXPECT_LE(platform::keptRegionBytes(), platform::kKeptRegionBytes);
+    EXPECT_LE(platform::keptRegionCount(), platform::kKeptRegionCount);
+    EXPECT_GT(platform::keptRegionCount(), 0u);
+  }
+  // A region above the byte bound is never kept.
+  platform::releaseKeptRegions();
+  platform::releaseLibraryMemory(
+      platform::allocateLibraryMemory(platform::kKeptRegionBytes + 1, 16));
+  EXPECT_EQ(0u, platform::keptRegionCount());
+}
+
+TEST_F(LibraryHeapTest, ThreadsNeverHoldTheSameMemory) {
+  constexpr int kThreads = 8;
+  constexpr int kRounds = 300;
+  const size_t sizes[] = {
+      24, 200, 5000, platform::kRegionThresholdBytes, 300 * 1024, 1 << 20};
+  std::atomic<int> clashes{0};
+  std::vector<std::thread> threads;
+  for (int thread = 0; thread < kThreads; ++thread) {
+    threads.emplace_back([&, thread] {
+      const auto mark = static_cast<unsigned char>(thread + 1);
+      std::vector<std::pair<unsigned char*, size_t>> held;
+      for (int round = 0; round < kRounds; ++round) {
+        const size_t sizeBytes = sizes[(round + thread) % std::size(sizes)];
+        auto* memory = static_cast<unsigned char*>(
+            platform::allocateLibraryMemory(sizeBytes, 16));
+        if (memory == nullptr) {
+          ++clashes;
+          continue;
+        }
+        // The first and last bytes and one per page carry the thread's mark.
+        for (size_t at = 0; at < sizeBytes; at += 4096) memory[at] = mark;
+        if (sizeBytes > 0) memory[sizeBytes - 1] = mark;
+        held.emplace_back(memory, sizeBytes);
+        if (held.size() < 4) continue;
+        // Frees the oldest block after checking that no one wrote into it.
+        auto [oldest, oldestBytes] = held.front();
+        for (size_t at = 0; at < oldestBytes; at += 4096) {
+          if (oldest[at] != mark) ++clashes;
+        }
+        if (oldest[oldestBytes - 1] != mark) ++clashes;
+        platform::releaseLibraryMemory(oldest);
+        held.erase(held.begin());
+      }
+      for (auto [memory, sizeBytes] : held) {
+        platform::releaseLibraryMemory(memory);
+      }
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  EXPECT_EQ(0, clashes.load());
+}
+
+}  // namespace
