@@ -5,7 +5,9 @@
 // the reading, the mapping with its record writing, the teardown of the
 // sheet, the per-name code page conversions, the record writing and the
 // global block calls alone, and the heap: the allocations the reading and
-// mapping make, counted, then the same number made and freed alone.
+// mapping make, counted, then the same number made and freed alone. Every
+// allocation comes from the library heap of the build (library_heap.h), so
+// the Windows figures show the heap the DLL's operator new uses.
 //
 // Usage: import_phases [--runs N] [--seconds S] [--all | INPUT...]
 // Each figure is one line of tab-separated fields: the phase, the input,
@@ -28,6 +30,7 @@
 #include "import/name_set.h"
 #include "model/stylesheet.h"
 #include "platform/global_block.h"
+#include "platform/library_heap.h"
 #include "platform/platform.h"
 #include "record/record_writer.h"
 #include "timing_program.h"
@@ -47,19 +50,22 @@ void* allocate(size_t sizeBytes) {
     ++allocationCount.calls;
     allocationCount.bytes += sizeBytes;
   }
-  void* memory = std::malloc(sizeBytes == 0 ? 1 : sizeBytes);
+  void* memory = platform::allocateLibraryMemory(
+      sizeBytes, __STDCPP_DEFAULT_NEW_ALIGNMENT__);
   if (memory == nullptr) throw std::bad_alloc();
   return memory;
 }
+
+void release(void* memory) { platform::releaseLibraryMemory(memory); }
 
 }  // namespace
 
 void* operator new(size_t sizeBytes) { return allocate(sizeBytes); }
 void* operator new[](size_t sizeBytes) { return allocate(sizeBytes); }
-void operator delete(void* memory) noexcept { std::free(memory); }
-void operator delete[](void* memory) noexcept { std::free(memory); }
-void operator delete(void* memory, size_t) noexcept { std::free(memory); }
-void operator delete[](void* memory, size_t) noexcept { std::free(memory); }
+void operator delete(void* memory) noexcept { release(memory); }
+void operator delete[](void* memory) noexcept { release(memory); }
+void operator delete(void* memory, size_t) noexcept { release(memory); }
+void operator delete[](void* memory, size_t) noexcept { release(memory); }
 
 namespace {
 

@@ -1,15 +1,17 @@
-// The heap of the Windows DLL: what its operator new and delete take memory
-// from (operator_new_win32.cc). Large blocks come from regions of their own
-// that are kept for reuse when freed, so that the large arrays of one import
-// find the pages of the last one already in place; smaller blocks come from
-// the process heap.
+// The library's heap. The Windows DLL's operator new and delete take memory
+// from it (operator_new_win32.cc): large blocks come from regions of their
+// own that are kept for reuse when freed, so that the large arrays of one
+// import find the pages of the last one already in place, and smaller blocks
+// come from the process heap. The Linux build has the C library's heap
+// behind it and keeps no regions; there the shared library uses the
+// standard operator new, and only the timing programs call it.
 #pragma once
 
 #include <cstddef>
 
 namespace platform {
 
-// Blocks of at least this many bytes get a region of their own.
+// On Windows, blocks of at least this many bytes get a region of their own.
 inline constexpr size_t kRegionThresholdBytes = 64 * 1024;
 // Freed regions kept for reuse, in bytes and in number at most; a region
 // freed beyond them goes back to the system, the longest kept first.
