@@ -21,6 +21,8 @@ constexpr ByteClass kValueOrSpace = makeByteClass(
     {{'0', '9'}, {'A', 'Z'}, {'a', 'z'}, {0x80, 0xFF}, {'\'', ')'}, {',', '/'}},
     " \"#%");
 
+constexpr ByteClass kControl = makeByteClass({{0x00, 0x1F}}, "\x7F");
+
 constexpr size_t kInitialValueCapacity = 128;
 
 }  // namespace
@@ -46,13 +48,25 @@ void DeclarationParser::beginBlock(const ParseTexts& blockTexts) {
   blockEmpty = true;
 }
 
+void DeclarationParser::appendBlockBytes(const char* bytes, size_t count) {
+  appendBytes<false>(bytes, count);
+}
+
+void DeclarationParser::appendTextBytes(const char* bytes, size_t count) {
+  appendBytes<true>(bytes, count);
+}
+
 // A ';' ends a declaration wherever it stands, inside quotes too; the end of
 // the block ends the last one (finishBlock). Names and values are taken a
-// run at a time; no run holds ':' or ';'.
-void DeclarationParser::appendBlockBytes(const char* bytes, size_t count) {
+// run at a time; no run holds ':', ';' or a control character.
+template <bool dropControls>
+void DeclarationParser::appendBytes(const char* bytes, size_t count) {
   if (count == 0) return;
-  blockEmpty = false;
   const std::string_view block(bytes, count);
+  if (blockEmpty) {
+    // Control characters that are dropped leave a block empty.
+    blockEmpty = dropControls && memberRunEnd<kControl>(block, 0) == count;
+  }
   size_t position = 0;
   while (position < count) {
     if (inValue) {
@@ -66,6 +80,12 @@ void DeclarationParser::appendBlockBytes(const char* bytes, size_t count) {
       pendingValue.append(bytes + start, end - start);
       position = end;
     } else {
+      // The spaces before a name, as a block is indented, are dropped
+      // without a search each.
+      if (pendingName.empty()) {
+        while (position < count && block[position] == ' ') ++position;
+        if (position == count) break;
+      }
       const size_t end = memberRunEnd<kNameChar>(block, position);
       if (end > position) {
         if (pendingName.empty()) declarationStart = bytes + position;
@@ -79,7 +99,8 @@ void DeclarationParser::appendBlockBytes(const char* bytes, size_t count) {
       inValue = true;
     } else if (c == ';') {
       endDeclaration();
-    } else if (inValue && isSpaceChar(c) && !pendingValue.empty()) {
+    } else if (!dropControls && inValue && isSpaceChar(c) &&
+               !pendingValue.empty()) {
       // Other space characters become a space, which the block does not
       // hold there.
       pendingValue.appendOther(' ');

@@ -31,6 +31,9 @@ class DeclarationParser {
   // does. Each declaration is validated as soon as its ';' is met.
   void beginBlock(const ParseTexts& texts);
   void appendBlockBytes(const char* bytes, size_t count);
+  // The same for bytes as the text holds them, control characters
+  // included: those are dropped, as if the bytes came without them.
+  void appendTextBytes(const char* bytes, size_t count);
   bool finishBlock();
   // Reports each declaration that adds nothing to sink, placed in source,
   // the text the blocks' bytes lie in; a null sink reports nothing.
@@ -55,6 +58,9 @@ class DeclarationParser {
                       std::string_view value);
 
  private:
+  // appendBlockBytes, or with dropControls appendTextBytes.
+  template <bool dropControls>
+  void appendBytes(const char* bytes, size_t count);
   // Ends the pending pair: adds it when both halves are there.
   void endDeclaration();
   // The pending declaration, which added nothing.

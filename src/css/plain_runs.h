@@ -28,6 +28,9 @@ inline constexpr ByteClass kPreludeStops =
 // characters.
 inline constexpr ByteClass kBlockStops =
     makeByteClass({{0x00, 0x1F}}, "}/<-\x7F");
+// The same when the control characters go with the block's bytes to a
+// parser that drops them.
+inline constexpr ByteClass kParsedBlockStops = makeByteClass({}, "}/<-");
 // Bytes that matter while an at-rule block is skipped: its braces and
 // comment starts.
 inline constexpr ByteClass kAtRuleStops = makeByteClass({}, "{}/<-");

@@ -191,19 +191,35 @@ bool Scanner::readPrelude() {
   return true;
 }
 
-void Scanner::takeBlockBytes(DeclarationParser* blockParser, size_t position,
-                             size_t count) {
-  if (blockParser == nullptr) return appendToken(position, count);
-  if (count > 0) blockParser->appendBlockBytes(text.data() + position, count);
-}
-
-// An ordinary block ends at the first '}' outside a comment.
+// An ordinary block ends at the first '}' outside a comment. Its bytes go to
+// the declaration parser in runs that hold its control characters too,
+// which the parser drops; so a run ends only at a comment or the end, not
+// at every line.
 void Scanner::readBlock(DeclarationParser* blockParser) {
   clearToken();
+  if (blockParser != nullptr) {
+    readBlockInto<kParsedBlockStops>([&](size_t position, size_t count) {
+      if (count > 0) {
+        blockParser->appendTextBytes(text.data() + position, count);
+      }
+    });
+  } else {
+    readBlockInto<kBlockStops>(
+        [&](size_t position, size_t count) { appendToken(position, count); });
+  }
+  readerState = ReaderState::BlockDone;
+  if (cursor < text.size()) ++cursor;
+}
+
+// Hands the block's bytes from the cursor to its '}' (or the end), without
+// its comments, to take(position, count). A stop that turns out to start no
+// comment is taken alone, unless it is a control character.
+template <const ByteClass& stops, typename Take>
+void Scanner::readBlockInto(Take take) {
   const size_t size = text.size();
   while (cursor < size) {
-    size_t runEnd = plainRunEnd<kBlockStops>(text, cursor);
-    takeBlockBytes(blockParser, cursor, runEnd - cursor);
+    size_t runEnd = plainRunEnd<stops>(text, cursor);
+    take(cursor, runEnd - cursor);
     cursor = runEnd;
     if (cursor == size) break;
     char c = text[cursor];
@@ -214,11 +230,9 @@ void Scanner::readBlock(DeclarationParser* blockParser) {
       c = text[cursor];
       if (c == '}') break;
     }
-    if (!isControlChar(c)) takeBlockBytes(blockParser, cursor, 1);
+    if (!isControlChar(c)) take(cursor, 1);
     ++cursor;
   }
-  readerState = ReaderState::BlockDone;
-  if (cursor < size) ++cursor;
 }
 
 // An at-rule block runs to its matching '}', so the rules nested in it go

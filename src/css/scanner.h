@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "base/findings.h"
+#include "css/byte_class.h"
 #include "css/piece_text.h"
 
 class DeclarationParser;
@@ -93,9 +94,8 @@ class Scanner {
     tokenText.clear();
     if (sink != nullptr) pieces.clear();
   }
-  // The same for a block's bytes, which go to blockParser when there is one.
-  void takeBlockBytes(DeclarationParser* blockParser, size_t position,
-                      size_t count);
+  template <const ByteClass& stops, typename Take>
+  void readBlockInto(Take take);
 
   std::string_view text;
   size_t cursor = 0;

@@ -125,6 +125,9 @@ size_t referenceRunEnd(std::string_view text, size_t position,
 bool isBlockStop(unsigned char c) {
   return c < 0x20 || c == 0x7F || std::strchr("}/<-", c) != nullptr;
 }
+bool isParsedBlockStop(unsigned char c) {
+  return c != 0 && std::strchr("}/<-", c) != nullptr;
+}
 bool isAtRuleStop(unsigned char c) {
   return c != 0 && std::strchr("{}/<-", c) != nullptr;
 }
@@ -156,6 +159,7 @@ TEST(ByteScanTest, PlainRunsEndAtStopsAndCommentStartsOnly) {
         std::string text(size, 'x');
         text.replace(place, piece.size(), piece);
         expectRunEndsAgree<kBlockStops>(text, isBlockStop);
+        expectRunEndsAgree<kParsedBlockStops>(text, isParsedBlockStop);
         expectRunEndsAgree<kAtRuleStops>(text, isAtRuleStop);
       }
     }

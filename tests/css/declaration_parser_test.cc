@@ -111,6 +111,53 @@ TEST(DeclarationParserTest, PiecesGiveWhatTheWholeBlockGives) {
   }
 }
 
+// The scanner hands over a block's bytes with their control characters,
+// which the parser drops: the declarations are those of the block without
+// them, and a block of nothing else is empty.
+TEST(DeclarationParserTest, TextBytesDropTheirControlCharacters) {
+  const std::string_view blocks[] = {
+      "\n  color: red;\n  margin: 1px 2px\n",
+      "\tcol\x01or\x7F:\r\n\t  red ;",
+      "font-family: Comic\n\n   Sans;\tcolor:\x1F blue",
+      "font: bold 12pt/14pt\n 'Times New Roman',\n serif;",
+      "color: red\n;\n\n;  margin-left\n:\n2px\n",
+      "\n\n\n",
+      "\x01",
+      "\n \n",
+  };
+  for (std::string_view block : blocks) {
+    SCOPED_TRACE(testing::PrintToString(std::string(block)));
+    std::string withoutControls;
+    for (char c : block) {
+      if (static_cast<unsigned char>(c) >= 0x20 && c != '\x7F') {
+        withoutControls += c;
+      }
+    }
+    Stylesheet sheet;
+    const ParseTexts cleanTexts(withoutControls, sheet);
+    DeclarationParser clean;
+    const bool cleanRead =
+        clean.parseDeclarationBlock(withoutControls, cleanTexts);
+    const ParseTexts texts(block, sheet);
+    DeclarationParser text;
+    // Whole, and cut in two at every place.
+    for (size_t cut = 0; cut <= block.size(); ++cut) {
+      SCOPED_TRACE(cut);
+      text.beginBlock(texts);
+      text.appendTextBytes(block.data(), cut);
+      text.appendTextBytes(block.data() + cut, block.size() - cut);
+      EXPECT_EQ(cleanRead, text.finishBlock());
+      ASSERT_EQ(clean.declarations().size(), text.declarations().size());
+      for (size_t i = 0; i < clean.declarations().size(); ++i) {
+        EXPECT_EQ(clean.declarations()[i].property(),
+                  text.declarations()[i].property());
+        EXPECT_EQ(clean.declarations()[i].value(),
+                  text.declarations()[i].value());
+      }
+    }
+  }
+}
+
 TEST(DeclarationParserTest, EmptyBlockGivesNoList) {
   DeclarationParser parser;
   Stylesheet sheet;
