@@ -3,6 +3,7 @@
 #include "css/selector_parser.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "css/byte_class.h"
 #include "model/model_factory.h"
@@ -14,6 +15,10 @@ bool isCombinator(char c) { return c == '>' || c == '+'; }
 
 // The bytes the tidying looks at: the space and the control characters.
 constexpr ByteClass kSpaceOrControl = makeByteClass({{0x00, 0x20}}, "\x7F");
+
+// The bytes the tidying of a member's inner part handles one by one: the
+// space characters and the combinators.
+constexpr ByteClass kTidyStops = makeByteClass({{0x09, 0x0D}}, " >+");
 
 // The member as normalizeSelector leaves it, when that is a part of the
 // written member: no control characters, and inside the leading and
@@ -99,6 +104,19 @@ void normalizeSelector(std::string& member) {
       write > 0 && (member[write - 1] == '>' || member[write - 1] == '+');
   for (size_t read = first; read < member.size(); ++read) {
     char c = member[read];
+    if (!inTable(kTidyStops.table, c)) {
+      // A run of bytes that are neither spaces nor combinators moves as one.
+      const size_t runEnd = findMember<kTidyStops>(member, read + 1);
+      if (write != read) {
+        std::memmove(member.data() + write, member.data() + read,
+                     runEnd - read);
+      }
+      write += runEnd - read;
+      read = runEnd - 1;
+      afterSpace = false;
+      afterCombinator = false;
+      continue;
+    }
     if (isSpaceChar(c)) {
       bool keep = !afterSpace && !afterCombinator;
       afterSpace = true;

@@ -107,6 +107,30 @@ TEST(SelectorParserTest, NormalizeSelectorLeavesOneByteMembersAlone) {
   }
 }
 
+TEST(SelectorParserTest, NormalizeSelectorTidiesLongRunsAndOtherSpaces) {
+  struct Case {
+    std::string member;
+    std::string tidied;
+  };
+  const Case cases[] = {
+      // Long runs between the places that change, and other space
+      // characters, which count as spaces and keep their own byte.
+      {"\t.navigation-bar-item\t\n>\t.navigation-bar-link:hover  ",
+       ".navigation-bar-item>.navigation-bar-link:hover"},
+      {"div.first-long-class-name\t\t.second-long-class-name + em",
+       "div.first-long-class-name\t.second-long-class-name+em"},
+      {"a > b  c\n\nd+ e +f >  g", "a>b c\nd+e+f>g"},
+      {"abcdefghijklmnopqrstuvwxyz0123456789",
+       "abcdefghijklmnopqrstuvwxyz0123456789"},
+  };
+  for (const Case& row : cases) {
+    SCOPED_TRACE(row.member);
+    std::string member = row.member;
+    normalizeSelector(member);
+    EXPECT_EQ(row.tidied, member);
+  }
+}
+
 TEST(SelectorParserTest, RuleTextsAreTheTidiedMembers) {
   EXPECT_EQ("div>p,a+b,.note{color:red}",
             readAndDump("div > p , a + b,  .note  {color: red}"));
