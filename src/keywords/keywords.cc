@@ -4,8 +4,11 @@
 #include "keywords/keywords.h"
 
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <type_traits>
 #include <utility>
 
 #include "base/ascii.h"
@@ -31,20 +34,77 @@ constexpr size_t kMaxPropertyLength = 21;  // background-attachment
 constexpr size_t kMinValueLength = 3;      // ltr, 100
 constexpr size_t kMaxValueLength = 20;     // decimal-leading-zero
 
-// FNV-1a with a final avalanche, so that the high bits used for the slot
-// depend on every byte of a short keyword.
-constexpr uint64_t hashText(std::string_view text) {
-  uint64_t hash = 14695981039346656037ull;
-  for (char c : text) {
-    hash ^= static_cast<unsigned char>(c);
-    hash *= 1099511628211ull;
+// The count bytes at text[offset], eight or fewer, as one little-endian
+// word: one load at run time on a little-endian machine, and byte by byte
+// where the tables are built.
+constexpr uint64_t wordAt(std::string_view text, size_t offset, size_t count) {
+  if (!std::is_constant_evaluated() &&
+      std::endian::native == std::endian::little) {
+    if (count == 8) {
+      uint64_t word;
+      std::memcpy(&word, text.data() + offset, 8);
+      return word;
+    }
+    if (count == 4) {
+      uint32_t word;
+      std::memcpy(&word, text.data() + offset, 4);
+      return word;
+    }
   }
+  uint64_t word = 0;
+  for (size_t i = 0; i < count; ++i) {
+    word |= uint64_t{static_cast<unsigned char>(text[offset + i])} << (8 * i);
+  }
+  return word;
+}
+
+// A keyword's bytes as words: the first and the last eight (overlapping in
+// a short one) and the eight after the first in a long one; a text of
+// three bytes or fewer is its head alone, one of four to seven its first
+// and last four. With the size they hold every byte of a text of up to 24
+// bytes, so two such texts are equal exactly when their sizes and words
+// are; every keyword is shorter, and a longer text is refused by its
+// length first.
+struct TextWords {
+  uint64_t head = 0;
+  uint64_t middle = 0;
+  uint64_t tail = 0;
+
+  friend constexpr bool operator==(const TextWords&,
+                                   const TextWords&) = default;
+};
+
+constexpr TextWords wordsOf(std::string_view text) {
+  const size_t size = text.size();
+  TextWords words;
+  if (size >= 8) {
+    words.head = wordAt(text, 0, 8);
+    words.tail = wordAt(text, size - 8, 8);
+    if (size > 16) words.middle = wordAt(text, 8, 8);
+  } else if (size >= 4) {
+    words.head = wordAt(text, 0, 4);
+    words.tail = wordAt(text, size - 4, 4);
+  } else {
+    words.head = wordAt(text, 0, size);
+  }
+  return words;
+}
+
+// The words and the size mixed, with a final avalanche so that the high
+// bits used for the slot depend on every byte.
+constexpr uint64_t hashWords(const TextWords& words, size_t size) {
+  uint64_t hash = (words.head * 0x9E3779B97F4A7C15ull) ^ (words.tail + size) ^
+                  (words.middle * 0xC2B2AE3D27D4EB4Full);
   hash ^= hash >> 33;
   hash *= 0xff51afd7ed558ccdull;
   hash ^= hash >> 33;
   hash *= 0xc4ceb9fe1a85ec53ull;
   hash ^= hash >> 33;
   return hash;
+}
+
+constexpr uint64_t hashText(std::string_view text) {
+  return hashWords(wordsOf(text), text.size());
 }
 
 constexpr bool isPrime(size_t number) {
@@ -75,9 +135,8 @@ struct PerfectHash {
     return (start + multiple * step + offset) % SlotCount;
   }
 
-  // The only row that can hold text, or -1.
-  constexpr int candidateRow(std::string_view text) const {
-    uint64_t hash = hashText(text);
+  // The only row that can hold the text of hash, or -1.
+  constexpr int candidateRow(uint64_t hash) const {
     return rowOfSlot[slotOf(hash, displacement[bucketOf(hash)])];
   }
 };
@@ -150,6 +209,32 @@ constexpr auto kValueHash = buildPerfectHash<128, 347>(kValues);
 static_assert(kPropertyHash.complete, "property keywords need a new hash");
 static_assert(kValueHash.complete, "value keywords need a new hash");
 
+// The words of every row, for the comparison that confirms a candidate.
+template <typename Row, size_t RowCount>
+constexpr std::array<TextWords, RowCount> wordsOfRows(
+    const Row (&rows)[RowCount]) {
+  std::array<TextWords, RowCount> words{};
+  for (size_t row = 0; row < RowCount; ++row)
+    words[row] = wordsOf(rows[row].name);
+  return words;
+}
+constexpr auto kPropertyWords = wordsOfRows(kProperties);
+constexpr auto kValueWords = wordsOfRows(kValues);
+
+// The row of rows whose name is text, found through hash; -1 when there is
+// none. text must fit the table's length window.
+template <typename Row, size_t RowCount, typename Hash>
+int rowOf(std::string_view text, const Row (&rows)[RowCount],
+          const std::array<TextWords, RowCount>& rowWords, const Hash& table) {
+  const TextWords words = wordsOf(text);
+  const int row = table.candidateRow(hashWords(words, text.size()));
+  if (row < 0 || rows[row].name.size() != text.size() ||
+      rowWords[row] != words) {
+    return -1;
+  }
+  return row;
+}
+
 // The tables must stay in id order: lookups return rows by index.
 template <typename Row, size_t RowCount>
 constexpr bool idsFollowRows(const Row (&rows)[RowCount], int firstId) {
@@ -175,6 +260,8 @@ constexpr bool namesFitWindow(const Row (&rows)[RowCount], size_t minLength,
 static_assert(namesFitWindow(kProperties, kMinPropertyLength,
                              kMaxPropertyLength));
 static_assert(namesFitWindow(kValues, kMinValueLength, kMaxValueLength));
+static_assert(kMaxPropertyLength <= 24 && kMaxValueLength <= 24,
+              "the words of a text hold 24 bytes at most");
 
 }  // namespace
 
@@ -182,9 +269,8 @@ const PropertyEntry* findProperty(std::string_view text) {
   if (text.size() < kMinPropertyLength || text.size() > kMaxPropertyLength) {
     return nullptr;
   }
-  int row = kPropertyHash.candidateRow(text);
-  if (row < 0 || kProperties[row].name != text) return nullptr;
-  return &kProperties[row];
+  const int row = rowOf(text, kProperties, kPropertyWords, kPropertyHash);
+  return row < 0 ? nullptr : &kProperties[row];
 }
 
 PropertyId propertyIdOf(std::string_view text) {
@@ -200,9 +286,8 @@ const ValueEntry* findValue(std::string_view text) {
   if (text.size() < kMinValueLength || text.size() > kMaxValueLength) {
     return nullptr;
   }
-  int row = kValueHash.candidateRow(text);
-  if (row < 0 || kValues[row].name != text) return nullptr;
-  return &kValues[row];
+  const int row = rowOf(text, kValues, kValueWords, kValueHash);
+  return row < 0 ? nullptr : &kValues[row];
 }
 
 ValueId valueIdOf(std::string_view text) {
