@@ -103,22 +103,34 @@ constexpr uint64_t hashWords(const TextWords& words, size_t size) {
   return hash;
 }
 
-constexpr uint64_t hashText(std::string_view text) {
-  return hashWords(wordsOf(text), text.size());
+// The words with the ASCII capitals of every byte lowered, all eight bytes
+// at once: a byte is a capital when its low seven bits reach 'A' but not
+// past 'Z' and its high bit is clear, and lowering sets its 0x20 bit. No
+// sum carries into the next byte, as each stays below 0x100.
+constexpr uint64_t lowerCapitals(uint64_t word) {
+  constexpr uint64_t kOnes = 0x0101010101010101ull;
+  constexpr uint64_t kHighBits = 0x8080808080808080ull;
+  const uint64_t low = word & ~kHighBits;
+  const uint64_t fromA = low + kOnes * (0x80 - 'A');
+  const uint64_t pastZ = low + kOnes * (0x80 - 'Z' - 1);
+  const uint64_t capitals = fromA & ~pastZ & ~word & kHighBits;
+  return word | (capitals >> 2);
 }
 
-constexpr bool isPrime(size_t number) {
-  if (number < 2) return false;
-  for (size_t divisor = 2; divisor * divisor <= number; ++divisor) {
-    if (number % divisor == 0) return false;
-  }
-  return true;
+constexpr TextWords lowerCapitals(const TextWords& words) {
+  return {lowerCapitals(words.head), lowerCapitals(words.middle),
+          lowerCapitals(words.tail)};
+}
+
+constexpr uint64_t hashText(std::string_view text) {
+  return hashWords(wordsOf(text), text.size());
 }
 
 // A hash-and-displace perfect hash over a fixed key set. A key's hash picks a
 // bucket and two slot offsets; the bucket's displacement, chosen at build
 // time, moves all keys of the bucket onto slots no other key uses. SlotCount
-// is prime so that every step size visits every slot.
+// is a power of two and every step odd, so that every step visits every
+// slot, and the slot arithmetic is masks and shifts.
 template <size_t BucketCount, size_t SlotCount>
 struct PerfectHash {
   std::array<uint32_t, BucketCount> displacement{};
@@ -128,11 +140,12 @@ struct PerfectHash {
   static constexpr size_t bucketOf(uint64_t hash) { return hash % BucketCount; }
 
   static constexpr size_t slotOf(uint64_t hash, uint32_t displacement) {
-    uint64_t start = (hash >> 16) % SlotCount;
-    uint64_t step = (hash >> 40) % (SlotCount - 1) + 1;
-    uint64_t multiple = displacement / SlotCount;
-    uint64_t offset = displacement % SlotCount;
-    return (start + multiple * step + offset) % SlotCount;
+    constexpr uint64_t kMask = SlotCount - 1;
+    const uint64_t start = hash >> 16;
+    const uint64_t step = (hash >> 40) | 1;
+    const uint64_t multiple = displacement / SlotCount;
+    const uint64_t offset = displacement & kMask;
+    return (start + multiple * step + offset) & kMask;
   }
 
   // The only row that can hold the text of hash, or -1.
@@ -148,7 +161,7 @@ template <size_t BucketCount, size_t SlotCount, typename Row, size_t RowCount>
 constexpr PerfectHash<BucketCount, SlotCount> buildPerfectHash(
     const Row (&rows)[RowCount]) {
   static_assert(RowCount < SlotCount && SlotCount < 32768);
-  static_assert(isPrime(SlotCount));
+  static_assert(std::has_single_bit(SlotCount));
   constexpr size_t kMaxBucketSize = 16;
   PerfectHash<BucketCount, SlotCount> table;
   table.rowOfSlot.fill(-1);
@@ -204,8 +217,8 @@ constexpr PerfectHash<BucketCount, SlotCount> buildPerfectHash(
   return table;
 }
 
-constexpr auto kPropertyHash = buildPerfectHash<64, 211>(kProperties);
-constexpr auto kValueHash = buildPerfectHash<128, 347>(kValues);
+constexpr auto kPropertyHash = buildPerfectHash<64, 256>(kProperties);
+constexpr auto kValueHash = buildPerfectHash<128, 512>(kValues);
 static_assert(kPropertyHash.complete, "property keywords need a new hash");
 static_assert(kValueHash.complete, "value keywords need a new hash");
 
@@ -221,15 +234,13 @@ constexpr std::array<TextWords, RowCount> wordsOfRows(
 constexpr auto kPropertyWords = wordsOfRows(kProperties);
 constexpr auto kValueWords = wordsOfRows(kValues);
 
-// The row of rows whose name is text, found through hash; -1 when there is
-// none. text must fit the table's length window.
+// The row of rows whose name has words and size, found through table; -1
+// when there is none.
 template <typename Row, size_t RowCount, typename Hash>
-int rowOf(std::string_view text, const Row (&rows)[RowCount],
+int rowOf(const TextWords& words, size_t size, const Row (&rows)[RowCount],
           const std::array<TextWords, RowCount>& rowWords, const Hash& table) {
-  const TextWords words = wordsOf(text);
-  const int row = table.candidateRow(hashWords(words, text.size()));
-  if (row < 0 || rows[row].name.size() != text.size() ||
-      rowWords[row] != words) {
+  const int row = table.candidateRow(hashWords(words, size));
+  if (row < 0 || rows[row].name.size() != size || rowWords[row] != words) {
     return -1;
   }
   return row;
@@ -269,7 +280,8 @@ const PropertyEntry* findProperty(std::string_view text) {
   if (text.size() < kMinPropertyLength || text.size() > kMaxPropertyLength) {
     return nullptr;
   }
-  const int row = rowOf(text, kProperties, kPropertyWords, kPropertyHash);
+  const int row = rowOf(wordsOf(text), text.size(), kProperties, kPropertyWords,
+                        kPropertyHash);
   return row < 0 ? nullptr : &kProperties[row];
 }
 
@@ -277,16 +289,18 @@ PropertyId propertyIdOf(std::string_view text) {
   if (text.size() < kMinPropertyLength || text.size() > kMaxPropertyLength) {
     return kNoProperty;
   }
-  const LoweredText<kMaxPropertyLength> lowered(text);
-  const PropertyEntry* entry = findProperty(lowered.view());
-  return entry != nullptr ? entry->id : kNoProperty;
+  // The names are in lower case, so the lowered words find them.
+  const int row = rowOf(lowerCapitals(wordsOf(text)), text.size(), kProperties,
+                        kPropertyWords, kPropertyHash);
+  return row < 0 ? kNoProperty : kProperties[row].id;
 }
 
 const ValueEntry* findValue(std::string_view text) {
   if (text.size() < kMinValueLength || text.size() > kMaxValueLength) {
     return nullptr;
   }
-  const int row = rowOf(text, kValues, kValueWords, kValueHash);
+  const int row =
+      rowOf(wordsOf(text), text.size(), kValues, kValueWords, kValueHash);
   return row < 0 ? nullptr : &kValues[row];
 }
 
