@@ -180,22 +180,37 @@ void DeclarationParser::addDeclaration(DeclarationList& list,
 
 void DeclarationParser::addLonghand(DeclarationList& list, PropertyId property,
                                     std::string_view value) {
-  if (acceptsValue(property, value)) appendLonghand(list, property, value);
+  // Trimmed once for both halves.
+  const std::string_view trimmed = trimRightView(value);
+  if (acceptsTrimmed(property, trimmed)) {
+    appendTrimmed(list, property, trimmed);
+  }
 }
 
 bool DeclarationParser::acceptsValue(PropertyId property,
                                      std::string_view value) {
-  loweredValue.assign(trimRightView(value));
-  toLower(loweredValue);
-  return isValidValue(property, loweredValue);
+  return acceptsTrimmed(property, trimRightView(value));
 }
 
 void DeclarationParser::appendLonghand(DeclarationList& list,
                                        PropertyId property,
                                        std::string_view value) {
+  appendTrimmed(list, property, trimRightView(value));
+}
+
+bool DeclarationParser::acceptsTrimmed(PropertyId property,
+                                       std::string_view trimmed) {
+  loweredValue.assign(trimmed);
+  toLower(loweredValue);
+  return isValidValue(property, loweredValue);
+}
+
+void DeclarationParser::appendTrimmed(DeclarationList& list,
+                                      PropertyId property,
+                                      std::string_view trimmed) {
   // Only the unquoted text is kept, and copied only when it is no part of
   // the source.
-  if (auto declaration = makeDeclaration(property, trimRightView(value))) {
+  if (auto declaration = makeDeclaration(property, trimmed)) {
     list.emplace_back(property, texts->keep(declaration->value()));
   }
 }

@@ -58,6 +58,10 @@ class DeclarationParser {
                       std::string_view value);
 
  private:
+  // acceptsValue and appendLonghand of a value without trailing spaces.
+  bool acceptsTrimmed(PropertyId property, std::string_view trimmed);
+  void appendTrimmed(DeclarationList& list, PropertyId property,
+                     std::string_view trimmed);
   // appendBlockBytes, or with dropControls appendTextBytes.
   template <bool dropControls>
   void appendBytes(const char* bytes, size_t count);
