@@ -25,17 +25,6 @@ constexpr uint32_t kRecordFixedSize = sizeof(StyleRecord);
 constexpr uint64_t kMaxBlockSize = 0xFFFFFFFF;
 constexpr uint64_t kFirstBlockSize = 4096;
 
-// The fixed part of a new record: the host's "none" values, every mask
-// clear, no name.
-constexpr StyleRecord kFreshRecord = [] {
-  StyleRecord record{};
-  record.backColor = kNoShading;
-  record.textColor = kNoTextColor;
-  record.borderFlags = borderBit::kColor;
-  record.shadingColor = kNoShading;
-  return record;
-}();
-
 // Copies a fixed part sixteen bytes at a time. The compiler makes a plain
 // copy of this size a string instruction, whose start-up costs more than
 // the copy itself, and a record takes two such copies.
@@ -58,11 +47,20 @@ void copyFixedPart(void* to, const void* from) {
 
 }  // namespace
 
+StyleRecord RecordWriter::makeFreshRecord() {
+  StyleRecord fresh{};
+  fresh.backColor = kNoShading;
+  fresh.textColor = kNoTextColor;
+  fresh.borderFlags = borderBit::kColor;
+  fresh.shadingColor = kNoShading;
+  return fresh;
+}
+
 uint8_t* RecordWriter::beginRecord(uint32_t nameBytes) {
   startedRecords += 1;
   currentRecord = blockSize;
 
-  copyFixedPart(&record, &kFreshRecord);
+  copyFixedPart(&record, &freshRecord);
   record.nameSize = saturateToUint16(nameBytes);
 
   // The fixed part is written by finishRecord; its place is taken now.

@@ -75,4 +75,11 @@ class RecordWriter {
 
   // Working copy of the fixed part of the record being built.
   StyleRecord record{};
+  // The fixed part every record starts from: the host's "none" values,
+  // every mask clear, no name. A member rather than a constant, so that
+  // the reset stays a copy in sixteen-byte steps: from a constant the
+  // compiler makes it a string instruction, slow to start for a copy this
+  // short.
+  static StyleRecord makeFreshRecord();
+  const StyleRecord freshRecord = makeFreshRecord();
 };
