@@ -28,7 +28,6 @@ constexpr size_t kInitialValueCapacity = 128;
 }  // namespace
 
 DeclarationParser::DeclarationParser() : shorthands(*this) {
-  pendingName.reserve(kInitialValueCapacity);
   loweredValue.reserve(kInitialValueCapacity);
 }
 
@@ -118,7 +117,7 @@ void DeclarationParser::endDeclaration() {
   inValue = false;
   if (!pendingName.empty() && !pendingValue.empty()) {
     const size_t countBefore = pending.size();
-    addDeclaration(pending, pendingName, pendingValue.view());
+    addDeclaration(pending, pendingName.view(), pendingValue.view());
     if (sink != nullptr) {
       if (pending.size() == countBefore) reportDropped();
       // Where the declarations it gave were written, for the import.
@@ -216,7 +215,7 @@ void DeclarationParser::appendTrimmed(DeclarationList& list,
 }
 
 void DeclarationParser::reportDropped() const {
-  const std::string_view name = pendingName;
+  const std::string_view name = pendingName.view();
   const std::string_view value = trimRightView(pendingValue.view());
   Finding finding;
   finding.kind = FindingKind::DeclarationDropped;

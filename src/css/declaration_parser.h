@@ -77,7 +77,8 @@ class DeclarationParser {
   std::string_view sourceText;
   // The first byte of the pending declaration's name, in the source.
   const char* declarationStart = nullptr;
-  std::string pendingName;
+  // The name being read: a view of the block while it is one.
+  PieceText pendingName;
   // The value being read: a view of the block while it is one.
   PieceText pendingValue;
   std::string loweredValue;
