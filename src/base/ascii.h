@@ -84,9 +84,31 @@ inline bool isPlainAscii(std::string_view text) {
   return true;
 }
 
-// Lowers A-Z of text in place.
+// The eight bytes of word with A-Z lowered, all at once: a byte is a
+// capital when its low seven bits reach 'A' but not past 'Z' and its high
+// bit is clear, and lowering sets its 0x20 bit. No sum carries into the
+// next byte, as each stays below 0x100.
+constexpr uint64_t lowerAsciiCapitals(uint64_t word) {
+  constexpr uint64_t kOnes = 0x0101010101010101ull;
+  constexpr uint64_t kHighBits = 0x8080808080808080ull;
+  const uint64_t low = word & ~kHighBits;
+  const uint64_t fromA = low + kOnes * (0x80 - 'A');
+  const uint64_t pastZ = low + kOnes * (0x80 - 'Z' - 1);
+  const uint64_t capitals = fromA & ~pastZ & ~word & kHighBits;
+  return word | (capitals >> 2);
+}
+
+// Lowers A-Z of text in place, eight bytes at a time.
 inline void toLower(std::string& text) {
-  for (char& c : text) c = toLowerChar(c);
+  char* bytes = text.data();
+  size_t left = text.size();
+  for (; left >= 8; bytes += 8, left -= 8) {
+    uint64_t word;
+    std::memcpy(&word, bytes, 8);
+    word = lowerAsciiCapitals(word);
+    std::memcpy(bytes, &word, 8);
+  }
+  for (; left > 0; ++bytes, --left) *bytes = toLowerChar(*bytes);
 }
 
 // A lowered copy of a short text in a buffer of its own, for keyword lookups

@@ -103,23 +103,10 @@ constexpr uint64_t hashWords(const TextWords& words, size_t size) {
   return hash;
 }
 
-// The words with the ASCII capitals of every byte lowered, all eight bytes
-// at once: a byte is a capital when its low seven bits reach 'A' but not
-// past 'Z' and its high bit is clear, and lowering sets its 0x20 bit. No
-// sum carries into the next byte, as each stays below 0x100.
-constexpr uint64_t lowerCapitals(uint64_t word) {
-  constexpr uint64_t kOnes = 0x0101010101010101ull;
-  constexpr uint64_t kHighBits = 0x8080808080808080ull;
-  const uint64_t low = word & ~kHighBits;
-  const uint64_t fromA = low + kOnes * (0x80 - 'A');
-  const uint64_t pastZ = low + kOnes * (0x80 - 'Z' - 1);
-  const uint64_t capitals = fromA & ~pastZ & ~word & kHighBits;
-  return word | (capitals >> 2);
-}
-
+// The words with A-Z of every byte lowered.
 constexpr TextWords lowerCapitals(const TextWords& words) {
-  return {lowerCapitals(words.head), lowerCapitals(words.middle),
-          lowerCapitals(words.tail)};
+  return {lowerAsciiCapitals(words.head), lowerAsciiCapitals(words.middle),
+          lowerAsciiCapitals(words.tail)};
 }
 
 constexpr uint64_t hashText(std::string_view text) {

@@ -27,6 +27,35 @@ TEST(AsciiTest, FoldingMatchesTheCLocaleForEveryByte) {
   }
 }
 
+// Every byte value in every place of a text, among neighbours that are
+// capitals, small letters and high bytes, and texts of every length around
+// the eight-byte steps: the C locale's tolower byte by byte.
+TEST(AsciiTest, ToLowerMatchesTheCLocaleForEveryByteAtEveryPlace) {
+  ASSERT_NE(nullptr, std::setlocale(LC_CTYPE, "C"));
+  const auto reference = [](std::string text) {
+    for (char& c : text) {
+      c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    }
+    return text;
+  };
+  for (const std::string_view filler : {"A", "z", "\xC1", "@", "["}) {
+    for (size_t size = 1; size <= 19; ++size) {
+      for (int byte = 0; byte < 256; ++byte) {
+        for (size_t place = 0; place < size; ++place) {
+          std::string text;
+          for (size_t i = 0; i < size; ++i) text += filler;
+          text.resize(size);
+          text[place] = static_cast<char>(byte);
+          std::string lowered = text;
+          toLower(lowered);
+          ASSERT_EQ(reference(text), lowered)
+              << "byte " << byte << " at " << place << " of " << size;
+        }
+      }
+    }
+  }
+}
+
 TEST(AsciiTest, ComparesWithALowerCaseKeyword) {
   struct Case {
     std::string_view text;
