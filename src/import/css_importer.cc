@@ -70,8 +70,17 @@ OwnedGlobalBlock CssImporter::run() {
   if (!stylesheet || stylesheet->isEmpty()) raiseResult(ResultUnexpected);
 
   writer.expectBlockBytes(expectedBlockBytes(*stylesheet));
+  // The text and name entry of a selector a few places on start loading
+  // while this one is built: in a large sheet each would otherwise wait
+  // for memory.
+  constexpr size_t kPrefetchAhead = 4;
+  size_t position = 0;
   for (const Rule& rule : stylesheet->rules()) {
-    for (const Selector& selector : rule.selectors()) buildRecord(selector);
+    for (const Selector& selector : rule.selectors()) {
+      stylesheet->prefetchName(position + kPrefetchAhead);
+      ++position;
+      buildRecord(selector);
+    }
   }
   return writer.finish();
 }

@@ -48,6 +48,11 @@ class NameIndex {
   void prefetch(uint64_t hash) const {
     if (!slots.empty()) __builtin_prefetch(&slots[hash & (slots.size() - 1)]);
   }
+  // Starts loading the entry, for a caller that knows its next entries
+  // ahead. Changes nothing.
+  void prefetchEntry(uint32_t entry) const {
+    if (entry < entries.size()) __builtin_prefetch(&entries[entry]);
+  }
   // Appends rule to the entry's rules unless it is the last of them
   // already, so a group that repeats a text lists its rule once. Rules are
   // added in ascending order.

@@ -119,6 +119,11 @@ void Stylesheet::indexRules() const {
   constexpr size_t kLookAhead = 8;
   std::array<NameHash, kLookAhead> hashes;
   const auto hashAhead = [&](size_t position) {
+    // The text of a selector further on starts loading now: a large
+    // sheet's texts were read long before and are no longer cached.
+    if (position + kLookAhead < selectorCount) {
+      __builtin_prefetch(selectorArray[position + kLookAhead].text().data());
+    }
     const NameHash hash =
         hashNameNotingPlainAscii(selectorArray[position].text());
     hashes[position % kLookAhead] = hash;
@@ -165,6 +170,13 @@ uint32_t Stylesheet::nameEntryOf(std::string_view name) {
 size_t Stylesheet::nameCount() const {
   indexNewRules();
   return index.size();
+}
+
+void Stylesheet::prefetchName(size_t position) const {
+  indexNewRules();
+  if (position >= selectorEntries.size()) return;
+  __builtin_prefetch(selectorArray[position].text().data());
+  index.prefetchEntry(selectorEntries[position]);
 }
 
 uint64_t Stylesheet::nameTextBytes() const {

@@ -152,6 +152,10 @@ class Stylesheet {
     assert(position < selectorEntries.size() && "a selector of this sheet");
     return selectorEntries[position];
   }
+  // Starts loading the text and the entry of the selector at position
+  // among all the rules' selectors in order, for a reader that walks them
+  // in that order and asks a few places ahead. Changes nothing.
+  void prefetchName(size_t position) const;
   // Whether the entry's text is plain ASCII, as isPlainAscii tells; the
   // entry must be below nameCount().
   bool isPlainAsciiName(uint32_t entry) const {
