@@ -41,7 +41,6 @@ namespace {
 using emulation::BlockHeader;
 using emulation::failCheck;
 using emulation::kRetiredHeaderSlots;
-using emulation::pageSize;
 using emulation::SharedState;
 using emulation::state;
 
@@ -56,8 +55,8 @@ constexpr size_t kMaxBlockBytes = size_t{1} << 31;
 // Data of this size or more gets a mapping of its own: the C heap would
 // give it demand-zero pages faulted 4 KiB at a time and copy it on growth.
 constexpr size_t kMappedDataBytes = size_t{1} << 20;
-// Mappings start on a huge page boundary, so that the kernel can back them
-// with huge pages.
+// Mappings start on a huge page boundary and take whole huge pages, so that
+// the kernel can back them with huge pages.
 constexpr size_t kHugePageBytes = size_t{2} << 20;
 
 enum class NewBytes { Zeroed, Unfilled };
@@ -77,12 +76,14 @@ BlockHeader* headerOf(GlobalHandle block, const char* operation) {
   return static_cast<BlockHeader*>(block);
 }
 
-size_t roundUpToPage(size_t sizeBytes) {
-  return (sizeBytes + pageSize() - 1) / pageSize() * pageSize();
+// Mappings take whole huge pages: a tail of small pages would cost a fault
+// per 4 KiB again, and at most one huge page of a block goes unused.
+size_t roundUpToHugePages(size_t sizeBytes) {
+  return (sizeBytes + kHugePageBytes - 1) / kHugePageBytes * kHugePageBytes;
 }
 
-// A read-write mapping of mappedBytes (a multiple of the page size) that
-// starts on a huge page boundary, or null.
+// A read-write mapping of mappedBytes (whole huge pages) that starts on a
+// huge page boundary, or null.
 unsigned char* mapAligned(size_t mappedBytes) {
   const size_t reservedBytes = mappedBytes + kHugePageBytes;
   void* area = mmap(nullptr, reservedBytes, PROT_READ | PROT_WRITE,
@@ -110,7 +111,7 @@ struct BlockData {
 BlockData allocateData(size_t sizeBytes, NewBytes newBytes) {
   BlockData data;
   if (sizeBytes >= kMappedDataBytes) {
-    data.mappedBytes = roundUpToPage(sizeBytes);
+    data.mappedBytes = roundUpToHugePages(sizeBytes);
     data.bytes = mapAligned(data.mappedBytes);
     if (data.bytes == nullptr) data.mappedBytes = 0;
   } else if (newBytes == NewBytes::Zeroed) {
@@ -177,7 +178,7 @@ void fillNewBytes(BlockHeader* header, size_t fromBytes, NewBytes newBytes) {
 // Resizes mapped data without copying: the kernel moves the pages of a
 // mapping that cannot grow where it is. Pages added are zero.
 bool resizeMapping(BlockHeader* header, size_t sizeBytes) {
-  const size_t mappedBytes = roundUpToPage(sizeBytes);
+  const size_t mappedBytes = roundUpToHugePages(sizeBytes);
   if (mappedBytes < header->mappedBytes) {
     munmap(header->data + mappedBytes, header->mappedBytes - mappedBytes);
   } else if (mappedBytes > header->mappedBytes) {
