@@ -265,17 +265,9 @@ void timeHeap(const Input& input, const TimingOptions& options) {
 
 int main(int argc, char** argv) {
   TimingOptions options;
-  if (!parseTimingOptions(argc, argv, options)) {
-    std::fprintf(stderr,
-                 "usage: import_phases [--runs N] [--seconds S] "
-                 "[--all | INPUT...]\n");
+  std::vector<Input> inputs;
+  if (!readTimingCommand("import_phases", argc, argv, options, inputs))
     return 2;
-  }
-  const std::vector<Input> inputs = chosenInputs(options);
-  if (inputs.empty()) {
-    std::fprintf(stderr, "import_phases: no such input\n");
-    return 2;
-  }
   platform::onLibraryLoad();
   for (const Input& input : inputs) {
     timeDecoding(input, options);

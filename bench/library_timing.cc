@@ -118,17 +118,9 @@ void timeInput(const Input& input, const TimingOptions& options) {
 int main(int argc, char** argv) {
   TimingOptions options;
   options.minSeconds = 0.5;
-  if (!parseTimingOptions(argc, argv, options)) {
-    std::fprintf(stderr,
-                 "usage: library_timing [--runs N] [--seconds S] "
-                 "[--all | INPUT...]\n");
+  std::vector<Input> inputs;
+  if (!readTimingCommand("library_timing", argc, argv, options, inputs))
     return 2;
-  }
-  const std::vector<Input> inputs = chosenInputs(options);
-  if (inputs.empty()) {
-    std::fprintf(stderr, "library_timing: no such input\n");
-    return 2;
-  }
   for (const Input& input : inputs) timeInput(input, options);
   return 0;
 }

@@ -54,3 +54,19 @@ void printFigure(const char* measure, const Input& input, double seconds,
               bytes, count);
   std::fflush(stdout);
 }
+
+bool readTimingCommand(const char* program, int argc, char** argv,
+                       TimingOptions& options, std::vector<Input>& inputs) {
+  if (!parseTimingOptions(argc, argv, options)) {
+    std::fprintf(stderr,
+                 "usage: %s [--runs N] [--seconds S] [--all | INPUT...]\n",
+                 program);
+    return false;
+  }
+  inputs = chosenInputs(options);
+  if (inputs.empty()) {
+    std::fprintf(stderr, "%s: no such input\n", program);
+    return false;
+  }
+  return true;
+}
