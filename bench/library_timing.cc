@@ -5,9 +5,13 @@
 // where it loads the DLL under Wine, so that bench/windows_beside_native.sh
 // can run the two in turns and set their figures side by side.
 //
-// Usage: library_timing [--runs N] [--seconds S] [--all | INPUT...]
+// Usage: library_timing [--runs N] [--seconds S] [--export-only]
+//                       [--all | INPUT...]
+// --export-only times QP_Export alone, after the one untimed import that
+// makes its host block.
 // Each figure is one line of tab-separated fields: what was timed, the
 // input, the median seconds of one run, the bytes and the records.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -58,16 +62,19 @@ std::vector<HostBlockStyle> exportableStyles(const std::string& resultBytes) {
   return styles;
 }
 
-void timeInput(const Input& input, const TimingOptions& options) {
+void timeInput(const Input& input, const TimingOptions& options,
+               bool exportOnly) {
   const auto timed = [&](auto&& job) {
     return timeRuns(job, options).medianSeconds;
   };
-  printFigure("plain", input, timed([&] {
-                const PlainCounts counts = plainPass(input.text);
-                if (counts.openBraces == SIZE_MAX) std::abort();
-              }),
-              input.text.size(), 0);
-  if (const PeerReadFunction peer = cssparserPeer()) {
+  if (!exportOnly) {
+    printFigure("plain", input, timed([&] {
+                  const PlainCounts counts = plainPass(input.text);
+                  if (counts.openBraces == SIZE_MAX) std::abort();
+                }),
+                input.text.size(), 0);
+  }
+  if (const PeerReadFunction peer = cssparserPeer(); peer && !exportOnly) {
     size_t rules = 0;
     const double seconds = timed([&] {
       size_t declarations = 0;
@@ -83,8 +90,10 @@ void timeInput(const Input& input, const TimingOptions& options) {
                  input.name.c_str(), first.code);
     return;
   }
-  printFigure("import", input, timed([&] { importOnce(input.text, false); }),
-              input.text.size(), resultRecordCount(first.bytes));
+  if (!exportOnly) {
+    printFigure("import", input, timed([&] { importOnce(input.text, false); }),
+                input.text.size(), resultRecordCount(first.bytes));
+  }
 
   // The export of the imported records, packed as a host hands them in,
   // into a global memory block.
@@ -116,11 +125,19 @@ void timeInput(const Input& input, const TimingOptions& options) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // --export-only is this program's own; the rest is the shared command.
+  std::vector<char*> arguments(argv, argv + argc);
+  const auto exportOnlyFlag = std::find_if(
+      arguments.begin(), arguments.end(),
+      [](const char* arg) { return std::strcmp(arg, "--export-only") == 0; });
+  const bool exportOnly = exportOnlyFlag != arguments.end();
+  if (exportOnly) arguments.erase(exportOnlyFlag);
   TimingOptions options;
   options.minSeconds = 0.5;
   std::vector<Input> inputs;
-  if (!readTimingCommand("library_timing", argc, argv, options, inputs))
+  if (!readTimingCommand("library_timing", static_cast<int>(arguments.size()),
+                         arguments.data(), options, inputs))
     return 2;
-  for (const Input& input : inputs) timeInput(input, options);
+  for (const Input& input : inputs) timeInput(input, options, exportOnly);
   return 0;
 }
