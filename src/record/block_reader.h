@@ -16,6 +16,8 @@ class BlockReader {
       : base(base), sizeBytes(sizeBytes) {}
 
   uint64_t size() const { return sizeBytes; }
+  // The bytes at offset, for a range checked with require first.
+  const uint8_t* bytesAt(uint64_t offset) const { return base + offset; }
 
   bool contains(uint64_t offset, uint64_t length) const {
     return offset <= sizeBytes && length <= sizeBytes - offset;

@@ -2,6 +2,7 @@
 // the style table for the export.
 #include "record/host_block.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstring>
 #include <utility>
@@ -9,6 +10,7 @@
 #include "base/ascii.h"
 #include "base/result_code.h"
 #include "record/block_reader.h"
+#include "record/fixed_part_copy.h"
 
 namespace {
 
@@ -72,18 +74,43 @@ uint64_t skipItems(const BlockReader& reader, const HostBlockHeader& header) {
   return offset;
 }
 
-// The UTF-16 units before the first NUL within nameSize bytes.
+// The UTF-16 units before the first NUL within nameSize bytes, copied at
+// once: the host's units are little-endian, as on every target we build for.
 std::u16string readName(const BlockReader& reader, uint64_t nameOffset,
                         uint16_t nameSize) {
-  std::u16string name;
   const uint64_t units = nameSize / 2;
-  for (uint64_t unit = 0; unit < units; ++unit) {
-    const char16_t value = reader.readU16(nameOffset + 2 * unit);
-    if (value == 0) break;
-    name.push_back(value);
-  }
+  reader.require(nameOffset, 2 * units);
+  const uint8_t* bytes = reader.bytesAt(nameOffset);
+  uint64_t length = 0;
+  while (length < units && (bytes[2 * length] | bytes[2 * length + 1]) != 0)
+    ++length;
+  std::u16string name(length, u'\0');
+  std::memcpy(name.data(), bytes, 2 * length);
   return name;
 }
+
+// The records of the table lie one after another, and each one's place
+// comes from the size read from the one before, so a walk over a block that
+// is not in the cache would wait for memory at every record. Asking for the
+// bytes a little ahead of the walk lets those waits overlap.
+class ReadAhead {
+ public:
+  explicit ReadAhead(const BlockReader& reader) : reader(reader) {}
+
+  // Asks for the bytes up to kDistanceBytes past offset.
+  void reach(uint64_t offset) {
+    const uint64_t target = std::min(reader.size(), offset + kDistanceBytes);
+    for (; fetched < target; fetched += kLineBytes)
+      __builtin_prefetch(reader.bytesAt(fetched));
+  }
+
+ private:
+  static constexpr uint64_t kDistanceBytes = 2048;
+  static constexpr uint64_t kLineBytes = 64;
+
+  const BlockReader& reader;
+  uint64_t fetched = 0;
+};
 
 }  // namespace
 
@@ -126,7 +153,9 @@ HostBlock openHostBlock(platform::GlobalHandle hostBlock) {
       reader.readU16(tableOffset + kTableBlobAOffset) +
       reader.readU16(tableOffset + kTableBlobBOffset);
   uint64_t offset = firstRecord;
+  ReadAhead readAhead(reader);
   for (uint32_t record = 0; record < styleCount; ++record) {
+    readAhead.reach(offset);
     reader.require(offset, kRecordFixedSize);
     const uint64_t entrySize = reader.readU32(offset + kEntrySizeOffset);
     if (entrySize <
@@ -146,9 +175,12 @@ HostStyleTable readStyleTable(const HostBlock& block) {
   const BlockReader reader(block.base(), block.size());
   table.styles.reserve(block.styleCount());
   uint64_t offset = block.firstRecordOffset();
+  ReadAhead readAhead(reader);
   for (uint32_t index = 0; index < block.styleCount(); ++index) {
+    readAhead.reach(offset);
     HostStyle& style = table.styles.emplace_back();
-    reader.copy(offset, &style.record, kRecordFixedSize);
+    reader.require(offset, kRecordFixedSize);
+    copyFixedPart(&style.record, reader.bytesAt(offset));
     style.name =
         readName(reader, offset + kRecordFixedSize, style.record.nameSize);
     offset += style.record.entrySize;

@@ -13,6 +13,7 @@
 
 #include "base/result_code.h"
 #include "platform/platform.h"
+#include "record/fixed_part_copy.h"
 #include "record/record_format.h"
 #include "values/length.h"
 
@@ -24,26 +25,6 @@ constexpr uint32_t kRecordFixedSize = sizeof(StyleRecord);
 // The header counts the block in 32 bits; a larger result cannot be told.
 constexpr uint64_t kMaxBlockSize = 0xFFFFFFFF;
 constexpr uint64_t kFirstBlockSize = 4096;
-
-// Copies a fixed part sixteen bytes at a time. The compiler makes a plain
-// copy of this size a string instruction, whose start-up costs more than
-// the copy itself, and a record takes two such copies.
-void copyFixedPart(void* to, const void* from) {
-#if defined(__SSE2__)
-  constexpr size_t kWholeSteps = kRecordFixedSize / 16;
-  auto* target = static_cast<uint8_t*>(to);
-  const auto* source = static_cast<const uint8_t*>(from);
-  for (size_t step = 0; step < kWholeSteps; ++step) {
-    _mm_storeu_si128(
-        reinterpret_cast<__m128i*>(target + 16 * step),
-        _mm_loadu_si128(reinterpret_cast<const __m128i*>(source + 16 * step)));
-  }
-  std::memcpy(target + 16 * kWholeSteps, source + 16 * kWholeSteps,
-              kRecordFixedSize % 16);
-#else
-  std::memcpy(to, from, kRecordFixedSize);
-#endif
-}
 
 }  // namespace
 
