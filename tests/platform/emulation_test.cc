@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstring>
 #include <utility>
+#include <vector>
 
 #include "platform/global_block.h"
 #include "platform/platform.h"
@@ -74,6 +75,47 @@ TEST_F(EmulationTest, ForeignPointerIsNoBlock) {
   EXPECT_EQ(platform::globalSize(notABlock), 0u);
   EXPECT_EQ(platform::globalLock(notABlock), nullptr);
   EXPECT_EQ(platform::globalSize(reinterpret_cast<void*>(16)), 0u);
+}
+
+// The layer knows its own live blocks without reading their headers
+// through a probe, as far as its table of them holds; the blocks beyond it
+// take the probe. Either way every call sees the block, and a freed one is
+// reported.
+TEST_F(EmulationTest, ManyLiveBlocksAreAllUsable) {
+  constexpr size_t kBlocks = 20000;
+  std::vector<platform::GlobalHandle> blocks;
+  for (size_t index = 0; index < kBlocks; ++index) {
+    blocks.push_back(platform::globalAlloc(1 + index % 64));
+    ASSERT_NE(blocks.back(), nullptr);
+  }
+  size_t wrongAt = SIZE_MAX;
+  for (size_t index = 0; index < kBlocks && wrongAt == SIZE_MAX; ++index) {
+    platform::GlobalHandle block = blocks[index];
+    void* data = platform::globalLock(block);
+    if (data == nullptr || platform::globalSize(block) != 1 + index % 64) {
+      wrongAt = index;
+      break;
+    }
+    static_cast<unsigned char*>(data)[0] = static_cast<unsigned char>(index);
+    platform::globalUnlock(block);
+    platform::GlobalHandle resized = platform::globalReAlloc(block, 100);
+    if (resized == nullptr) {
+      wrongAt = index;
+      break;
+    }
+    blocks[index] = resized;
+    LockedBlock locked(resized);
+    if (!locked.isLocked() || platform::globalSize(resized) != 100 ||
+        static_cast<unsigned char*>(locked.data())[0] !=
+            static_cast<unsigned char>(index)) {
+      wrongAt = index;
+    }
+  }
+  EXPECT_EQ(wrongAt, SIZE_MAX);
+  for (platform::GlobalHandle block : blocks) platform::globalFree(block);
+  // The last freed header is still kept for the misuse checks.
+  EXPECT_DEATH(platform::globalSize(blocks.back()),
+               "globalSize: block already freed");
 }
 
 TEST_F(EmulationTest, DataMovesOnTheLastUnlockOnly) {

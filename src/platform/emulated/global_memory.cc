@@ -5,6 +5,7 @@
 #include <sys/mman.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 
@@ -66,8 +67,60 @@ bool injectGlobalFailure(unsigned call) {
   return state().faults.globalCallFails(call);
 }
 
+// The headers of this copy's live blocks, so that a handle the layer gave
+// out is known at once and only another value is read through a probe. A
+// header that finds its bucket full is left out and takes the probe too.
+// Jobs on several threads add and remove headers at once.
+class LiveHeaders {
+ public:
+  void add(BlockHeader* header) {
+    for (std::atomic<BlockHeader*>& slot : bucketOf(header).slots) {
+      BlockHeader* empty = nullptr;
+      if (slot.load(std::memory_order_relaxed) == nullptr &&
+          slot.compare_exchange_strong(empty, header))
+        return;
+    }
+  }
+  void remove(BlockHeader* header) {
+    for (std::atomic<BlockHeader*>& slot : bucketOf(header).slots) {
+      BlockHeader* expected = header;
+      if (slot.compare_exchange_strong(expected, nullptr)) return;
+    }
+  }
+  bool contains(const void* handle) const {
+    for (const std::atomic<BlockHeader*>& slot : bucketOf(handle).slots) {
+      if (slot.load(std::memory_order_acquire) == handle) return true;
+    }
+    return false;
+  }
+
+ private:
+  static constexpr unsigned kBucketBits = 10;
+  static constexpr size_t kSlotsPerBucket = 8;
+  // One cache line of slots, so that a look-up reads one line.
+  struct alignas(64) Bucket {
+    std::atomic<BlockHeader*> slots[kSlotsPerBucket] = {};
+  };
+
+  Bucket& bucketOf(const void* handle) { return buckets[bucketIndex(handle)]; }
+  const Bucket& bucketOf(const void* handle) const {
+    return buckets[bucketIndex(handle)];
+  }
+  static size_t bucketIndex(const void* handle) {
+    // Headers are 16-byte aligned; the multiply spreads the bits above.
+    const uint64_t bits = reinterpret_cast<uintptr_t>(handle) >> 4;
+    return static_cast<size_t>((bits * 0x9E3779B97F4A7C15) >>
+                               (64 - kBucketBits));
+  }
+
+  Bucket buckets[size_t{1} << kBucketBits];
+};
+
+constinit LiveHeaders liveHeaders;
+
 BlockHeader* headerOf(GlobalHandle block, const char* operation) {
-  // Any value may arrive as a handle; read it without trusting it.
+  if (liveHeaders.contains(block)) return static_cast<BlockHeader*>(block);
+  // Any other value may arrive as a handle; read it without trusting it.
   BlockHeader copy;
   if (!emulation::copyOwnMemory(block, &copy, sizeof copy)) return nullptr;
   if (copy.magic == kFreedBlockMagic)
@@ -141,6 +194,7 @@ void poisonAndFree(unsigned char* data, size_t sizeBytes, size_t mappedBytes) {
 
 // Marks a header freed and keeps it for a while before giving it back.
 void retireHeader(BlockHeader* header) {
+  liveHeaders.remove(header);
   header->magic = kFreedBlockMagic;
   header->sizeBytes = 0;
   header->lockCount = 0;
@@ -262,6 +316,7 @@ GlobalHandle allocateBlock(size_t sizeBytes, NewBytes newBytes) {
   }
   *header =
       BlockHeader{kLiveBlockMagic, sizeBytes, 0, data.bytes, data.mappedBytes};
+  liveHeaders.add(header);
   ++state().liveBlocks;
   return header;
 }
@@ -299,7 +354,10 @@ GlobalHandle resizeBlock(GlobalHandle block, size_t sizeBytes,
   resized->data = data.bytes;
   resized->sizeBytes = sizeBytes;
   resized->mappedBytes = data.mappedBytes;
-  if (resized != header) retireHeader(header);
+  if (resized != header) {
+    liveHeaders.add(resized);
+    retireHeader(header);
+  }
   return resized;
 }
 
