@@ -44,7 +44,9 @@ void OutputChannel::openOutput(const void* hostOptions) {
 }
 
 void OutputChannel::resizeOutputBlock(uint64_t sizeBytes) {
-  platform::GlobalHandle resized = platform::globalReAlloc(
+  // The new bytes are left unfilled: each delivery writes its text and the
+  // NUL after it, and finishOutput cuts off whatever lies beyond.
+  platform::GlobalHandle resized = platform::globalReAllocUnfilled(
       outputBlock.get(), static_cast<size_t>(sizeBytes));
   if (resized == nullptr) raiseResult(ResultNoMemory);
   outputBlock.reset(resized);
@@ -66,8 +68,9 @@ void OutputChannel::deliver(const char* data, size_t sizeBytes) {
     }
     LockedBlock locked(outputBlock.get());
     if (!locked.isLocked()) raiseResult(ResultNoMemory);
-    std::memcpy(static_cast<char*>(locked.data()) + writtenBytes, data,
-                sizeBytes);
+    char* text = static_cast<char*>(locked.data());
+    std::memcpy(text + writtenBytes, data, sizeBytes);
+    text[writtenBytes + sizeBytes] = '\0';
   } else {
     // One write per delivery; only a piece beyond 32 bits is split.
     size_t offset = 0;
