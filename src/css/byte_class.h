@@ -3,10 +3,12 @@
 // single bytes, from which both forms are made, so they cannot disagree.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <initializer_list>
 #include <string_view>
 
@@ -158,4 +160,39 @@ size_t findMember(std::string_view text, size_t position) {
 template <const ByteClass& byteClass, ScanPath path = kFastestScan>
 size_t memberRunEnd(std::string_view text, size_t position) {
   return byte_scan::find<byteClass, false, path>(text, position);
+}
+
+// One mask per class for the sixteen bytes of text from position, or as
+// many as are left: bit i is set when the byte at position + i is in the
+// class. Bits for bytes past the end stay clear, and no byte past the end
+// is read.
+template <ScanPath path, const ByteClass&... classes>
+std::array<unsigned, sizeof...(classes)> classMasks(std::string_view text,
+                                                    size_t position) {
+  const size_t count = std::min<size_t>(text.size() - position, 16);
+#if defined(__SSE2__)
+  if constexpr (path == ScanPath::Sse2) {
+    using namespace byte_scan;
+    __m128i chunk;
+    if (count == 16) {
+      chunk = load16(text.data() + position);
+    } else {
+      // The last bytes go through a copy, whose other lanes are masked off.
+      char tail[16] = {};
+      std::memcpy(tail, text.data() + position, count);
+      chunk = load16(tail);
+    }
+    const unsigned present = (1u << count) - 1;
+    return {
+        (static_cast<unsigned>(_mm_movemask_epi8(membersOf<classes>(chunk))) &
+         present)...};
+  }
+#endif
+  std::array<unsigned, sizeof...(classes)> masks{};
+  for (size_t i = 0; i < count; ++i) {
+    const char c = text[position + i];
+    size_t which = 0;
+    ((masks[which++] |= unsigned{inTable(classes.table, c)} << i), ...);
+  }
+  return masks;
 }

@@ -20,6 +20,11 @@ class SelectorParser {
   const SelectorList& selectors() const { return pending; }
 
  private:
+  struct MemberMarks;
+  // Adds the member of prelude that marks describe and that ends at end.
+  void addMember(std::string_view prelude, const MemberMarks& marks, size_t end,
+                 const ParseTexts& texts);
+
   std::string member;
   SelectorList pending;
 };

@@ -3,6 +3,7 @@
 // size, so that a read past its end shows up under AddressSanitizer.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -99,6 +100,47 @@ TEST(ByteScanTest, TextsEndingAtEveryOffsetOfAStep) {
       std::string text(size, 'a');
       text[place] = ';';
       expectScansAgree<kValueBytes>(text, isValueOrSpace);
+    }
+  }
+}
+
+// classMasks of two classes on both paths against plain loops over the
+// same text, from every start position.
+void expectMasksAgree(std::string_view written) {
+  const ExactText exact(written);
+  const std::string_view text = exact.view();
+  for (size_t start = 0; start < text.size(); ++start) {
+    SCOPED_TRACE("start " + std::to_string(start));
+    std::array<unsigned, 2> expected{};
+    for (size_t i = 0; i < 16 && start + i < text.size(); ++i) {
+      const auto c = static_cast<unsigned char>(text[start + i]);
+      expected[0] |= unsigned{isEdge(c)} << i;
+      expected[1] |= unsigned{isValueOrSpace(c)} << i;
+    }
+    EXPECT_EQ(expected, (classMasks<ScanPath::Portable, kEdges, kValueBytes>(
+                            text, start)));
+    if constexpr (kHasSse2Scan) {
+      EXPECT_EQ(expected,
+                (classMasks<ScanPath::Sse2, kEdges, kValueBytes>(text, start)));
+    }
+  }
+}
+
+TEST(ByteScanTest, ClassMasksHoldOneBitPerByteUpToTheEnd) {
+  // Every length up to three steps: members of either class at no place, at
+  // one or two places, and everywhere.
+  for (size_t size = 0; size <= 48; ++size) {
+    SCOPED_TRACE("size " + std::to_string(size));
+    expectMasksAgree(std::string(size, '\x01'));
+    for (size_t place = 0; place <= size; ++place) {
+      for (size_t other = place; other <= size; ++other) {
+        SCOPED_TRACE("members at " + std::to_string(place) + " and " +
+                     std::to_string(other));
+        std::string text(size, ';');
+        if (place < size) text[place] = '\xF5';
+        if (other < size) text[other] = 'a';
+        expectMasksAgree(text);
+      }
     }
   }
 }

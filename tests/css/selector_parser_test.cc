@@ -6,6 +6,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "model/stylesheet.h"
 #include "support/stylesheet_dump.h"
@@ -128,6 +129,52 @@ TEST(SelectorParserTest, NormalizeSelectorTidiesLongRunsAndOtherSpaces) {
     std::string member = row.member;
     normalizeSelector(member);
     EXPECT_EQ(row.tidied, member);
+  }
+}
+
+// The group as the tidying copy makes it, member by member: cut at each
+// comma, control characters dropped, then normalizeSelector.
+std::string describeTidiedCopies(std::string_view prelude) {
+  if (prelude.empty()) return "<none>";
+  std::string text;
+  size_t begin = 0;
+  for (size_t end = 0; end <= prelude.size(); ++end) {
+    if (end < prelude.size() && prelude[end] != ',') continue;
+    std::string member(prelude.substr(begin, end - begin));
+    begin = end + 1;
+    std::erase_if(member, [](char c) {
+      return static_cast<unsigned char>(c) < 0x20 || c == '\x7F';
+    });
+    if (member.empty()) continue;
+    normalizeSelector(member);
+    if (!text.empty()) text += ' ';
+    text += describeSelector(makeSelector(member));
+  }
+  return text;
+}
+
+TEST(SelectorParserTest, MembersMadeInPlaceAreWhatTheTidyingMakes) {
+  // Every piece of up to three bytes of those the members are told by, in
+  // a prelude of one or two steps at every place, so that a piece crosses
+  // a step, leads or ends a member, or stands beside a comma.
+  const char marks[] = {' ', ',', '.', '#', '>', '+', '\t', 'a', '*'};
+  std::vector<std::string> pieces = {""};
+  for (size_t length = 1; length <= 3; ++length) {
+    const size_t count = pieces.size();
+    for (size_t index = 0; index < count; ++index) {
+      if (pieces[index].size() != length - 1) continue;
+      for (char mark : marks) pieces.push_back(pieces[index] + mark);
+    }
+  }
+  for (const std::string& piece : pieces) {
+    for (const std::string_view filler : {"ab,c d", "x.y>z#w, p  q+r s,t.u"}) {
+      for (size_t place = 0; place <= filler.size(); ++place) {
+        std::string prelude(filler);
+        prelude.insert(place, piece);
+        SCOPED_TRACE(testing::Message() << "prelude: \"" << prelude << "\"");
+        EXPECT_EQ(describeTidiedCopies(prelude), describeGroup(prelude));
+      }
+    }
   }
 }
 
