@@ -51,6 +51,11 @@ class ImportJob {
   std::unique_ptr<CssImporter> importer;
 };
 
+// A guess of an export's text length: the rules of real sheets' styles take
+// about a third of the bytes of their records, so half the host block is
+// room for most exports at once.
+uint64_t expectedTextBytes(const HostBlock& block) { return block.size() / 2; }
+
 // Everything an export holds. Members are destroyed in reverse order: the
 // exporter before the sink it writes to, the host block unlocked last.
 class ExportJob {
@@ -63,7 +68,7 @@ class ExportJob {
 
   void run() {
     block = openHostBlock(hostBlock);
-    output.openOutput(options);
+    output.openOutput(options, expectedTextBytes(block));
     exporter = std::make_unique<CssExporter>(readStyleTable(block), output);
     exporter->run();
     output.finishOutput();

@@ -14,6 +14,9 @@ constexpr size_t kByteCountSize = 4;
 // A global block's size must stay a 32-bit value for the host.
 constexpr uint64_t kMaxBlockSize = 0xFFFFFFFF;
 constexpr uint32_t kMaxWriteBytes = 0xFFFFFFFF;
+// A guess of the text's length is taken up to this many bytes, so that a
+// wrong one never asks for much more room than the text needs.
+constexpr uint64_t kMaxExpectedBytes = uint64_t{32} << 20;
 
 }  // namespace
 
@@ -23,8 +26,10 @@ OutputChannel::OutputChannel(platform::FileHandle outputFile,
       outputBlockPtr(outputBlockPtr),
       bytesWrittenPtr(bytesWrittenPtr) {}
 
-void OutputChannel::openOutput(const void* hostOptions) {
+void OutputChannel::openOutput(const void* hostOptions,
+                               uint64_t expectedBytes) {
   options = hostOptions;
+  expectedTextBytes = std::min(expectedBytes, kMaxExpectedBytes);
   if (options != nullptr && !platform::isReadable(options, kOptionsSize)) {
     options = nullptr;
   }
@@ -60,10 +65,12 @@ void OutputChannel::deliver(const char* data, size_t sizeBytes) {
     if (sizeBytes >= kMaxBlockSize - writtenBytes) raiseResult(ResultNoMemory);
     const uint64_t neededSize = writtenBytes + sizeBytes + 1;
     if (neededSize > blockCapacity) {
-      // Growing by half again keeps a large text from being copied once per
-      // delivery; finishOutput cuts the block to its exact size.
-      const uint64_t grownCapacity =
-          std::min(kMaxBlockSize, std::max(neededSize, blockCapacity * 3 / 2));
+      // The first growth takes the whole guess; after that, growing by half
+      // again keeps a large text from being copied once per delivery.
+      // finishOutput cuts the block to its exact size.
+      const uint64_t grownCapacity = std::min(
+          kMaxBlockSize,
+          std::max({neededSize, blockCapacity * 3 / 2, expectedTextBytes + 1}));
       resizeOutputBlock(grownCapacity);
     }
     LockedBlock locked(outputBlock.get());

@@ -22,7 +22,10 @@ class OutputChannel final : public TextSink {
   // ResultWriteFailed), or checks outputBlockPtr (null or not writable for 8
   // bytes: ResultWriteFailed) and creates the 1-byte block holding a NUL
   // (failure: ResultNoMemory). An unreadable options block is ignored.
-  void openOutput(const void* options);
+  // expectedBytes guesses the length of the text, so that a memory block
+  // can grow to it at once instead of in many steps; a wrong guess costs
+  // only room or steps.
+  void openOutput(const void* options, uint64_t expectedBytes = 0);
 
   // Delivers the bytes: one write at the file's position (a failed or short
   // write raises ResultWriteFailed), or a copy into the block, grown when the
@@ -53,5 +56,6 @@ class OutputChannel final : public TextSink {
   OwnedGlobalBlock outputBlock;
   // Bytes allocated for outputBlock; at least the text so far and its NUL.
   uint64_t blockCapacity = 0;
+  uint64_t expectedTextBytes = 0;
   uint64_t writtenBytes = 0;
 };

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <string>
 
@@ -17,30 +18,40 @@ std::string textOf(platform::GlobalHandle block) {
   return std::string(bytes.begin(), bytes.end());
 }
 
+// Whatever the guess of the text's length, from none to far too much, the
+// host gets the text and its NUL, nothing more.
 TEST(OutputChannelTest, MemoryBlockHoldsTheTextSoFarAndANul) {
-  void* outputBlock = kUntouchedHandle;
-  uint32_t bytesWritten = kUntouchedCount;
-  const size_t liveBefore = platform::hooks::liveGlobalBlocks();
-  {
-    OutputChannel channel(platform::kInvalidFileHandle, &outputBlock,
-                          &bytesWritten);
-    ASSERT_RESULT(ResultOk, resultOf([&] { channel.openOutput(nullptr); }));
-    ASSERT_RESULT(ResultOk, resultOf([&] {
-                    channel.deliver("abc", 3);
-                    channel.deliver("", 0);
-                    channel.deliver("de", 2);
-                  }));
-    // Nothing reaches the host before the end.
-    EXPECT_EQ(kUntouchedHandle, outputBlock);
-    EXPECT_EQ(kUntouchedCount, bytesWritten);
-    channel.finishOutput();
+  for (const uint64_t expectedBytes :
+       {uint64_t{0}, uint64_t{2}, uint64_t{5}, uint64_t{6}, uint64_t{100000},
+        uint64_t{1} << 40}) {
+    SCOPED_TRACE(expectedBytes);
+    void* outputBlock = kUntouchedHandle;
+    uint32_t bytesWritten = kUntouchedCount;
+    const size_t liveBefore = platform::hooks::liveGlobalBlocks();
+    {
+      OutputChannel channel(platform::kInvalidFileHandle, &outputBlock,
+                            &bytesWritten);
+      ASSERT_RESULT(ResultOk, resultOf([&] {
+                      channel.openOutput(nullptr, expectedBytes);
+                    }));
+      ASSERT_RESULT(ResultOk, resultOf([&] {
+                      channel.deliver("abc", 3);
+                      channel.deliver("", 0);
+                      channel.deliver("de", 2);
+                    }));
+      // Nothing reaches the host before the end.
+      EXPECT_EQ(kUntouchedHandle, outputBlock);
+      EXPECT_EQ(kUntouchedCount, bytesWritten);
+      channel.finishOutput();
+    }
+    ASSERT_NE(kUntouchedHandle, outputBlock);
+    EXPECT_EQ(std::string("abcde\0", 6), textOf(outputBlock));
+    EXPECT_EQ(6u, platform::globalSize(outputBlock));
+    EXPECT_EQ(5u, bytesWritten);
+    EXPECT_EQ(0u, platform::hooks::outstandingLocks());
+    platform::globalFree(outputBlock);
+    EXPECT_EQ(liveBefore, platform::hooks::liveGlobalBlocks());
   }
-  ASSERT_NE(kUntouchedHandle, outputBlock);
-  EXPECT_EQ(std::string("abcde\0", 6), textOf(outputBlock));
-  EXPECT_EQ(5u, bytesWritten);
-  EXPECT_EQ(0u, platform::hooks::outstandingLocks());
-  platform::globalFree(outputBlock);
-  EXPECT_EQ(liveBefore, platform::hooks::liveGlobalBlocks());
 }
 
 TEST(OutputChannelTest, UnfinishedMemoryBlockIsFreed) {
