@@ -237,23 +237,11 @@ void RecordMapping::mapTableCell() {
     return isAbsoluteUnit(length.unit) ? toTwips(length.number, length.unit)
                                        : kPaddingUnset;
   };
-  const DeclarationRefs noDeclarations;
-  const DeclarationRefs& declarations =
-      hasAnyText(kPaddingProperties) ? nameDeclarations() : noDeclarations;
-  for (const Declaration* declaration : declarations) {
-    switch (declaration->property()) {
-      case prop::kPadding: {
-        const int32_t all = paddingOf(declaration->value());
-        for (int32_t& side : padding) side = all;
-        break;
-      }
-      default: {
-        const int side =
-            sideOf(&SideLonghands::padding, declaration->property());
-        if (side >= 0) padding[side] = paddingOf(declaration->value());
-        break;
-      }
-    }
+  if (hasAnyText(kPaddingProperties)) {
+    forEachSideText(&SideLonghands::padding, prop::kPadding,
+                    [&](int side, PropertyId, std::string_view text) {
+                      padding[side] = paddingOf(text);
+                    });
   }
   for (int side = 0; side < 4; ++side) {
     if (padding[side] < 0) continue;

@@ -81,6 +81,31 @@ int32_t widthOf(std::string_view text) {
   return toTwips(length.number, length.unit);
 }
 
+// Counts the sides with a width and a style into borders.
+void countSides(const int32_t (&width)[4], const int (&style)[4],
+                BorderSet& borders) {
+  int runningStyle = kStyleUnset;
+  for (int side = 0; side < 4; ++side) {
+    if (width[side] < 0 || style[side] == kStyleUnset) continue;
+    borders.sideWidth[side] = width[side];
+    borders.sides |= cellBit::kSide[side];
+    borders.lineBits |= kSideLineBits[side];
+    if (runningStyle == kStyleUnset) {
+      runningStyle = style[side];
+    } else if (runningStyle != style[side]) {
+      runningStyle = kStyleSingle;
+    }
+    // A zero minimum is replaced by the next side's width rather than kept.
+    borders.minWidth = borders.minWidth == 0
+                           ? width[side]
+                           : std::min(borders.minWidth, width[side]);
+  }
+  if (borders.sides != 0) {
+    borders.lineBits |= runningStyle == kStyleDouble ? borderBit::kDoubleLine
+                                                     : borderBit::kSingleLine;
+  }
+}
+
 }  // namespace
 
 BorderSet collectBorders(const DeclarationRefs& declarations) {
@@ -111,26 +136,34 @@ BorderSet collectBorders(const DeclarationRefs& declarations) {
         break;
     }
   }
-
-  int runningStyle = kStyleUnset;
-  for (int side = 0; side < 4; ++side) {
-    if (width[side] < 0 || style[side] == kStyleUnset) continue;
-    borders.sideWidth[side] = width[side];
-    borders.sides |= cellBit::kSide[side];
-    borders.lineBits |= kSideLineBits[side];
-    if (runningStyle == kStyleUnset) {
-      runningStyle = style[side];
-    } else if (runningStyle != style[side]) {
-      runningStyle = kStyleSingle;
-    }
-    // A zero minimum is replaced by the next side's width rather than kept.
-    borders.minWidth = borders.minWidth == 0
-                           ? width[side]
-                           : std::min(borders.minWidth, width[side]);
-  }
-  if (borders.sides != 0) {
-    borders.lineBits |= runningStyle == kStyleDouble ? borderBit::kDoubleLine
-                                                     : borderBit::kSingleLine;
-  }
+  countSides(width, style, borders);
   return borders;
+}
+
+bool collectWinningBorders(
+    std::span<const std::string_view, kPropertyCount> texts,
+    const PropertySet& declared, BorderSet& borders) {
+  int32_t width[4] = {kWidthUnset, kWidthUnset, kWidthUnset, kWidthUnset};
+  int style[4] = {kStyleUnset, kStyleUnset, kStyleUnset, kStyleUnset};
+  borders = BorderSet{};
+  std::string alpha;
+  const auto textOf = [&](PropertyId property) {
+    return texts[static_cast<size_t>(property)];
+  };
+  for (int side = 0; side < 4; ++side) {
+    const SideLonghands& names = kSideLonghands[side];
+    if (declared.contains(names.borderWidth)) {
+      width[side] = widthOf(textOf(names.borderWidth));
+    }
+    if (declared.contains(names.borderStyle)) {
+      style[side] = styleCodeOf(textOf(names.borderStyle));
+    }
+    if (!declared.contains(names.borderColor)) continue;
+    const int32_t color = parseColor(textOf(names.borderColor), alpha);
+    if (color == -1) return false;
+    borders.sideColor[side] = static_cast<uint32_t>(color);
+    borders.colorBits |= cellBit::kSideColor[side];
+  }
+  countSides(width, style, borders);
+  return true;
 }

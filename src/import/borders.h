@@ -3,7 +3,11 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
+#include <string_view>
 
+#include "keywords/keyword_types.h"
+#include "keywords/property_set.h"
 #include "model/stylesheet.h"
 
 // Sides are indexed left, top, right, bottom.
@@ -22,3 +26,11 @@ struct BorderSet {
 // earlier ones of the same property. A side counts when it has a width of 0
 // or more and a style (none included).
 BorderSet collectBorders(const DeclarationRefs& declarations);
+// The same from the winning text of each border longhand a name declares:
+// texts is indexed by property, declared holds the properties whose slots
+// are set. False, with borders unspecified, when a declared colour's
+// winning text is unreadable: an earlier declaration's colour then stands,
+// which only collectBorders over all the declarations finds.
+bool collectWinningBorders(
+    std::span<const std::string_view, kPropertyCount> texts,
+    const PropertySet& declared, BorderSet& borders);

@@ -14,6 +14,7 @@
 #include "base/findings.h"
 #include "css_filter.h"
 #include "import/borders.h"
+#include "keywords/box_sides.h"
 #include "keywords/keyword_types.h"
 #include "keywords/property_set.h"
 #include "model/stylesheet.h"
@@ -103,6 +104,35 @@ class RecordMapping {
   // Every declaration that applies to the current name, collected once per
   // record.
   const DeclarationRefs& nameDeclarations();
+  // Calls read(side, property, text) for the texts that set the sides of
+  // family (left, top, right, bottom) for the current name, so that the
+  // last call for a side gives its winner: the winning longhands alone, or,
+  // when the name declares shorthand (only a sheet built by hand holds one
+  // after expansion), every declaration of the family in order, the
+  // shorthand's for each side.
+  template <typename Read>
+  void forEachSideText(SideFamily family, PropertyId shorthand, Read read) {
+    if (!declaredProperties.contains(shorthand)) {
+      for (int side = 0; side < 4; ++side) {
+        const PropertyId property = kSideLonghands[side].*family;
+        if (declaredProperties.contains(property)) {
+          read(side, property, textOf(property));
+        }
+      }
+      return;
+    }
+    for (const Declaration* declaration : nameDeclarations()) {
+      const PropertyId property = declaration->property();
+      if (property == shorthand) {
+        for (int side = 0; side < 4; ++side) {
+          read(side, property, declaration->value());
+        }
+        continue;
+      }
+      const int side = sideOf(family, property);
+      if (side >= 0) read(side, property, declaration->value());
+    }
+  }
 
   RecordWriter& writer;
   StyleRecord& record;

@@ -289,6 +289,12 @@ BorderSet RecordMapping::nameBorders() {
   // Without any longhand text no side can count; the declarations need not
   // be collected.
   if (!hasAnyText(kBorderLonghands)) return BorderSet{};
+  // The winning texts tell the sides unless a colour among them is
+  // unreadable; only then are the declarations collected.
+  BorderSet borders;
+  if (collectWinningBorders(propertyTexts, declaredProperties, borders)) {
+    return borders;
+  }
   return collectBorders(nameDeclarations());
 }
 
@@ -315,37 +321,24 @@ void RecordMapping::mapMargins() {
   if (!hasAnyText(kMarginProperties)) return;
   // Sides left, top, right, bottom; later declarations win.
   LengthValue sides[4];
-  // The declaration each side comes from, for the findings.
-  const Declaration* sideDeclarations[4] = {};
-  for (const Declaration* declaration : nameDeclarations()) {
-    switch (declaration->property()) {
-      case prop::kMargin: {
-        const LengthValue all = parseLength(declaration->value());
-        std::fill(std::begin(sides), std::end(sides), all);
-        std::fill(std::begin(sideDeclarations), std::end(sideDeclarations),
-                  declaration);
-        break;
-      }
-      default: {
-        const int side =
-            sideOf(&SideLonghands::margin, declaration->property());
-        if (side >= 0) {
-          sides[side] = parseLength(declaration->value());
-          sideDeclarations[side] = declaration;
-        }
-        break;
-      }
-    }
-  }
+  // The property and text each side comes from, for the findings.
+  PropertyId sideProperties[4] = {kNoProperty, kNoProperty, kNoProperty,
+                                  kNoProperty};
+  std::string_view sideTexts[4];
+  forEachSideText(&SideLonghands::margin, prop::kMargin,
+                  [&](int side, PropertyId property, std::string_view text) {
+                    sides[side] = parseLength(text);
+                    sideProperties[side] = property;
+                    sideTexts[side] = text;
+                  });
 
   constexpr uint32_t kEntryIds[4] = {attr::kMarginLeft, attr::kMarginTop,
                                      attr::kMarginRight, attr::kMarginBottom};
   for (int side = 0; side < 4; ++side) {
     if (!isAbsoluteUnit(sides[side].unit)) continue;
     const int32_t twips = toTwips(sides[side].number, sides[side].unit);
-    if (sink != nullptr && sideDeclarations[side] != nullptr) {
-      noteRounding(sideDeclarations[side]->property(),
-                   sideDeclarations[side]->value(), sides[side], twips);
+    if (sink != nullptr && sideProperties[side] != kNoProperty) {
+      noteRounding(sideProperties[side], sideTexts[side], sides[side], twips);
     }
     appendIntegerEntry(kEntryIds[side], attr::kUnitTwips, twips);
     const int16_t field = saturateToInt16(twips);
