@@ -23,13 +23,9 @@ constexpr ByteClass kValueOrSpace = makeByteClass(
 
 constexpr ByteClass kControl = makeByteClass({{0x00, 0x1F}}, "\x7F");
 
-constexpr size_t kInitialValueCapacity = 128;
-
 }  // namespace
 
-DeclarationParser::DeclarationParser() : shorthands(*this) {
-  loweredValue.reserve(kInitialValueCapacity);
-}
+DeclarationParser::DeclarationParser() : shorthands(*this) {}
 
 bool DeclarationParser::parseDeclarationBlock(std::string_view block,
                                               const ParseTexts& blockTexts) {
@@ -199,9 +195,7 @@ void DeclarationParser::appendLonghand(DeclarationList& list,
 
 bool DeclarationParser::acceptsTrimmed(PropertyId property,
                                        std::string_view trimmed) {
-  loweredValue.assign(trimmed);
-  toLower(loweredValue);
-  return isValidValue(property, loweredValue);
+  return isValidValue(property, trimmed);
 }
 
 void DeclarationParser::appendTrimmed(DeclarationList& list,

@@ -81,7 +81,6 @@ class DeclarationParser {
   PieceText pendingName;
   // The value being read: a view of the block while it is one.
   PieceText pendingValue;
-  std::string loweredValue;
   DeclarationList pending;
   ShorthandExpander shorthands;
 };

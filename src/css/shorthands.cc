@@ -33,15 +33,6 @@ void forEachWord(std::string_view text, Emit emit) {
   }
 }
 
-// Longer than any value keyword, so a longer word is never one.
-constexpr size_t kKeywordLimit = 32;
-
-// valueIdOf of word with A-Z lowered.
-ValueId loweredValueId(std::string_view word) {
-  const LoweredText<kKeywordLimit> lowered(word);
-  return lowered.fits() ? valueIdOf(lowered.view()) : kNoValue;
-}
-
 enum class BorderWordKind { Width, Style, Color, Other };
 
 // The first class that fits word: a length as written, a width keyword (then
@@ -49,7 +40,7 @@ enum class BorderWordKind { Width, Style, Color, Other };
 BorderWordKind classifyBorderWord(std::string_view word,
                                   std::string_view& pixels) {
   if (isLength(word)) return BorderWordKind::Width;
-  const ValueId id = loweredValueId(word);
+  const ValueId id = valueIdIgnoringCase(word);
   switch (borderWidthPixels(id)) {
     case 2:
       pixels = "2px";
@@ -90,11 +81,11 @@ void splitWords(std::string_view value, std::string& wordText,
 }
 
 int widthKeywordPixels(std::string_view word) {
-  return borderWidthPixels(loweredValueId(word));
+  return borderWidthPixels(valueIdIgnoringCase(word));
 }
 
 bool isBorderStyle(std::string_view word) {
-  return isBorderStyleKeyword(loweredValueId(word));
+  return isBorderStyleKeyword(valueIdIgnoringCase(word));
 }
 
 ShorthandExpander::ShorthandExpander(DeclarationParser& longhands)

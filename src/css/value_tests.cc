@@ -40,9 +40,9 @@ bool isRgbFunctionChar(char c) {
          c == '%';
 }
 
-}  // namespace
-
-bool isLength(std::string_view text) {
+// isLength, with the unit's letters lowered first when foldCase is set.
+template <bool foldCase>
+bool lengthTest(std::string_view text) {
   if (text.empty()) return false;
   char lead = text[0];
   if (!isDigitChar(lead) && lead != '-' && lead != '.') return false;
@@ -52,10 +52,42 @@ bool isLength(std::string_view text) {
     ++position;
   }
   if (position == text.size()) return false;
-  char unit = text[position];
+  const auto unitChar = [&](size_t at) {
+    return foldCase ? toLowerChar(text[at]) : text[at];
+  };
+  char unit = unitChar(position);
   if (position + 1 == text.size()) return unit == '%';
-  return unit == '%' || isLengthUnit(unit, text[position + 1]);
+  return unit == '%' || isLengthUnit(unit, unitChar(position + 1));
 }
+
+// isColor, with the rgb function's name matched in any letter case when
+// foldCase is set. The rest of the test reads no letter that folding would
+// change: hex digits are taken in both cases, keywords are lowered anyway.
+template <bool foldCase>
+bool colorTest(std::string_view text) {
+  text = trimRightView(text);
+  if (text.size() < 3) return false;
+  const bool rgb =
+      foldCase ? startsWithIgnoringCase(text, "rgb") : text.starts_with("rgb");
+  if (rgb) {
+    size_t position = 3;
+    if (position == text.size()) return false;
+    if ((foldCase ? toLowerChar(text[position]) : text[position]) == 'a') {
+      ++position;
+    }
+    // rgba alone passes; nothing is read past the end.
+    if (position == text.size()) return true;
+    if (text[position] != '(') return false;
+    return std::all_of(text.begin() + position + 1, text.end(),
+                       isRgbFunctionChar);
+  }
+  if (text[0] != '#') return isColorKeyword(text);
+  if (text.size() != 4 && text.size() != 7) return false;
+  return std::all_of(text.begin() + 1, text.end(),
+                     [](char c) { return isHexDigitChar(c); });
+}
+
+}  // namespace
 
 bool isInteger(std::string_view text) {
   if (!text.empty() && text[0] == '-') text.remove_prefix(1);
@@ -85,24 +117,9 @@ bool isDigits(std::string_view text) {
                                       [](char c) { return isDigitChar(c); });
 }
 
-bool isColor(std::string_view text) {
-  text = trimRightView(text);
-  if (text.size() < 3) return false;
-  if (text.starts_with("rgb")) {
-    size_t position = 3;
-    if (position == text.size()) return false;
-    if (text[position] == 'a') ++position;
-    // rgba alone passes; nothing is read past the end.
-    if (position == text.size()) return true;
-    if (text[position] != '(') return false;
-    return std::all_of(text.begin() + position + 1, text.end(),
-                       isRgbFunctionChar);
-  }
-  if (text[0] != '#') return isColorKeyword(text);
-  if (text.size() != 4 && text.size() != 7) return false;
-  return std::all_of(text.begin() + 1, text.end(),
-                     [](char c) { return isHexDigitChar(c); });
-}
+bool isLength(std::string_view text) { return lengthTest<false>(text); }
+
+bool isColor(std::string_view text) { return colorTest<false>(text); }
 
 bool isBorderStyleKeyword(ValueId id) {
   return isAnyOf(
@@ -138,10 +155,17 @@ bool isListStyleTypeKeyword(ValueId id) {
            val::kUpperAlpha, val::kUpperLatin, val::kArmenian, val::kGeorgian});
 }
 
-bool isValidValue(PropertyId property, std::string_view loweredValue) {
-  const std::string_view value = loweredValue;
+bool isValidValue(PropertyId property, std::string_view value) {
   // Looked up only by the properties that take keywords.
-  auto keyword = [value] { return valueIdOf(value); };
+  auto keyword = [value] { return valueIdIgnoringCase(value); };
+  // Only letters differ between the cases, so the tests that take none
+  // (numbers, digits) read value as it stands.
+  const auto isLengthInAnyCase = [](std::string_view text) {
+    return lengthTest<true>(text);
+  };
+  const auto isColorInAnyCase = [](std::string_view text) {
+    return colorTest<true>(text);
+  };
   switch (property) {
     case prop::kColor:
     case prop::kBackgroundColor:
@@ -150,9 +174,9 @@ bool isValidValue(PropertyId property, std::string_view loweredValue) {
     case prop::kBorderBottomColor:
     case prop::kBorderLeftColor:
     case prop::kTextDecorationColor:
-      return isColor(value);
+      return isColorInAnyCase(value);
     case prop::kOutlineColor:
-      return isColor(value) || keyword() == val::kInvert;
+      return isColorInAnyCase(value) || keyword() == val::kInvert;
     case prop::kBorderTopStyle:
     case prop::kBorderRightStyle:
     case prop::kBorderBottomStyle:
@@ -164,7 +188,7 @@ bool isValidValue(PropertyId property, std::string_view loweredValue) {
     case prop::kBorderBottomWidth:
     case prop::kBorderLeftWidth:
     case prop::kOutlineWidth:
-      return borderWidthPixels(keyword()) != 0 || isLength(value);
+      return borderWidthPixels(keyword()) != 0 || isLengthInAnyCase(value);
     case prop::kMarginTop:
     case prop::kMarginRight:
     case prop::kMarginBottom:
@@ -180,17 +204,17 @@ bool isValidValue(PropertyId property, std::string_view loweredValue) {
     case prop::kWidth:
     case prop::kTextIndent:
     case prop::kBorderSpacing:
-      return isLength(value);
+      return isLengthInAnyCase(value);
     case prop::kTop:
     case prop::kRight:
     case prop::kBottom:
     case prop::kLeft:
     case prop::kHeight:
-      return keyword() == val::kAuto || isLength(value);
+      return keyword() == val::kAuto || isLengthInAnyCase(value);
     case prop::kLetterSpacing:
     case prop::kLineHeight:
     case prop::kWordSpacing:
-      return keyword() == val::kNormal || isLength(value);
+      return keyword() == val::kNormal || isLengthInAnyCase(value);
     case prop::kZIndex:
       return keyword() == val::kAuto || isInteger(value);
     case prop::kOpacity:

@@ -31,6 +31,7 @@ bool isFontWeightKeyword(ValueId id);
 // The list marker types, disc to georgian; none is not among them.
 bool isListStyleTypeKeyword(ValueId id);
 
-// True when loweredValue (A-Z already lowered) is acceptable for property.
-// Properties this system cannot use, shorthands included, accept nothing.
-bool isValidValue(PropertyId property, std::string_view loweredValue);
+// True when value, in any letter case, is acceptable for property: keywords
+// and units are matched with A-Z lowered. Properties this system cannot
+// use, shorthands included, accept nothing.
+bool isValidValue(PropertyId property, std::string_view value);

@@ -296,6 +296,15 @@ ValueId valueIdOf(std::string_view text) {
   return entry != nullptr ? entry->id : kNoValue;
 }
 
+ValueId valueIdIgnoringCase(std::string_view text) {
+  if (text.size() < kMinValueLength || text.size() > kMaxValueLength) {
+    return kNoValue;
+  }
+  const int row = rowOf(lowerCapitals(wordsOf(text)), text.size(), kValues,
+                        kValueWords, kValueHash);
+  return row < 0 ? kNoValue : kValues[row].id;
+}
+
 std::string_view propertyNameOf(PropertyId id) {
   if (id < 0 || id >= kPropertyCount) return {};
   return kProperties[id].name;

@@ -25,6 +25,8 @@ PropertyId propertyIdOf(std::string_view text);
 const ValueEntry* findValue(std::string_view text);
 // The id of text compared as it stands (no case folding), or kNoValue.
 ValueId valueIdOf(std::string_view text);
+// The id of text with A-Z lowered, or kNoValue.
+ValueId valueIdIgnoringCase(std::string_view text);
 // The keyword of id; empty for an id outside 0 to 102.
 std::string_view propertyNameOf(PropertyId id);
 // The keyword of id; empty for an id outside 1 to 173.

@@ -376,6 +376,41 @@ TEST(KeywordsTest, EveryValueIsFoundByItsNameInLowerCaseOnly) {
   }
 }
 
+TEST(KeywordsTest, EveryValueIsFoundInAnyLetterCaseByTheFoldingLookup) {
+  for (size_t index = 0; index < std::size(kValueNames); ++index) {
+    const std::string_view name = kValueNames[index];
+    const auto id = static_cast<ValueId>(index + 1);
+    SCOPED_TRACE(name);
+    EXPECT_EQ(valueIdIgnoringCase(name), id);
+    EXPECT_EQ(valueIdIgnoringCase(upperCased(name)), id);
+    EXPECT_EQ(valueIdIgnoringCase(mixedCase(name)), id);
+    for (const std::string& text : editsOf(name)) {
+      SCOPED_TRACE(text);
+      EXPECT_EQ(valueIdIgnoringCase(upperCased(text)), valueIdOf(text));
+    }
+  }
+  struct Case {
+    std::string_view text;
+    ValueId expected;
+  };
+  const Case cases[] = {
+      {"BOLD", 25},
+      {"bOlD", 25},
+      {"", kNoValue},
+      {"BOLD ", kNoValue},
+      {"DECIMAL-LEADING-ZEROS", kNoValue},
+      // Only A-Z fold: a carriage return plus 0x20 would be a hyphen, and
+      // bytes above 0x7F stay as they are.
+      {"TABLE\rCELL", kNoValue},
+      {"B\xCFLD", kNoValue},
+      {std::string_view("BOLDER", 4), 25},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(valueIdIgnoringCase(c.text), c.expected);
+  }
+}
+
 // A text one edit away from a keyword is found only when it is itself a
 // keyword of the same table, and then with that keyword's id.
 TEST(KeywordsTest, EditsOfEveryKeywordFindOnlyOtherKeywords) {

@@ -5,6 +5,8 @@
 
 #include <string_view>
 
+#include "keywords/keyword_ids.h"
+
 namespace {
 
 struct TestCase {
@@ -120,6 +122,51 @@ TEST(ValueTestsTest, ColorFormsAndKeywords) {
                          {"", false},
                          {"notacolor", false},
                      });
+}
+
+// Validation reads a value in any letter case: keywords, units and the rgb
+// function's name match with A-Z lowered, while isLength and isColor above
+// stay as case-sensitive as the shorthands need them.
+TEST(ValueTestsTest, ValidationMatchesKeywordsAndUnitsInAnyLetterCase) {
+  struct Case {
+    PropertyId property;
+    std::string_view value;
+    bool expected;
+  };
+  const Case cases[] = {
+      {prop::kMarginTop, "10PX", true},
+      {prop::kMarginTop, "1.5Em", true},
+      {prop::kMarginTop, "10P", false},
+      {prop::kMarginTop, "AUTO", false},
+      {prop::kTop, "AUTO", true},
+      {prop::kBorderTopWidth, "Thin", true},
+      {prop::kBorderTopWidth, "2PT", true},
+      {prop::kBorderTopStyle, "SOLID", true},
+      {prop::kBorderTopStyle, "SOLIDS", false},
+      {prop::kColor, "RGB(1,2,3)", true},
+      {prop::kColor, "RgBa(1, 2, 3, 0.5)", true},
+      {prop::kColor, "RGBA", true},
+      {prop::kColor, "RGBX", false},
+      {prop::kColor, "#ABCDEF", true},
+      {prop::kColor, "Red", true},
+      {prop::kOutlineColor, "INVERT", true},
+      {prop::kDisplay, "Table-Cell", true},
+      {prop::kFontWeight, "BOLD", true},
+      {prop::kZIndex, "Auto", true},
+      {prop::kZIndex, "-12", true},
+      {prop::kOpacity, "1E", false},
+      {prop::kOrphans, "3", true},
+      {prop::kWhiteSpace, "NOWRAP", true},
+      // Only A-Z fold: a byte above 0x7F is no capital.
+      {prop::kDisplay,
+       "BL\xD3"
+       "CK",
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.property << ": " << c.value);
+    EXPECT_EQ(isValidValue(c.property, c.value), c.expected);
+  }
 }
 
 }  // namespace
