@@ -1,10 +1,11 @@
 // The DLL's heap: blocks of every size and alignment usable in full, freed
-// large regions reused and kept within their bounds, and threads that never
-// get the same memory at once.
+// large regions and small slots reused and kept within their bounds, and
+// threads that never get the same memory at once.
 #include "platform/library_heap.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <thread>
@@ -33,9 +34,11 @@ testing::AssertionResult isUsable(void* memory, size_t sizeBytes,
 
 TEST_F(LibraryHeapTest, GivesAlignedUsableBlocksOfEverySize) {
   const size_t threshold = platform::kRegionThresholdBytes;
+  const size_t small = platform::kSmallBlockBytes;
   for (const size_t sizeBytes :
-       {size_t{0}, size_t{1}, size_t{24}, size_t{4096}, threshold - 17,
-        threshold - 16, threshold, threshold + 1, size_t{3} << 20}) {
+       {size_t{0}, size_t{1}, size_t{16}, size_t{17}, size_t{24}, small - 1,
+        small, small + 1, size_t{4096}, threshold - 17, threshold - 16,
+        threshold, threshold + 1, size_t{3} << 20}) {
     for (const size_t alignment :
          {size_t{1}, size_t{8}, size_t{16}, size_t{64}, size_t{4096}}) {
       SCOPED_TRACE(testing::Message()
@@ -99,11 +102,75 @@ TEST_F(LibraryHeapTest, KeepsFreedRegionsWithinTheirBounds) {
   EXPECT_EQ(0u, platform::keptRegionCount());
 }
 
+// Fills every byte of each block with a mark of its own and checks them all
+// afterwards: two blocks that shared a byte would show the later mark.
+testing::AssertionResult holdTheirMarks(
+    const std::vector<unsigned char*>& blocks, size_t sizeBytes) {
+  for (size_t i = 0; i < blocks.size(); ++i) {
+    for (size_t at = 0; at < sizeBytes; ++at) {
+      if (blocks[i][at] != static_cast<unsigned char>(i)) {
+        return testing::AssertionFailure()
+               << "block " << i << " byte " << at << " changed";
+      }
+    }
+  }
+  return testing::AssertionSuccess();
+}
+
+TEST_F(LibraryHeapTest, SmallBlocksNeverShareMemoryAndFreedOnesAreReused) {
+  // Enough blocks of each size to fill several slabs, and of the largest
+  // more slabs than are kept empty.
+  constexpr size_t kBlocks = 6000;
+  for (const size_t sizeBytes :
+       {size_t{1}, size_t{24}, size_t{200}, platform::kSmallBlockBytes}) {
+    SCOPED_TRACE(testing::Message() << sizeBytes << " bytes");
+    std::vector<unsigned char*> blocks;
+    for (size_t i = 0; i < kBlocks; ++i) {
+      auto* block = static_cast<unsigned char*>(
+          platform::allocateLibraryMemory(sizeBytes, 16));
+      ASSERT_NE(nullptr, block);
+      std::fill(block, block + sizeBytes, static_cast<unsigned char>(i));
+      blocks.push_back(block);
+    }
+    EXPECT_TRUE(holdTheirMarks(blocks, sizeBytes));
+    // Every other block freed and taken again: the freed slots come back,
+    // and the blocks still held keep their bytes.
+    std::vector<unsigned char*> freed;
+    for (size_t i = 0; i < kBlocks; i += 2) {
+      freed.push_back(blocks[i]);
+      platform::releaseLibraryMemory(blocks[i]);
+    }
+    std::sort(freed.begin(), freed.end());
+    size_t reused = 0;
+    for (size_t i = 0; i < kBlocks; i += 2) {
+      blocks[i] = static_cast<unsigned char*>(
+          platform::allocateLibraryMemory(sizeBytes, 16));
+      ASSERT_NE(nullptr, blocks[i]);
+      if (std::binary_search(freed.begin(), freed.end(), blocks[i])) ++reused;
+      std::fill(blocks[i], blocks[i] + sizeBytes,
+                static_cast<unsigned char>(i));
+    }
+    EXPECT_EQ(freed.size(), reused);
+    EXPECT_TRUE(holdTheirMarks(blocks, sizeBytes));
+    for (unsigned char* block : blocks) platform::releaseLibraryMemory(block);
+  }
+  // The emptied slabs, more than are kept, stay within their bound until
+  // they are given back.
+  EXPECT_EQ(platform::kKeptSlabCount, platform::keptEmptySlabCount());
+  platform::releaseKeptRegions();
+  EXPECT_EQ(0u, platform::keptEmptySlabCount());
+}
+
 TEST_F(LibraryHeapTest, ThreadsNeverHoldTheSameMemory) {
   constexpr int kThreads = 8;
   constexpr int kRounds = 300;
-  const size_t sizes[] = {
-      24, 200, 5000, platform::kRegionThresholdBytes, 300 * 1024, 1 << 20};
+  const size_t sizes[] = {24,
+                          200,
+                          platform::kSmallBlockBytes,
+                          5000,
+                          platform::kRegionThresholdBytes,
+                          300 * 1024,
+                          1 << 20};
   std::atomic<int> clashes{0};
   std::vector<std::thread> threads;
   for (int thread = 0; thread < kThreads; ++thread) {

@@ -29,4 +29,6 @@ size_t keptRegionBytes() { return 0; }
 
 size_t keptRegionCount() { return 0; }
 
+size_t keptEmptySlabCount() { return 0; }
+
 }  // namespace platform
