@@ -19,7 +19,20 @@
 
 namespace {
 
-constexpr std::string_view kForbiddenNameChars = "#{}/@\\";
+// Characters that CSS would read as something else than a name's.
+bool isForbiddenNameChar(char c) {
+  switch (c) {
+    case '#':
+    case '{':
+    case '}':
+    case '/':
+    case '@':
+    case '\\':
+      return true;
+    default:
+      return false;
+  }
+}
 
 // Twips as points: at most six significant digits.
 std::string points(double twips) { return formatNumber(twips / 20.0); }
@@ -173,25 +186,24 @@ void addCharacterDeclarations(const StyleRecord& record,
 std::string selectorNameOf(std::u16string_view name) {
   std::string converted;
   if (!name.empty()) {
+    // Room for the longest form in any code page, so that double-byte and
+    // UTF-8 code pages convert whole in one call: no code page takes more
+    // than four bytes for a UTF-16 unit.
+    constexpr size_t kMaxBytesPerUnit = 4;
     // The converter counts in int; no host name comes near that.
-    if (name.size() > static_cast<size_t>(std::numeric_limits<int>::max())) {
-      raiseResult(ResultUnexpected);
-    }
-    int units = static_cast<int>(name.size());
-    // Sized by the converter, so that double-byte and UTF-8 code pages
-    // convert whole.
-    int sizeBytes = platform::wideToAnsi(name.data(), units, nullptr, 0);
-    if (sizeBytes <= 0) raiseResult(ResultUnexpected);
-    converted.resize(static_cast<size_t>(sizeBytes));
+    constexpr size_t kMaxUnits =
+        std::numeric_limits<int>::max() / kMaxBytesPerUnit;
+    if (name.size() > kMaxUnits) raiseResult(ResultUnexpected);
+    const int units = static_cast<int>(name.size());
+    const int roomBytes = static_cast<int>(name.size() * kMaxBytesPerUnit);
+    converted.resize(static_cast<size_t>(roomBytes));
     int written =
-        platform::wideToAnsi(name.data(), units, converted.data(), sizeBytes);
+        platform::wideToAnsi(name.data(), units, converted.data(), roomBytes);
     if (written <= 0) raiseResult(ResultUnexpected);
     converted.resize(static_cast<size_t>(written));
   }
-  if (converted.find_first_of(kForbiddenNameChars) != std::string::npos) {
-    raiseResult(ResultBadStyleName);
-  }
   for (char& c : converted) {
+    if (isForbiddenNameChar(c)) raiseResult(ResultBadStyleName);
     if (c == ' ') c = '_';
   }
   return converted;
