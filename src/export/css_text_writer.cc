@@ -2,11 +2,47 @@
 #include "export/css_text_writer.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include "keywords/keyword_ids.h"
 #include "keywords/keywords.h"
 #include "model/stylesheet.h"
+
+namespace {
+
+// Copies one part of a line. Almost all parts are short: those go as one or
+// two loads and stores of a fixed size, which may overlap, in place of a
+// call. Nothing outside the part's bytes is read or written.
+char* appendPart(char* out, std::string_view part) {
+  const char* in = part.data();
+  const size_t size = part.size();
+  if (size > 16) {
+    std::memcpy(out, in, size);
+  } else if (size >= 8) {
+    uint64_t head;
+    uint64_t tail;
+    std::memcpy(&head, in, 8);
+    std::memcpy(&tail, in + size - 8, 8);
+    std::memcpy(out, &head, 8);
+    std::memcpy(out + size - 8, &tail, 8);
+  } else if (size >= 4) {
+    uint32_t head;
+    uint32_t tail;
+    std::memcpy(&head, in, 4);
+    std::memcpy(&tail, in + size - 4, 4);
+    std::memcpy(out, &head, 4);
+    std::memcpy(out + size - 4, &tail, 4);
+  } else if (size > 0) {
+    // One to three bytes: the first, the middle and the last.
+    out[0] = in[0];
+    out[size / 2] = in[size / 2];
+    out[size - 1] = in[size - 1];
+  }
+  return out + size;
+}
+
+}  // namespace
 
 void CssTextWriter::writeRule(std::span<const Selector> selectors,
                               std::span<const Declaration> declarations) {
@@ -36,10 +72,7 @@ void CssTextWriter::appendLine(std::initializer_list<std::string_view> parts) {
   for (std::string_view part : parts) lineBytes += part.size();
   if (lineBytes <= kTextBufferSize - pending) {
     char* out = textBuffer.data() + pending;
-    for (std::string_view part : parts) {
-      std::memcpy(out, part.data(), part.size());
-      out += part.size();
-    }
+    for (std::string_view part : parts) out = appendPart(out, part);
     pending += lineBytes;
     return;
   }

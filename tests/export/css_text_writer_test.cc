@@ -91,6 +91,22 @@ TEST(CssTextWriterTest, ValuesAreWrittenAsTheyStand) {
       sink.joined());
 }
 
+// Short parts are copied in pieces of a fixed size that may overlap; every
+// length on either side of those sizes comes out as it went in.
+TEST(CssTextWriterTest, PartsOfEveryLengthAreCopiedExactly) {
+  const std::string letters = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOP";
+  RecordingSink sink;
+  CssTextWriter writer(sink);
+  std::string expected;
+  for (size_t length = 1; length <= 40; ++length) {
+    const std::string text = letters.substr(0, length);
+    writeRule(writer, ruleOf(text, prop::kFontFamily, text));
+    expected += text + " {\r\n\tfont-family: '" + text + "';\r\n}\r\n";
+  }
+  writer.deliverPending();
+  EXPECT_EQ(expected, sink.joined());
+}
+
 TEST(CssTextWriterTest, ManyRulesArriveInPiecesOfAtLeast6000Bytes) {
   TableBuilder builder;
   std::string expected;
