@@ -24,6 +24,9 @@ constexpr bool startsComment(char c, char next) {
 // starts and control characters (which are dropped).
 inline constexpr ByteClass kPreludeStops =
     makeByteClass({{0x00, 0x1F}}, "{;@/<-\x7F");
+// The same when the control characters stay in the prelude.
+inline constexpr ByteClass kKeptControlPreludeStops =
+    makeByteClass({}, "{;@/<-");
 // Bytes a block cannot take in bulk: its end, comment starts and control
 // characters.
 inline constexpr ByteClass kBlockStops =

@@ -2,6 +2,7 @@
 #include "css/reader.h"
 
 #include "base/findings.h"
+#include "css/byte_class.h"
 #include "css/declaration_parser.h"
 #include "css/parse_texts.h"
 #include "css/scanner.h"
@@ -9,6 +10,12 @@
 #include "model/stylesheet.h"
 
 namespace {
+
+constexpr ByteClass kControl = makeByteClass({{0x00, 0x1F}}, "\x7F");
+
+bool holdsOnlyControls(std::string_view token) {
+  return !token.empty() && memberRunEnd<kControl>(token, 0) == token.size();
+}
 
 // The working state of one parse. Each call has its own, so parses may run
 // at the same time on several threads.
@@ -47,7 +54,10 @@ int CssReader::read(std::string_view cssText, Stylesheet& sheet,
     scanner.nextToken(blockParser);
     switch (scanner.state()) {
       case ReaderState::RulePrelude:
+        // A prelude of control characters alone is as empty as one that
+        // the scanner left empty by dropping them.
         haveSelectors =
+            !holdsOnlyControls(scanner.token()) &&
             selectorParser.parseSelectorGroup(scanner.token(), texts);
         if (sink != nullptr) {
           prelude =

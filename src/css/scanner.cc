@@ -128,10 +128,19 @@ void Scanner::nextToken(DeclarationParser* blockParser) {
 // byte the skip lands on is taken without a second skip: so a comment right
 // after "<!--" is read as text, as the per-byte walk does.
 bool Scanner::readPrelude() {
+  return sink != nullptr ? readPreludeStoppingAt<kPreludeStops>()
+                         : readPreludeStoppingAt<kKeptControlPreludeStops>();
+}
+
+// Without a sink, which is told the preludes it drops, a prelude's control
+// characters stay in it, where the selector parser drops them, so that the
+// token stays a view of the text.
+template <const ByteClass& stops>
+bool Scanner::readPreludeStoppingAt() {
   clearToken();
   const size_t size = text.size();
   while (cursor < size) {
-    size_t runEnd = plainRunEnd<kPreludeStops>(text, cursor);
+    size_t runEnd = plainRunEnd<stops>(text, cursor);
     appendToken(cursor, runEnd - cursor);
     cursor = runEnd;
     if (cursor == size) break;

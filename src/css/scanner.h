@@ -61,9 +61,10 @@ class Scanner {
 
   ReaderState state() const { return readerState; }
   void setState(ReaderState state) { readerState = state; }
-  // The latest prelude or block content, without control characters and
-  // comments: a view of the text where nothing was dropped from it, else of
-  // the scanner's copy. Valid until the next call of nextToken.
+  // The latest prelude or block content, without comments and, with a
+  // sink (reportTo) or in a block, without control characters: a view of
+  // the text where nothing was dropped from it, else of the scanner's copy.
+  // Valid until the next call of nextToken.
   std::string_view token() const { return tokenText.view(); }
 
   // From now on reports the at-rules it skips and the preludes it drops to
@@ -80,6 +81,8 @@ class Scanner {
  private:
   // Return true when the scanning step is done.
   bool readPrelude();
+  template <const ByteClass& stops>
+  bool readPreludeStoppingAt();
   void readBlock(DeclarationParser* blockParser);
   void skipAtRuleBlock();
   void skipSpaces();

@@ -28,37 +28,6 @@ constexpr ByteClass kCombinator = makeByteClass({}, ">+");
 // space characters and the combinators.
 constexpr ByteClass kTidyStops = makeByteClass({{0x09, 0x0D}}, " >+");
 
-// The part of written inside its leading and trailing spaces; a one-byte
-// member stays as it is, a lone space too.
-std::string_view trimmedMember(std::string_view written) {
-  if (written.size() <= 1) return written;
-  size_t first = 0;
-  size_t last = written.size();
-  while (first < last && written[first] == ' ') ++first;
-  while (last > first && written[last - 1] == ' ') --last;
-  return written.substr(first, last - first);
-}
-
-// The member as normalizeSelector leaves it, when that is a part of the
-// written member: no control characters, and inside the leading and
-// trailing spaces only single spaces away from combinators. False when the
-// member needs the tidying copy.
-bool tidiedInPlace(std::string_view written, std::string_view& tidied) {
-  tidied = trimmedMember(written);
-  if (written.size() <= 1) return written.empty() || !isControlChar(written[0]);
-  // The inner part starts and ends with a byte that is no space, so every
-  // space in it has a byte on either side.
-  for (size_t i = 0; i < tidied.size(); ++i) {
-    const char c = tidied[i];
-    if (isControlChar(c)) return false;
-    if (c == ' ' && (tidied[i + 1] == ' ' || isCombinator(tidied[i + 1]) ||
-                     isCombinator(tidied[i - 1]))) {
-      return false;
-    }
-  }
-  return true;
-}
-
 // The selector of member, whose first '.' and first '#' are at dot and
 // hash (kNone for none).
 Selector selectorOf(std::string_view member, size_t dot, size_t hash) {
@@ -68,31 +37,61 @@ Selector selectorOf(std::string_view member, size_t dot, size_t hash) {
   return makeSimpleSelector(member);
 }
 
-// The offset of mark in tidied, a part of prelude that holds every mark
-// that is no space.
-size_t offsetIn(std::string_view prelude, std::string_view tidied,
-                size_t mark) {
-  return mark == kNone
-             ? kNone
-             : mark - static_cast<size_t>(tidied.data() - prelude.data());
+size_t highestBit(unsigned mask) {
+  return static_cast<size_t>(31 - std::countl_zero(mask));
+}
+size_t lowestBit(unsigned mask) {
+  return static_cast<size_t>(std::countr_zero(mask));
 }
 
 }  // namespace
 
-// What the pass over a prelude learns of one member.
+// What the pass over a prelude learns of one member. Its solid bytes are
+// those that are neither spaces nor control characters; the member's inner
+// part runs from the first to the last of them, and the spaces and control
+// characters around it are its edges.
 struct SelectorParser::MemberMarks {
   size_t begin = 0;
+  size_t firstSolid = kNone;
+  size_t lastSolid = kNone;
   // The first '.' and the first '#', kNone for none.
   size_t dot = kNone;
   size_t hash = kNone;
-  // A control character, or a space with a space or a combinator beside
-  // it: then only a closer look tells whether it can be made in place.
-  bool mayNeedTidying = false;
+  // The first byte after the leading edge that is a control character or
+  // a space with a space or a combinator beside it. The member is made in
+  // place when there is none before lastSolid.
+  size_t firstUntidy = kNone;
+
+  // Notes the bytes of the member among the sixteen from step: member
+  // selects them, and each other mask marks one kind of byte among them.
+  void note(size_t step, unsigned member, unsigned dots, unsigned hashes,
+            unsigned solids, unsigned untidy) {
+    solids &= member;
+    untidy &= member;
+    if (firstSolid == kNone) {
+      if (solids == 0) return;
+      firstSolid = step + lowestBit(solids);
+      // The spaces and control characters before it are the leading edge.
+      untidy &= ~((1u << lowestBit(solids)) - 1);
+    }
+    if (solids != 0) lastSolid = step + highestBit(solids);
+    if (dot == kNone && (dots & member) != 0) {
+      dot = step + lowestBit(dots & member);
+    }
+    if (hash == kNone && (hashes & member) != 0) {
+      hash = step + lowestBit(hashes & member);
+    }
+    if (firstUntidy == kNone && untidy != 0) {
+      firstUntidy = step + lowestBit(untidy);
+    }
+  }
 };
 
 // One pass over the prelude classes its bytes sixteen at a time and finds
-// the commas, each member's first '.' and '#', and whether a member can be
-// made straight from the prelude, as most are, or must be tidied in a copy.
+// the commas, each member's inner part, its first '.' and '#', and whether
+// the inner part is what normalizeSelector makes of the member (no control
+// character, only single spaces away from combinators), as it is for most
+// members: then the member is made straight from the prelude.
 bool SelectorParser::parseSelectorGroup(std::string_view prelude,
                                         const ParseTexts& texts) {
   pending.clear();
@@ -115,24 +114,18 @@ bool SelectorParser::parseSelectorGroup(std::string_view prelude,
     const unsigned crowded =
         spaces & (((spaces | combinators) >> 1) | crowdedAfter |
                   (combinators << 1) | combinatorBefore);
-    const unsigned doubtful = crowded | controls;
+    const unsigned untidy = crowded | controls;
+    // Only the bytes that are there; the last step may hold fewer.
+    const size_t count = std::min<size_t>(prelude.size() - step, 16);
+    const unsigned solids = ~(spaces | controls) & ((1u << count) - 1);
     combinatorBefore = (combinators >> 15) & 1;
     // The bits of this step that belong to the member being read.
     unsigned rest = 0xFFFF;
     unsigned commasLeft = commas;
     for (;;) {
-      const unsigned comma =
-          commasLeft != 0 ? static_cast<unsigned>(std::countr_zero(commasLeft))
-                          : 16;
-      const unsigned member = rest & ((1u << comma) - 1);
-      if (marks.dot == kNone && (dots & member) != 0) {
-        marks.dot = step + static_cast<size_t>(std::countr_zero(dots & member));
-      }
-      if (marks.hash == kNone && (hashes & member) != 0) {
-        marks.hash =
-            step + static_cast<size_t>(std::countr_zero(hashes & member));
-      }
-      if ((doubtful & member) != 0) marks.mayNeedTidying = true;
+      const size_t comma = commasLeft != 0 ? lowestBit(commasLeft) : 16;
+      marks.note(step, rest & ((1u << comma) - 1), dots, hashes, solids,
+                 untidy);
       if (comma == 16) break;
       addMember(prelude, marks, step + comma, texts);
       marks = MemberMarks();
@@ -149,19 +142,21 @@ void SelectorParser::addMember(std::string_view prelude,
                                const MemberMarks& marks, size_t end,
                                const ParseTexts& texts) {
   if (end == marks.begin) return;
-  const std::string_view written =
-      prelude.substr(marks.begin, end - marks.begin);
-  std::string_view tidied;
-  if (marks.mayNeedTidying ? tidiedInPlace(written, tidied)
-                           : (tidied = trimmedMember(written), true)) {
-    pending.push_back(selectorOf(texts.keep(tidied),
-                                 offsetIn(prelude, tidied, marks.dot),
-                                 offsetIn(prelude, tidied, marks.hash)));
+  // A member of spaces and control characters alone, and one whose inner
+  // part needs tidying, go through the copy.
+  if (marks.firstSolid != kNone &&
+      (marks.firstUntidy == kNone || marks.firstUntidy > marks.lastSolid)) {
+    const size_t first = marks.firstSolid;
+    const std::string_view tidied =
+        texts.keep(prelude.substr(first, marks.lastSolid + 1 - first));
+    pending.push_back(
+        selectorOf(tidied, marks.dot == kNone ? kNone : marks.dot - first,
+                   marks.hash == kNone ? kNone : marks.hash - first));
     return;
   }
-  // The scanner has removed control characters already; other callers may
-  // not have.
-  member.assign(written);
+  // Control characters may stand anywhere in the prelude: the scanner leaves
+  // them in when nobody is told what it drops.
+  member.assign(prelude.substr(marks.begin, end - marks.begin));
   std::erase_if(member, [](char c) { return isControlChar(c); });
   if (member.empty()) return;
   normalizeSelector(member);

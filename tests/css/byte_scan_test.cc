@@ -170,6 +170,12 @@ bool isBlockStop(unsigned char c) {
 bool isParsedBlockStop(unsigned char c) {
   return c != 0 && std::strchr("}/<-", c) != nullptr;
 }
+bool isPreludeStop(unsigned char c) {
+  return c < 0x20 || c == 0x7F || std::strchr("{;@/<-", c) != nullptr;
+}
+bool isKeptControlPreludeStop(unsigned char c) {
+  return c != 0 && std::strchr("{;@/<-", c) != nullptr;
+}
 bool isAtRuleStop(unsigned char c) {
   return c != 0 && std::strchr("{}/<-", c) != nullptr;
 }
@@ -194,7 +200,7 @@ TEST(ByteScanTest, PlainRunsEndAtStopsAndCommentStartsOnly) {
   // up to three steps long, the end of the text included.
   const std::string_view pieces[] = {"/*",   "<!", "--", "-a", "/a", "<a",
                                      "-",    "/",  "<",  "}",  "{",  "\t",
-                                     "\x7F", "*/", "-}", "a-"};
+                                     "\x7F", "*/", "-}", "a-", ";",  "@"};
   for (std::string_view piece : pieces) {
     for (size_t size = piece.size(); size <= 40; ++size) {
       for (size_t place = 0; place + piece.size() <= size; ++place) {
@@ -203,6 +209,9 @@ TEST(ByteScanTest, PlainRunsEndAtStopsAndCommentStartsOnly) {
         expectRunEndsAgree<kBlockStops>(text, isBlockStop);
         expectRunEndsAgree<kParsedBlockStops>(text, isParsedBlockStop);
         expectRunEndsAgree<kAtRuleStops>(text, isAtRuleStop);
+        expectRunEndsAgree<kPreludeStops>(text, isPreludeStop);
+        expectRunEndsAgree<kKeptControlPreludeStops>(text,
+                                                     isKeptControlPreludeStop);
       }
     }
   }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "base/findings.h"
@@ -59,6 +60,32 @@ TEST(ReaderFindingsTest, ReportsWhatItDropsWhereItWasWritten) {
     ASSERT_EQ(0, readStyleSheet(row.css, without));
     EXPECT_EQ(row.expected, sink.dump);
     EXPECT_EQ(dumpStylesheet(without), dumpStylesheet(withSink));
+  }
+}
+
+// Without a sink the scanner leaves a prelude's control characters to the
+// selector parser; with one it drops them itself. Either way the sheet is
+// the same.
+TEST(ReaderFindingsTest, ControlCharactersInPreludesGiveTheSameSheet) {
+  const std::string_view sheets[] = {
+      "h1,\n  h2 > a,\n.note\t{color:red}",
+      "\x01{color:red} p{color:blue}",
+      "\x01 {color:red}",
+      " \x01\x02 , \x7F{color:red}",
+      ",\x01,{color:red}",
+      "a\n{color:red} b\r\n,\r\nc {color:red}",
+      "h1\x01h2{color:red} ul \n li{color:red} a\n>\nb{color:red}",
+      "\t.a\t,\t#b\t{color:red} p.x \x01 ,\x01 *\x01{color:red}",
+      "@media\n print { p {color:red} }\n\x01;\n\x01 q{color:red}",
+  };
+  for (std::string_view css : sheets) {
+    SCOPED_TRACE(testing::PrintToString(std::string(css)));
+    ListSink sink;
+    Stylesheet withSink;
+    Stylesheet without;
+    ASSERT_EQ(0, readStyleSheet(css, withSink, &sink));
+    ASSERT_EQ(0, readStyleSheet(css, without));
+    EXPECT_EQ(dumpStylesheet(withSink), dumpStylesheet(without));
   }
 }
 

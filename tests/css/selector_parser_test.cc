@@ -157,7 +157,7 @@ TEST(SelectorParserTest, MembersMadeInPlaceAreWhatTheTidyingMakes) {
   // Every piece of up to three bytes of those the members are told by, in
   // a prelude of one or two steps at every place, so that a piece crosses
   // a step, leads or ends a member, or stands beside a comma.
-  const char marks[] = {' ', ',', '.', '#', '>', '+', '\t', 'a', '*'};
+  const char marks[] = {' ', ',', '.', '#', '>', '+', '\t', '\x01', 'a', '*'};
   std::vector<std::string> pieces = {""};
   for (size_t length = 1; length <= 3; ++length) {
     const size_t count = pieces.size();
