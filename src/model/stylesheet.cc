@@ -14,8 +14,29 @@ std::span<const Selector> Rule::selectors() const {
 }
 
 std::span<const Declaration> Rule::declarations() const {
-  return std::span(sheet->declarationArray)
-      .subspan(firstDeclaration, declarationCount);
+  return std::span(firstDeclaration, declarationCount);
+}
+
+const Declaration* DeclarationStore::append(
+    std::span<const Declaration> declarations) {
+  if (declarations.empty()) return nullptr;
+  if (chunks.empty() ||
+      chunks.back().capacity() - chunks.back().size() < declarations.size()) {
+    // The rest of the last chunk stays unused: a rule's declarations must
+    // lie together.
+    const size_t chunkSize = std::max(nextChunkSize, declarations.size());
+    chunks.emplace_back().reserve(chunkSize);
+    nextChunkSize = std::min(2 * chunkSize, kChunkDeclarations);
+  }
+  std::vector<Declaration>& chunk = chunks.back();
+  const size_t first = chunk.size();
+  chunk.insert(chunk.end(), declarations.begin(), declarations.end());
+  declarationCount += declarations.size();
+  return chunk.data() + first;
+}
+
+void DeclarationStore::reserve(size_t count) {
+  nextChunkSize = std::max(count, nextChunkSize);
 }
 
 std::string_view TextStore::keep(std::string_view text) {
@@ -80,16 +101,15 @@ void Stylesheet::addRule(std::span<const Selector> selectors,
   constexpr size_t kLimit = NameIndex::kNone;
   if (ruleList.size() >= kLimit ||
       selectors.size() >= kLimit - selectorArray.size() ||
-      declarations.size() >= kLimit - declarationArray.size()) {
+      declarations.size() >= kLimit - declarationStore.size()) {
     raiseResult(ResultUnexpected);
   }
+  const Declaration* firstDeclaration = declarationStore.append(declarations);
   ruleList.push_back(Rule(*this, static_cast<uint32_t>(selectorArray.size()),
                           static_cast<uint32_t>(selectors.size()),
-                          static_cast<uint32_t>(declarationArray.size()),
+                          firstDeclaration,
                           static_cast<uint32_t>(declarations.size())));
   selectorArray.insert(selectorArray.end(), selectors.begin(), selectors.end());
-  declarationArray.insert(declarationArray.end(), declarations.begin(),
-                          declarations.end());
 }
 
 void Stylesheet::reserveForText(size_t textBytes) {
@@ -106,7 +126,7 @@ void Stylesheet::reserveForText(size_t textBytes) {
   };
   selectorArray.reserve(room(selectorArray.size(), kBytesPerSelector));
   ruleList.reserve(room(ruleList.size(), kBytesPerRule));
-  declarationArray.reserve(room(declarationArray.size(), kBytesPerDeclaration));
+  declarationStore.reserve(textBytes / kBytesPerDeclaration);
 }
 
 void Stylesheet::indexRules() const {
@@ -257,8 +277,7 @@ bool Stylesheet::collectWinnerTexts(
   index.forEachRule(entry, [&](uint32_t rule) {
     const Rule& named = ruleList[rule];
     any |= named.declarationCount != 0;
-    const Declaration* declaration =
-        declarationArray.data() + named.firstDeclaration;
+    const Declaration* declaration = named.firstDeclaration;
     const Declaration* end = declaration + named.declarationCount;
     for (; declaration != end; ++declaration) {
       const PropertyId property = declaration->property();

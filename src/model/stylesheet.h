@@ -37,18 +37,44 @@ class Rule {
  private:
   friend class Stylesheet;
   Rule(const Stylesheet& sheet, uint32_t firstSelector, uint32_t selectorCount,
-       uint32_t firstDeclaration, uint32_t declarationCount)
+       const Declaration* firstDeclaration, uint32_t declarationCount)
       : sheet(&sheet),
+        firstDeclaration(firstDeclaration),
         firstSelector(firstSelector),
         selectorCount(selectorCount),
-        firstDeclaration(firstDeclaration),
         declarationCount(declarationCount) {}
 
   const Stylesheet* sheet;
+  // In the sheet's DeclarationStore, which never moves what it holds.
+  const Declaration* firstDeclaration;
   uint32_t firstSelector;
   uint32_t selectorCount;
-  uint32_t firstDeclaration;
   uint32_t declarationCount;
+};
+
+// The declarations of a sheet's rules in chunks that stay where they are,
+// so that the store grows without copying what it holds and without
+// taking one large block; each rule's declarations lie in one chunk.
+class DeclarationStore {
+ public:
+  // Copies declarations into one chunk and returns where the copy starts
+  // (null for none); it stays valid as long as the store.
+  const Declaration* append(std::span<const Declaration> declarations);
+  // Makes the next chunk that is started hold at least count declarations.
+  void reserve(size_t count);
+  size_t size() const { return declarationCount; }
+
+ private:
+  // Chunks double from a small first one up to this size: large enough to
+  // be taken rarely, small enough to come from the heap's free memory
+  // rather than from fresh pages. A reserve may make one chunk larger.
+  static constexpr size_t kChunkDeclarations = 4096;
+
+  // Each chunk is filled up to its capacity and never beyond, so its
+  // elements never move.
+  std::vector<std::vector<Declaration>> chunks;
+  size_t nextChunkSize = 16;
+  size_t declarationCount = 0;
 };
 
 // Copies of texts in a few large chunks, kept until the store goes.
@@ -204,7 +230,7 @@ class Stylesheet {
   void mergeInto(ResolvedStyle& style, uint32_t entry) const;
 
   std::vector<Selector> selectorArray;
-  std::vector<Declaration> declarationArray;
+  DeclarationStore declarationStore;
   std::vector<Rule> ruleList;
   TextStore texts;
   // Owned merges in the order they were made; the index refers to them by

@@ -11,6 +11,7 @@
 #include <map>
 #include <memory>
 #include <random>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -289,6 +290,43 @@ TEST(StylesheetGrowthTest, RulesBeyondTheRoomMadeForTheTextAreKept) {
               dump(sheet.collectDeclarations(name)));
   }
   EXPECT_EQ(sheet.collectDeclarations("all").size(), 2u * kRuleCount);
+}
+
+// Rules of every size, up to one of more declarations than the store ever
+// takes at once and ones that no longer fit where the last rule ended,
+// each keep exactly their own declarations in order.
+TEST(StylesheetGrowthTest, RulesOfEverySizeKeepTheirOwnDeclarations) {
+  Stylesheet sheet;
+  std::vector<std::string> values;
+  std::vector<size_t> sizes;
+  for (size_t number = 0; number < 400; ++number) {
+    sizes.push_back(number == 150 ? 20000 : (number * 37) % 700);
+  }
+  size_t total = 0;
+  for (size_t size : sizes) total += size;
+  values.reserve(total);
+  for (size_t rule = 0; rule < sizes.size(); ++rule) {
+    DeclarationList declarations;
+    for (size_t position = 0; position < sizes[rule]; ++position) {
+      values.push_back(std::to_string(rule) + "." + std::to_string(position));
+      declarations.emplace_back(prop::kColor, values.back());
+    }
+    const std::string name = "r" + std::to_string(rule);
+    const Selector selectors[] = {makeSimpleSelector(sheet.keepText(name))};
+    sheet.addRule(selectors, declarations);
+  }
+  ASSERT_EQ(sheet.rules().size(), sizes.size());
+  size_t next = 0;
+  for (size_t rule = 0; rule < sizes.size(); ++rule) {
+    SCOPED_TRACE(rule);
+    const std::span<const Declaration> declarations =
+        sheet.rules()[rule].declarations();
+    ASSERT_EQ(declarations.size(), sizes[rule]);
+    for (const Declaration& declaration : declarations) {
+      ASSERT_EQ(declaration.value(), values[next]);
+      ++next;
+    }
+  }
 }
 
 TEST_F(StylesheetTest, IndexedLookupsAgreeWithAWalkOverEveryRule) {
