@@ -1,9 +1,11 @@
 // heap_costs: what a block of the heap costs the import, on the C runtime's
-// heap and on the library heap (library_heap.h), natively and, built for
-// Windows, under Wine: a large block allocated, written a byte a page and
-// freed, beside the same writes to a block that stays (the difference is
-// what its fresh pages cost), and many small blocks made and freed together,
-// as the import's short texts and lists are.
+// heap, on the library heap (library_heap.h) and as a global block of the
+// platform layer, natively and, built for Windows, under Wine: a large block
+// allocated, written a byte a page and freed, beside the same writes to a
+// block that stays (the difference is what its fresh pages cost), and many
+// small blocks made and freed together, as a job's short texts are. The
+// global block is the one the import hands to the host, which the host
+// frees, so its pages are fresh in every import.
 //
 // Usage: heap_costs [--runs N]
 // Each figure is one line of tab-separated fields: the heap and what was
@@ -15,7 +17,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/global_block.h"
 #include "platform/library_heap.h"
+#include "platform/platform.h"
 #include "run_timer.h"
 
 namespace {
@@ -89,6 +93,16 @@ int main(int argc, char** argv) {
       printLine(std::string(heap.name) + "-block", sizeBytes,
                 times.medianSeconds, pages);
     }
+    // Allocated, locked and written as the import's result block is.
+    const RunTimes globalTimes = timeRuns(
+        [&] {
+          OwnedGlobalBlock block(platform::globalAllocUnfilled(sizeBytes));
+          LockedBlock locked(block.get());
+          if (!locked.isLocked()) std::abort();
+          touchPages(locked.data(), sizeBytes);
+        },
+        runs, kMinSeconds);
+    printLine("global-block", sizeBytes, globalTimes.medianSeconds, pages);
   }
   std::vector<void*> blocks(kSmallBlocks);
   for (const size_t sizeBytes : {size_t{24}, size_t{256}, size_t{4096}}) {

@@ -177,15 +177,22 @@ void timeWriting(const Input& input, const TimingOptions& options) {
   }
   const std::vector<HostBlockStyle> styles =
       resultStyles(resultBytes, SIZE_MAX);
+  // The names with their NULs, made before the timing so that the figure
+  // holds the writer's work and not this program's heap.
+  std::vector<std::u16string> names;
+  names.reserve(styles.size());
+  for (const HostBlockStyle& style : styles) {
+    names.push_back(style.name);
+    names.back().push_back(u'\0');
+  }
 
   const RunTimes writeTimes = timeRuns(
       [&] {
         RecordWriter writer;
         writer.expectBlockBytes(resultBytes.size());
-        for (const HostBlockStyle& style : styles) {
-          std::u16string name = style.name;
-          name.push_back(u'\0');
-          StyleRecord& fields = writer.startRecord(name);
+        for (size_t at = 0; at < styles.size(); ++at) {
+          const HostBlockStyle& style = styles[at];
+          StyleRecord& fields = writer.startRecord(names[at]);
           const uint32_t entrySize = fields.entrySize;
           const uint16_t nameSize = fields.nameSize;
           fields = style.record;
