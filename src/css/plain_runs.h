@@ -38,6 +38,36 @@ inline constexpr ByteClass kParsedBlockStops = makeByteClass({}, "}/<-");
 // comment starts.
 inline constexpr ByteClass kAtRuleStops = makeByteClass({}, "{}/<-");
 
+#if defined(__SSE2__)
+namespace byte_scan {
+
+// Steps sixteen bytes at a time from position while seventeen are left,
+// as each step looks at its sixteen bytes and at the sixteen from one byte
+// on: the first place where the lanes hits(chunk, next) gives are set, or
+// kNoHit with position moved to where fewer than seventeen are left, which
+// go the portable way.
+inline constexpr size_t kNoHit = std::string_view::npos;
+template <typename Hits>
+size_t sse2FindPair(std::string_view text, size_t& position, Hits hits) {
+  while (text.size() - position >= 17) {
+    const char* bytes = text.data() + position;
+    const auto mask = static_cast<unsigned>(
+        _mm_movemask_epi8(hits(load16(bytes), load16(bytes + 1))));
+    if (mask != 0) {
+      return position + static_cast<size_t>(std::countr_zero(mask));
+    }
+    position += 16;
+  }
+  return kNoHit;
+}
+
+inline __m128i lanesEqual(__m128i lanes, char c) {
+  return _mm_cmpeq_epi8(lanes, _mm_set1_epi8(c));
+}
+
+}  // namespace byte_scan
+#endif
+
 // The end of the run at position of bytes that need no handling of their
 // own in this kind of token: the first stop, where a '/', '<' or '-' stops
 // only when it starts a comment or delimiter or is the last byte. A hyphen
@@ -48,29 +78,19 @@ size_t plainRunEnd(std::string_view text, size_t position) {
 #if defined(__SSE2__)
   if constexpr (path == ScanPath::Sse2) {
     using namespace byte_scan;
-    // Each step loads its sixteen bytes and the sixteen from one byte on,
-    // so it needs seventeen; the rest goes the portable way.
-    while (size - position >= 17) {
-      const char* bytes = text.data() + position;
-      const __m128i chunk = load16(bytes);
-      const __m128i next = load16(bytes + 1);
-      const auto is = [](__m128i lanes, char c) {
-        return _mm_cmpeq_epi8(lanes, _mm_set1_epi8(c));
-      };
-      const __m128i pairStarts = _mm_or_si128(
-          _mm_or_si128(_mm_and_si128(is(chunk, '/'), is(next, '*')),
-                       _mm_and_si128(is(chunk, '<'), is(next, '!'))),
-          _mm_and_si128(is(chunk, '-'), is(next, '-')));
-      const __m128i mayStart = _mm_or_si128(
-          _mm_or_si128(is(chunk, '/'), is(chunk, '<')), is(chunk, '-'));
-      const __m128i lone = _mm_andnot_si128(pairStarts, mayStart);
-      const auto mask = static_cast<unsigned>(
-          _mm_movemask_epi8(_mm_andnot_si128(lone, membersOf<stops>(chunk))));
-      if (mask != 0) {
-        return position + static_cast<size_t>(std::countr_zero(mask));
-      }
-      position += 16;
-    }
+    const size_t hit =
+        sse2FindPair(text, position, [](__m128i chunk, __m128i next) {
+          const auto is = lanesEqual;
+          const __m128i pairStarts = _mm_or_si128(
+              _mm_or_si128(_mm_and_si128(is(chunk, '/'), is(next, '*')),
+                           _mm_and_si128(is(chunk, '<'), is(next, '!'))),
+              _mm_and_si128(is(chunk, '-'), is(next, '-')));
+          const __m128i mayStart = _mm_or_si128(
+              _mm_or_si128(is(chunk, '/'), is(chunk, '<')), is(chunk, '-'));
+          const __m128i lone = _mm_andnot_si128(pairStarts, mayStart);
+          return _mm_andnot_si128(lone, membersOf<stops>(chunk));
+        });
+    if (hit != kNoHit) return hit;
   }
 #endif
   for (;;) {
@@ -82,4 +102,24 @@ size_t plainRunEnd(std::string_view text, size_t position) {
     }
     ++position;
   }
+}
+
+// The position of the first "*/" at or after position, or the end of text
+// when there is none. Sixteen places per step with SSE2: a comment's text
+// often holds many a '*' (a banner, a line start) that ends no comment.
+template <ScanPath path = kFastestScan>
+size_t commentEnd(std::string_view text, size_t position) {
+  const size_t size = text.size();
+#if defined(__SSE2__)
+  if constexpr (path == ScanPath::Sse2) {
+    using namespace byte_scan;
+    const size_t hit =
+        sse2FindPair(text, position, [](__m128i chunk, __m128i next) {
+          return _mm_and_si128(lanesEqual(chunk, '*'), lanesEqual(next, '/'));
+        });
+    if (hit != kNoHit) return hit;
+  }
+#endif
+  const size_t found = text.find("*/", position);
+  return found == std::string_view::npos ? size : found;
 }

@@ -3,7 +3,6 @@
 #include "css/scanner.h"
 
 #include <cassert>
-#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -70,22 +69,8 @@ void Scanner::skipComments() {
   const size_t size = text.size();
   while (size - cursor >= 2 && text[cursor] == '/' && text[cursor + 1] == '*') {
     // The search starts on the opening '*', so "/*/" is a whole comment.
-    size_t position = cursor + 1;
-    for (;;) {
-      const void* star =
-          std::memchr(text.data() + position, '*', size - position);
-      if (star == nullptr) {
-        position = size;
-        break;
-      }
-      position = static_cast<const char*>(star) - text.data();
-      if (position + 1 < size && text[position + 1] == '/') {
-        position += 2;
-        break;
-      }
-      ++position;
-    }
-    cursor = position;
+    const size_t end = commentEnd(text, cursor + 1);
+    cursor = end == size ? size : end + 2;
   }
   // Both delimiter tests depend on five bytes being left before either moves.
   if (size - cursor < 5) return;

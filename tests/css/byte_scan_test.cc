@@ -217,4 +217,34 @@ TEST(ByteScanTest, PlainRunsEndAtStopsAndCommentStartsOnly) {
   }
 }
 
+TEST(ByteScanTest, CommentEndsAreTheFirstStarSlashFromTheStart) {
+  // Pieces with and without a "*/", at every offset of texts up to three
+  // steps long, searched from every start.
+  const std::string_view pieces[] = {"*/",   "*",  "/",  "**/",
+                                     "*/*/", "/*", "*x/"};
+  for (std::string_view piece : pieces) {
+    for (size_t size = piece.size(); size <= 40; ++size) {
+      for (size_t place = 0; place + piece.size() <= size; ++place) {
+        std::string written(size, '-');
+        written.replace(place, piece.size(), piece);
+        const ExactText exact(written);
+        const std::string_view text = exact.view();
+        for (size_t start = 0; start <= size; ++start) {
+          SCOPED_TRACE("\"" + written + "\" from " + std::to_string(start));
+          size_t expected = start;
+          while (expected < size &&
+                 !(text[expected] == '*' && expected + 1 < size &&
+                   text[expected + 1] == '/')) {
+            ++expected;
+          }
+          EXPECT_EQ(expected, commentEnd<ScanPath::Portable>(text, start));
+          if constexpr (kHasSse2Scan) {
+            EXPECT_EQ(expected, commentEnd<ScanPath::Sse2>(text, start));
+          }
+        }
+      }
+    }
+  }
+}
+
 }  // namespace
