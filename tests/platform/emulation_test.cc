@@ -2,6 +2,8 @@
 // that makes misuse visible, and the state that every copy of the layer in a
 // process shares.
 #include <gtest/gtest.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstddef>
@@ -262,6 +264,32 @@ TEST_F(EmulationTest, OnlyWindows1252AndUtf8AreActiveCodePages) {
 
 // Where the system refuses the page calls, the probes read the memory map;
 // both ways must give the same answers.
+// A shared mapping of a file may reach past the file's end, where a read
+// raises a bus error although the memory map grants reading: the probes
+// must refuse those pages and name the last good one exactly.
+TEST_F(EmulationTest, PagesPastAMappedFilesEndAreNotReadable) {
+  const size_t pageBytes = platform::hooks::testPageSize();
+  constexpr size_t kFilePages = 3;
+  const int file = memfd_create("probe-test", MFD_CLOEXEC);
+  ASSERT_GE(file, 0);
+  ASSERT_EQ(ftruncate(file, static_cast<off_t>(kFilePages * pageBytes)), 0);
+  void* mapped = mmap(nullptr, (kFilePages + 2) * pageBytes,
+                      PROT_READ | PROT_WRITE, MAP_SHARED, file, 0);
+  close(file);
+  ASSERT_NE(mapped, MAP_FAILED);
+  char* pages = static_cast<char*>(mapped);
+  std::memset(pages, 'a', kFilePages * pageBytes);
+  size_t length = 5;
+  EXPECT_FALSE(platform::isReadableString(pages + 9, &length));
+  EXPECT_EQ(length, 5u);
+  EXPECT_TRUE(platform::isReadable(pages, kFilePages * pageBytes));
+  EXPECT_FALSE(platform::isReadable(pages, kFilePages * pageBytes + 1));
+  pages[kFilePages * pageBytes - 1] = '\0';
+  EXPECT_TRUE(platform::isReadableString(pages + 9, &length));
+  EXPECT_EQ(length, kFilePages * pageBytes - 10);
+  munmap(mapped, (kFilePages + 2) * pageBytes);
+}
+
 TEST_F(EmulationTest, MemoryMapProbesAgreeWithPageProbes) {
   namespace hooks = platform::hooks;
   const size_t pageBytes = hooks::testPageSize();

@@ -1,6 +1,7 @@
 // Pointer probes of the Linux emulation. They ask the kernel to copy from
 // the own process, which fails instead of faulting on a page without the
-// access; where the system refuses those calls, they read /proc/self/maps.
+// access, and for a string first to fault its pages in for reading; where
+// the system refuses those calls, they read /proc/self/maps.
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/uio.h>
@@ -41,11 +42,27 @@ bool memoryMapForced = false;
 
 bool probesReadMemoryMap() { return vmAccessUnavailable || memoryMapForced; }
 
+// Set when the kernel or a sandbox refuses madvise's populate advice.
+std::atomic<bool> populateUnavailable = false;
+
 bool isVmAccessRefused(ssize_t result) {
   if (result < 0 && (errno == ENOSYS || errno == EPERM)) {
     vmAccessUnavailable = true;
   }
   return vmAccessUnavailable;
+}
+
+// Asks the kernel to fault in [start, end) for reading, as reads of its
+// pages would, without reading them; true when every page can be read. Any
+// failure (a page that cannot be read, a mapping the call does not take, a
+// kernel or a sandbox without the call) says nothing about which page.
+bool populatesForReading(uintptr_t start, uintptr_t end) {
+  if (populateUnavailable.load(std::memory_order_relaxed)) return false;
+  if (madvise(reinterpret_cast<void*>(start), end - start,
+              MADV_POPULATE_READ) == 0)
+    return true;
+  if (errno == ENOSYS || errno == EPERM) populateUnavailable = true;
+  return false;
 }
 
 bool parseHex(const char*& cursor, const char* end, uintptr_t* value) {
@@ -176,11 +193,13 @@ void resetProbeHooks() { memoryMapForced = false; }
 
 }  // namespace emulation
 
-// Each piece is a run of pages found readable, scanned in place. The pages
-// are probed one byte each, many to a call: the kernel reads the probes in
-// order and stops at the first page it cannot read, so the count it returns
-// names that page exactly. The batch doubles as the scan goes, so that a
-// short string is never probed far past its end.
+// Each piece is a run of pages found readable, scanned in place. A batch of
+// pages is first offered to populatesForReading, which answers for all of
+// them in one cheap call; where it fails, the pages are probed one byte
+// each, many to a call: the kernel reads the probes in order and stops at
+// the first page it cannot read, so the count it returns names that page
+// exactly. The batch doubles as the scan goes, so that a short string is
+// never probed far past its end.
 bool detail::scanReadable(const void* text, PieceScan& scan) {
   if (text == nullptr) return false;
   constexpr size_t kMaxPagesPerCall = 256;
@@ -207,16 +226,19 @@ bool detail::scanReadable(const void* text, PieceScan& scan) {
       remote[pages].iov_base = reinterpret_cast<void*>(std::max(probe, at));
       remote[pages].iov_len = 1;
     }
-    iovec local{probed, pages};
-    const ssize_t done =
-        process_vm_readv(getpid(), &local, 1, remote, pages, 0);
-    if (done < 0) {
-      // Refused calls switch to the memory map; otherwise the first page
-      // cannot be read.
-      if (isVmAccessRefused(done)) continue;
-      return false;
+    size_t readablePages = pages;
+    if (!populatesForReading(firstPage, firstPage + pages * page)) {
+      iovec local{probed, pages};
+      const ssize_t done =
+          process_vm_readv(getpid(), &local, 1, remote, pages, 0);
+      if (done < 0) {
+        // Refused calls switch to the memory map; otherwise the first page
+        // cannot be read.
+        if (isVmAccessRefused(done)) continue;
+        return false;
+      }
+      readablePages = static_cast<size_t>(done);
     }
-    const auto readablePages = static_cast<size_t>(done);
     if (readablePages > 0) {
       const uintptr_t end = firstPage + readablePages * page;
       if (scan.scan(reinterpret_cast<const unsigned char*>(at), end - at))
