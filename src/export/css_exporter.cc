@@ -42,10 +42,8 @@ void CssExporter::exportStyles() {
     start = end;
     if (index >= table.styles.size()) continue;
     reduceAgainstParent(table, index);
-    const std::unique_ptr<MappedRule> rule =
-        mapStyleRecord(table.styles[index], selectorName);
-    if (rule != nullptr) {
-      writer.writeRule(rule->selectors(), rule->declarations());
+    if (mapStyleRecordInto(table.styles[index], selectorName, rule)) {
+      writer.writeRule(rule.selectors(), rule.declarations());
     }
   }
 }

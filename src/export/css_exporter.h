@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "export/css_text_writer.h"
+#include "export/style_mapping.h"
 #include "export/text_sink.h"
 #include "record/host_style.h"
 
@@ -37,5 +38,7 @@ class CssExporter {
   // is where the k-th one ends.
   std::string selectorTexts;
   std::vector<size_t> selectorEnds;
+  // The rule of the style being written; its room serves every style.
+  MappedRule rule;
   CssTextWriter writer;
 };

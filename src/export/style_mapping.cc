@@ -53,21 +53,22 @@ bool isBodyStyle(const HostStyle& style) {
 // texts.
 class DeclarationBuilder {
  public:
-  // Most rules need fewer; one allocation instead of several regrowths.
-  DeclarationBuilder() : rule(std::make_unique<MappedRule>()) {
-    rule->declarationList.reserve(16);
+  // rule is emptied first and must outlive the builder.
+  explicit DeclarationBuilder(MappedRule& rule) : rule(rule) {
+    rule.clear();
+    // Most rules need fewer; one allocation instead of several regrowths.
+    rule.declarationList.reserve(16);
   }
   void add(PropertyId property, std::string_view text) {
     if (auto declaration = makeDeclaration(property, text)) {
-      rule->declarationList.emplace_back(
-          property, rule->texts.keep(declaration->value()));
+      rule.declarationList.emplace_back(property,
+                                        rule.texts.keep(declaration->value()));
     }
   }
-  std::unique_ptr<MappedRule> take() { return std::move(rule); }
-  bool isEmpty() const { return rule->declarationList.empty(); }
+  bool isEmpty() const { return rule.declarationList.empty(); }
 
  private:
-  std::unique_ptr<MappedRule> rule;
+  MappedRule& rule;
 };
 
 void addBorders(const StyleRecord& record, DeclarationBuilder& out) {
@@ -233,10 +234,10 @@ std::string boxText(uint16_t sideBits, std::string_view amount,
   return side(kTop) + " " + side(kLeft) + " " + side(kBottom);
 }
 
-std::unique_ptr<MappedRule> mapStyleRecord(const HostStyle& style,
-                                           std::string_view selectorName) {
+bool mapStyleRecordInto(const HostStyle& style, std::string_view selectorName,
+                        MappedRule& rule) {
   const StyleRecord& record = style.record;
-  DeclarationBuilder declarations;
+  DeclarationBuilder declarations(rule);
   bool paragraph = record.styleKind == kParagraphStyle;
   if (paragraph) {
     addParagraphDeclarations(record, isBodyStyle(style), declarations);
@@ -244,9 +245,14 @@ std::unique_ptr<MappedRule> mapStyleRecord(const HostStyle& style,
   if (record.charMask != 0 || paragraph) {
     addCharacterDeclarations(record, declarations);
   }
-  if (declarations.isEmpty()) return nullptr;
+  if (declarations.isEmpty()) return false;
+  rule.selector = makeSimpleSelector(selectorName);
+  return true;
+}
 
-  std::unique_ptr<MappedRule> rule = declarations.take();
-  rule->selector = makeSimpleSelector(selectorName);
+std::unique_ptr<MappedRule> mapStyleRecord(const HostStyle& style,
+                                           std::string_view selectorName) {
+  auto rule = std::make_unique<MappedRule>();
+  if (!mapStyleRecordInto(style, selectorName, *rule)) return nullptr;
   return rule;
 }

@@ -17,6 +17,11 @@
 struct MappedRule {
   std::span<const Selector> selectors() const { return {&selector, 1}; }
   std::span<const Declaration> declarations() const { return declarationList; }
+  // Drops the declarations and their texts, keeping the room they took.
+  void clear() {
+    declarationList.clear();
+    texts.clear();
+  }
 
   Selector selector;
   DeclarationList declarationList;
@@ -33,6 +38,12 @@ std::string selectorNameOf(std::u16string_view name);
 // outlive it, or null when the style carries no declaration.
 std::unique_ptr<MappedRule> mapStyleRecord(const HostStyle& style,
                                            std::string_view selectorName);
+
+// The same rule made in rule, whose room is used again from one style to
+// the next: false, with rule left empty, when the style carries no
+// declaration.
+bool mapStyleRecordInto(const HostStyle& style, std::string_view selectorName,
+                        MappedRule& rule);
 
 // The border-width or padding text of the four side bits of borderFlags
 // (left 0x1, right 0x2, top 0x4, bottom 0x8): a bordered side gives amount,

@@ -39,6 +39,26 @@ void DeclarationStore::reserve(size_t count) {
   nextChunkSize = std::max(count, nextChunkSize);
 }
 
+void TextStore::clear() {
+  if (next == nullptr) {
+    // No chunk is current: any there are hold single large texts.
+    chunks.clear();
+    return;
+  }
+  // The current chunk is chunkBytes long and ends bytesLeft after next.
+  char* const current = next + bytesLeft - chunkBytes;
+  for (std::unique_ptr<char[]>& chunk : chunks) {
+    if (chunk.get() != current) continue;
+    std::unique_ptr<char[]> kept = std::move(chunk);
+    chunks.clear();
+    chunks.push_back(std::move(kept));
+    break;
+  }
+  assert(chunks.size() == 1 && "the current chunk is one of the chunks");
+  next = current;
+  bytesLeft = chunkBytes;
+}
+
 std::string_view TextStore::keep(std::string_view text) {
   // An empty text is still a text, not a missing one.
   if (text.empty()) return std::string_view("", 0);

@@ -77,11 +77,15 @@ class DeclarationStore {
   size_t declarationCount = 0;
 };
 
-// Copies of texts in a few large chunks, kept until the store goes.
+// Copies of texts in a few large chunks, kept until the store goes or is
+// cleared.
 class TextStore {
  public:
-  // A copy of text, valid as long as the store.
+  // A copy of text, valid as long as the store or until clear.
   std::string_view keep(std::string_view text);
+  // Drops every text kept so far, and every view of one, but keeps the
+  // chunk the last text went into for the texts that follow.
+  void clear();
 
  private:
   static constexpr size_t kLargestChunkBytes = 64 * 1024;

@@ -226,6 +226,35 @@ TEST(TextStoreTest, KeptTextsAreCopiesThatStay) {
   EXPECT_NE(store.keep("").data(), nullptr);
 }
 
+// A cleared store keeps texts as a new one does, whatever it held before:
+// nothing, only texts of chunks of their own, or many chunks.
+TEST(TextStoreTest, ClearedStoreKeepsTextsAgain) {
+  const std::vector<std::vector<size_t>> fillings = {
+      {}, {20000}, {20000, 30000}, {5, 200, 20000, 3000, 7, 9000, 40, 1}};
+  for (const std::vector<size_t>& filling : fillings) {
+    SCOPED_TRACE(filling.size());
+    TextStore store;
+    for (const size_t sizeBytes : filling) {
+      const std::string text(sizeBytes, 'x');
+      EXPECT_EQ(store.keep(text), text);
+    }
+    for (int round = 0; round < 3; ++round) {
+      store.clear();
+      std::vector<std::string_view> kept;
+      std::vector<std::string> originals;
+      for (int number = 0; number < 500; ++number) {
+        originals.push_back(
+            std::string(number % 97 == 0 ? 20000 : 1 + number % 60,
+                        static_cast<char>('a' + (number + round) % 26)));
+        kept.push_back(store.keep(originals.back()));
+      }
+      for (size_t index = 0; index < kept.size(); ++index) {
+        EXPECT_EQ(kept[index], originals[index]);
+      }
+    }
+  }
+}
+
 // Builds random sheets and compares the indexed lookups with a walk over
 // every rule, the plain definition of which rules apply to a name.
 // Rules added after a lookup are indexed at the next one; the names indexed
