@@ -50,10 +50,27 @@ void CssTextWriter::writeRule(std::span<const Selector> selectors,
   if (!selectors.empty()) selector = selectors.front().text();
   appendLine({selector, " {"});
   for (const Declaration& declaration : declarations) {
-    std::string_view name = propertyNameOf(declaration.property());
-    std::string_view quote =
-        declaration.property() == prop::kFontFamily ? "'" : "";
-    appendLine({"\r\n\t", name, ": ", quote, declaration.value(), quote, ";"});
+    const std::string_view name = propertyNameOf(declaration.property());
+    const std::string_view value = declaration.value();
+    const bool quoted = declaration.property() == prop::kFontFamily;
+    // "\r\n\t", ": " and ";", and the quotes around a font-family value.
+    const size_t lineBytes = name.size() + value.size() + 6 + (quoted ? 2 : 0);
+    if (lineBytes > kTextBufferSize - pending) {
+      const std::string_view quote = quoted ? "'" : "";
+      appendLine({"\r\n\t", name, ": ", quote, value, quote, ";"});
+      continue;
+    }
+    // The common case, written without the general line's loops.
+    char* out = textBuffer.data() + pending;
+    std::memcpy(out, "\r\n\t", 3);
+    out = appendPart(out + 3, name);
+    std::memcpy(out, ": ", 2);
+    out += 2;
+    if (quoted) *out++ = '\'';
+    out = appendPart(out, value);
+    if (quoted) *out++ = '\'';
+    *out = ';';
+    pending += lineBytes;
   }
   appendLine({"\r\n}\r\n"});
   if (pending >= kDeliveryThreshold) deliverPending();

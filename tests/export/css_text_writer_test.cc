@@ -225,6 +225,39 @@ TEST(CssTextWriterTest, LongStyleNameIsWrittenWhole) {
 
 // A selector line that exactly fills the room left beside a pending rule
 // joins it in one buffer; one byte more delivers the pending rule first.
+// A declaration line that ends at the buffer's last byte joins the text
+// before it; one byte more delivers that text first. The quotes of a
+// font-family value count.
+TEST(CssTextWriterTest, DeclarationLineThatExactlyFillsTheBuffer) {
+  struct FillCase {
+    PropertyId property;
+    const char* name;
+    size_t valueBytes;
+    std::vector<size_t> pieces;
+  };
+  // "a {" is 3 bytes; "\r\n\tcolor: " and ";" add 11 to the value, the
+  // font-family line 19.
+  const FillCase kCases[] = {
+      {prop::kColor, "color", 7986, {8000, 5}},
+      {prop::kColor, "color", 7987, {3, 7998, 5}},
+      {prop::kFontFamily, "font-family", 7978, {8000, 5}},
+      {prop::kFontFamily, "font-family", 7979, {3, 7998, 5}},
+  };
+  for (const FillCase& row : kCases) {
+    SCOPED_TRACE(row.valueBytes);
+    const std::string value(row.valueBytes, 'v');
+    RecordingSink sink;
+    CssTextWriter writer(sink);
+    writeRule(writer, ruleOf("a", row.property, value));
+    writer.deliverPending();
+    const std::string quote = row.property == prop::kFontFamily ? "'" : "";
+    EXPECT_EQ(std::string("a {\r\n\t") + row.name + ": " + quote + value +
+                  quote + ";\r\n}\r\n",
+              sink.joined());
+    EXPECT_EQ(row.pieces, pieceSizes(sink));
+  }
+}
+
 TEST(CssTextWriterTest, LineThatExactlyFillsTheBufferJoinsThePendingText) {
   const std::string firstRule = "a {\r\n\tfont-style: italic;\r\n}\r\n";
   // The name, " {", then the same declaration and end, 27 bytes.
