@@ -261,33 +261,37 @@ static_assert(namesFitWindow(kValues, kMinValueLength, kMaxValueLength));
 static_assert(kMaxPropertyLength <= 24 && kMaxValueLength <= 24,
               "the words of a text hold 24 bytes at most");
 
+// The row of rows whose name is text, with A-Z lowered first when
+// foldCase is set; -1 when there is none. A text outside the length window
+// is refused before it is hashed.
+template <bool foldCase, typename Row, size_t RowCount, typename Hash>
+int lookUp(std::string_view text, size_t minLength, size_t maxLength,
+           const Row (&rows)[RowCount],
+           const std::array<TextWords, RowCount>& rowWords, const Hash& table) {
+  if (text.size() < minLength || text.size() > maxLength) return -1;
+  const TextWords words = wordsOf(text);
+  return rowOf(foldCase ? lowerCapitals(words) : words, text.size(), rows,
+               rowWords, table);
+}
+
 }  // namespace
 
 const PropertyEntry* findProperty(std::string_view text) {
-  if (text.size() < kMinPropertyLength || text.size() > kMaxPropertyLength) {
-    return nullptr;
-  }
-  const int row = rowOf(wordsOf(text), text.size(), kProperties, kPropertyWords,
-                        kPropertyHash);
+  const int row = lookUp<false>(text, kMinPropertyLength, kMaxPropertyLength,
+                                kProperties, kPropertyWords, kPropertyHash);
   return row < 0 ? nullptr : &kProperties[row];
 }
 
 PropertyId propertyIdOf(std::string_view text) {
-  if (text.size() < kMinPropertyLength || text.size() > kMaxPropertyLength) {
-    return kNoProperty;
-  }
   // The names are in lower case, so the lowered words find them.
-  const int row = rowOf(lowerCapitals(wordsOf(text)), text.size(), kProperties,
-                        kPropertyWords, kPropertyHash);
+  const int row = lookUp<true>(text, kMinPropertyLength, kMaxPropertyLength,
+                               kProperties, kPropertyWords, kPropertyHash);
   return row < 0 ? kNoProperty : kProperties[row].id;
 }
 
 const ValueEntry* findValue(std::string_view text) {
-  if (text.size() < kMinValueLength || text.size() > kMaxValueLength) {
-    return nullptr;
-  }
-  const int row =
-      rowOf(wordsOf(text), text.size(), kValues, kValueWords, kValueHash);
+  const int row = lookUp<false>(text, kMinValueLength, kMaxValueLength, kValues,
+                                kValueWords, kValueHash);
   return row < 0 ? nullptr : &kValues[row];
 }
 
@@ -297,11 +301,8 @@ ValueId valueIdOf(std::string_view text) {
 }
 
 ValueId valueIdIgnoringCase(std::string_view text) {
-  if (text.size() < kMinValueLength || text.size() > kMaxValueLength) {
-    return kNoValue;
-  }
-  const int row = rowOf(lowerCapitals(wordsOf(text)), text.size(), kValues,
-                        kValueWords, kValueHash);
+  const int row = lookUp<true>(text, kMinValueLength, kMaxValueLength, kValues,
+                               kValueWords, kValueHash);
   return row < 0 ? kNoValue : kValues[row].id;
 }
 
