@@ -15,9 +15,11 @@ namespace platform {
 // On Windows, blocks of at least this many bytes get a region of their own.
 inline constexpr size_t kRegionThresholdBytes = 64 * 1024;
 // Freed regions kept for reuse, in bytes and in number at most; a region
-// freed beyond them goes back to the system, the longest kept first.
+// freed beyond them goes back to the system, the longest kept first. The
+// number leaves room for a large sheet's declarations, which come in many
+// chunks of a few hundred KiB.
 inline constexpr size_t kKeptRegionBytes = 64 * 1024 * 1024;
-inline constexpr size_t kKeptRegionCount = 32;
+inline constexpr size_t kKeptRegionCount = 256;
 // On Windows, blocks of at most this many bytes, aligned to 16 or less, take
 // a slot of a size class from a slab of 64 KiB; slabs whose slots are all
 // free are kept for any class's next slab, this many at most, and any other

@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cstdint>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -83,10 +84,13 @@ TEST_F(LibraryHeapTest, KeepsAMuchLargerRegionForALargerBlock) {
 
 TEST_F(LibraryHeapTest, KeepsFreedRegionsWithinTheirBounds) {
   // Enough regions to pass the byte bound, then enough to pass the count.
-  for (const size_t sizeBytes :
-       {size_t{5} << 20, platform::kRegionThresholdBytes}) {
+  constexpr size_t kLargeBytes = size_t{5} << 20;
+  for (const auto& [sizeBytes, count] :
+       {std::pair{kLargeBytes, platform::kKeptRegionBytes / kLargeBytes + 2},
+        std::pair{platform::kRegionThresholdBytes,
+                  2 * platform::kKeptRegionCount}}) {
     std::vector<void*> blocks;
-    for (size_t i = 0; i < 2 * platform::kKeptRegionCount; ++i) {
+    for (size_t i = 0; i < count; ++i) {
       blocks.push_back(platform::allocateLibraryMemory(sizeBytes, 16));
       ASSERT_NE(nullptr, blocks.back());
     }
