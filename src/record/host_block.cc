@@ -7,6 +7,10 @@
 #include <cstring>
 #include <utility>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "base/ascii.h"
 #include "base/result_code.h"
 #include "record/block_reader.h"
@@ -74,6 +78,27 @@ uint64_t skipItems(const BlockReader& reader, const HostBlockHeader& header) {
   return offset;
 }
 
+// The units before the first zero unit among the units at bytes, or all of
+// them; eight at a time where the processor has SSE2, never reading past
+// the last unit.
+uint64_t unitsBeforeZero(const uint8_t* bytes, uint64_t units) {
+  uint64_t length = 0;
+#if defined(__SSE2__)
+  const __m128i zero = _mm_setzero_si128();
+  for (; units - length >= 8; length += 8) {
+    const __m128i block =
+        _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + 2 * length));
+    // Two mask bits per unit that is zero.
+    const auto zeroUnits =
+        static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi16(block, zero)));
+    if (zeroUnits != 0) return length + __builtin_ctz(zeroUnits) / 2;
+  }
+#endif
+  while (length < units && (bytes[2 * length] | bytes[2 * length + 1]) != 0)
+    ++length;
+  return length;
+}
+
 // The UTF-16 units before the first NUL within nameSize bytes, copied at
 // once: the host's units are little-endian, as on every target we build for.
 std::u16string readName(const BlockReader& reader, uint64_t nameOffset,
@@ -81,9 +106,7 @@ std::u16string readName(const BlockReader& reader, uint64_t nameOffset,
   const uint64_t units = nameSize / 2;
   reader.require(nameOffset, 2 * units);
   const uint8_t* bytes = reader.bytesAt(nameOffset);
-  uint64_t length = 0;
-  while (length < units && (bytes[2 * length] | bytes[2 * length + 1]) != 0)
-    ++length;
+  const uint64_t length = unitsBeforeZero(bytes, units);
   std::u16string name(length, u'\0');
   std::memcpy(name.data(), bytes, 2 * length);
   return name;

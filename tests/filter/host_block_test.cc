@@ -93,6 +93,38 @@ TEST(HostBlockTest, NamesEndAtTheirFirstNul) {
   EXPECT_EQ((std::vector<uint32_t>{0, 1, 3}), table.exportOrder);
 }
 
+// Names are searched for their first zero unit several units at a time:
+// every length, with the zero at every place, and units whose low or high
+// byte alone is zero, which end nothing.
+TEST(HostBlockTest, NamesOfEveryLengthEndAtTheirFirstZeroUnit) {
+  const char16_t kUnits[] = {u'a', 0x0100, u'b', 0x4E00, 0x00FF, 0xFF00, u'c'};
+  HostBlockBuilder builder;
+  std::vector<std::u16string> expected;
+  for (size_t length = 1; length <= 40; ++length) {
+    std::u16string name;
+    for (size_t index = 0; index < length; ++index) {
+      name.push_back(kUnits[(index + length) % std::size(kUnits)]);
+    }
+    // The builder ends each name with a zero unit of its own.
+    builder.addStyle(defaultHostRecord(1), name);
+    expected.push_back(name);
+    for (size_t zeroAt = 0; zeroAt < length; ++zeroAt) {
+      std::u16string cut = name;
+      cut[zeroAt] = 0;
+      builder.addStyle(defaultHostRecord(1), cut);
+      expected.push_back(name.substr(0, zeroAt));
+    }
+  }
+  const HostStyleTable table = tableOf(builder.build());
+  ASSERT_EQ(expected.size(), table.styles.size());
+  size_t wrongAt = SIZE_MAX;
+  for (size_t index = 0; index < expected.size() && wrongAt == SIZE_MAX;
+       ++index) {
+    if (table.styles[index].name != expected[index]) wrongAt = index;
+  }
+  EXPECT_EQ(wrongAt, SIZE_MAX);
+}
+
 TEST(HostBlockTest, TableKeepsEveryRecordsFixedPart) {
   StyleRecord record = defaultHostRecord(2);
   record.parentIndex = 7;
