@@ -11,6 +11,18 @@
 
 namespace {
 
+// The first and the last sizeof(Word) bytes of a part of at least that size,
+// as one load and store each; for a part shorter than two words they overlap.
+template <typename Word>
+void copyHeadAndTail(char* out, const char* in, size_t size) {
+  Word head;
+  Word tail;
+  std::memcpy(&head, in, sizeof(Word));
+  std::memcpy(&tail, in + size - sizeof(Word), sizeof(Word));
+  std::memcpy(out, &head, sizeof(Word));
+  std::memcpy(out + size - sizeof(Word), &tail, sizeof(Word));
+}
+
 // Copies one part of a line. Almost all parts are short: those go as one or
 // two loads and stores of a fixed size, which may overlap, in place of a
 // call. Nothing outside the part's bytes is read or written.
@@ -20,19 +32,9 @@ char* appendPart(char* out, std::string_view part) {
   if (size > 16) {
     std::memcpy(out, in, size);
   } else if (size >= 8) {
-    uint64_t head;
-    uint64_t tail;
-    std::memcpy(&head, in, 8);
-    std::memcpy(&tail, in + size - 8, 8);
-    std::memcpy(out, &head, 8);
-    std::memcpy(out + size - 8, &tail, 8);
+    copyHeadAndTail<uint64_t>(out, in, size);
   } else if (size >= 4) {
-    uint32_t head;
-    uint32_t tail;
-    std::memcpy(&head, in, 4);
-    std::memcpy(&tail, in + size - 4, 4);
-    std::memcpy(out, &head, 4);
-    std::memcpy(out + size - 4, &tail, 4);
+    copyHeadAndTail<uint32_t>(out, in, size);
   } else if (size > 0) {
     // One to three bytes: the first, the middle and the last.
     out[0] = in[0];
