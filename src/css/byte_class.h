@@ -173,15 +173,20 @@ std::array<unsigned, sizeof...(classes)> classMasks(std::string_view text,
 #if defined(__SSE2__)
   if constexpr (path == ScanPath::Sse2) {
     using namespace byte_scan;
-    __m128i chunk;
-    if (count == 16) {
-      chunk = load16(text.data() + position);
-    } else {
-      // The last bytes go through a copy, whose other lanes are masked off.
-      char tail[16] = {};
-      std::memcpy(tail, text.data() + position, count);
-      chunk = load16(tail);
+    if (count == 16 || text.size() >= 16) {
+      // A short last step classes the sixteen bytes that end the text and
+      // drops the bits of the bytes before position.
+      const size_t shift = 16 - count;
+      const __m128i chunk = load16(text.data() + position - shift);
+      return {(
+          static_cast<unsigned>(_mm_movemask_epi8(membersOf<classes>(chunk))) >>
+          shift)...};
     }
+    // A text of fewer than sixteen bytes goes through a copy, whose other
+    // lanes are masked off.
+    char tail[16] = {};
+    std::memcpy(tail, text.data() + position, count);
+    const __m128i chunk = load16(tail);
     const unsigned present = (1u << count) - 1;
     return {
         (static_cast<unsigned>(_mm_movemask_epi8(membersOf<classes>(chunk))) &
