@@ -136,7 +136,7 @@ int main(int argc, char** argv) {
   options.minSeconds = 0.5;
   std::vector<Input> inputs;
   if (!readTimingCommand("library_timing", static_cast<int>(arguments.size()),
-                         arguments.data(), options, inputs))
+                         arguments.data(), options, inputs, " [--export-only]"))
     return 2;
   for (const Input& input : inputs) timeInput(input, options, exportOnly);
   return 0;

@@ -56,11 +56,12 @@ void printFigure(const char* measure, const Input& input, double seconds,
 }
 
 bool readTimingCommand(const char* program, int argc, char** argv,
-                       TimingOptions& options, std::vector<Input>& inputs) {
+                       TimingOptions& options, std::vector<Input>& inputs,
+                       const char* ownOptions) {
   if (!parseTimingOptions(argc, argv, options)) {
     std::fprintf(stderr,
-                 "usage: %s [--runs N] [--seconds S] [--all | INPUT...]\n",
-                 program);
+                 "usage: %s%s [--runs N] [--seconds S] [--all | INPUT...]\n",
+                 program, ownOptions);
     return false;
   }
   inputs = chosenInputs(options);

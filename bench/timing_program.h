@@ -25,10 +25,12 @@ bool parseTimingOptions(int argc, char** argv, TimingOptions& options);
 // sheet, the concatenation and the generated sheets; with --all, all.
 std::vector<Input> chosenInputs(const TimingOptions& options);
 
-// The options and inputs of program's command line. Prints the usage or
-// "no such input" and returns false when there is nothing to time.
+// The options and inputs of program's command line. Prints the usage (with
+// ownOptions, the program's own, before the shared ones) or "no such input"
+// and returns false when there is nothing to time.
 bool readTimingCommand(const char* program, int argc, char** argv,
-                       TimingOptions& options, std::vector<Input>& inputs);
+                       TimingOptions& options, std::vector<Input>& inputs,
+                       const char* ownOptions = "");
 
 // One figure as a line of tab-separated fields: what was timed, the input,
 // the median seconds of one run, the bytes and the count it handled.
