@@ -33,6 +33,28 @@ std::vector<unsigned char> blockBytes(platform::GlobalHandle block) {
   return std::vector<unsigned char>(bytes, bytes + platform::globalSize(block));
 }
 
+// Writes bytes at the start of block; false when it cannot be locked.
+bool writeBlock(platform::GlobalHandle block,
+                const std::vector<unsigned char>& bytes) {
+  LockedBlock locked(block);
+  if (!locked.isLocked()) return false;
+  std::memcpy(locked.data(), bytes.data(), bytes.size());
+  return true;
+}
+
+// Resizes the owned block with resize and owns what it gives back; false,
+// with the block untouched, when the resize is refused.
+bool resizeOwnedBlock(
+    OwnedGlobalBlock& block, size_t sizeBytes,
+    platform::GlobalHandle (*resize)(platform::GlobalHandle,
+                                     size_t) = platform::globalReAlloc) {
+  const platform::GlobalHandle resized = resize(block.get(), sizeBytes);
+  if (resized == nullptr) return false;
+  block.release();
+  block.reset(resized);
+  return true;
+}
+
 TEST_F(PlatformTest, AllocatedBlockIsZeroedAndHasTheRequestedSize) {
   OwnedGlobalBlock block(platform::globalAlloc(300));
   ASSERT_TRUE(block);
@@ -74,16 +96,9 @@ TEST_F(PlatformTest, ResizeKeepsOldBytesAndZeroesNewOnes) {
     SCOPED_TRACE(std::to_string(c.fromBytes) + " -> " +
                  std::to_string(c.toBytes));
     OwnedGlobalBlock block(platform::globalAlloc(c.fromBytes));
-    {
-      LockedBlock locked(block.get());
-      ASSERT_TRUE(locked.isLocked());
-      std::memset(locked.data(), 0xA5, c.fromBytes);
-    }
-    platform::GlobalHandle resized =
-        platform::globalReAlloc(block.get(), c.toBytes);
-    ASSERT_NE(resized, nullptr);
-    block.release();
-    block.reset(resized);
+    ASSERT_TRUE(
+        writeBlock(block.get(), std::vector<unsigned char>(c.fromBytes, 0xA5)));
+    ASSERT_TRUE(resizeOwnedBlock(block, c.toBytes));
     std::vector<unsigned char> expected(c.toBytes, 0);
     std::fill_n(expected.begin(), std::min(c.fromBytes, c.toBytes), 0xA5);
     EXPECT_EQ(platform::globalSize(block.get()), c.toBytes);
@@ -111,17 +126,10 @@ TEST_F(PlatformTest, LargeBlocksResizeLikeSmallOnes) {
                  std::to_string(c.toBytes));
     OwnedGlobalBlock block(platform::globalAlloc(c.fromBytes));
     ASSERT_TRUE(block);
-    {
-      LockedBlock locked(block.get());
-      ASSERT_TRUE(locked.isLocked());
-      std::memset(locked.data(), 0xA5, c.fromBytes);
-    }
+    ASSERT_TRUE(
+        writeBlock(block.get(), std::vector<unsigned char>(c.fromBytes, 0xA5)));
     for (size_t sizeBytes : {c.cutBytes, c.toBytes}) {
-      platform::GlobalHandle resized =
-          platform::globalReAlloc(block.get(), sizeBytes);
-      ASSERT_NE(resized, nullptr);
-      block.release();
-      block.reset(resized);
+      ASSERT_TRUE(resizeOwnedBlock(block, sizeBytes));
     }
     std::vector<unsigned char> expected(c.toBytes, 0);
     std::fill_n(expected.begin(), std::min(c.cutBytes, c.toBytes), 0xA5);
@@ -151,16 +159,9 @@ TEST_F(PlatformTest, UnfilledBlocksKeepWrittenBytesAcrossResizes) {
     std::vector<unsigned char> written(c.fromBytes);
     for (size_t index = 0; index < written.size(); ++index)
       written[index] = static_cast<unsigned char>(index * 7 + 1);
-    {
-      LockedBlock locked(block.get());
-      ASSERT_TRUE(locked.isLocked());
-      std::memcpy(locked.data(), written.data(), written.size());
-    }
-    platform::GlobalHandle resized =
-        platform::globalReAllocUnfilled(block.get(), c.toBytes);
-    ASSERT_NE(resized, nullptr);
-    block.release();
-    block.reset(resized);
+    ASSERT_TRUE(writeBlock(block.get(), written));
+    ASSERT_TRUE(
+        resizeOwnedBlock(block, c.toBytes, platform::globalReAllocUnfilled));
     EXPECT_EQ(platform::globalSize(block.get()), c.toBytes);
     std::vector<unsigned char> kept = blockBytes(block.get());
     kept.resize(std::min(c.fromBytes, c.toBytes));
