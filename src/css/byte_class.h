@@ -51,6 +51,10 @@ constexpr ByteClass makeByteClass(std::initializer_list<ByteRange> ranges,
   return byteClass;
 }
 
+// The control characters, as isControlChar names them.
+inline constexpr ByteClass kControlChars =
+    makeByteClass({{0x00, 0x1F}}, "\x7F");
+
 // How a scan steps: a byte at a time, or sixteen bytes at a time with SSE2
 // (which every x86-64 processor has). The fastest one the build offers is
 // the default; the tests run both on the same texts.

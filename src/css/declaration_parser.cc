@@ -21,8 +21,6 @@ constexpr ByteClass kValueOrSpace = makeByteClass(
     {{'0', '9'}, {'A', 'Z'}, {'a', 'z'}, {0x80, 0xFF}, {'\'', ')'}, {',', '/'}},
     " \"#%");
 
-constexpr ByteClass kControl = makeByteClass({{0x00, 0x1F}}, "\x7F");
-
 }  // namespace
 
 DeclarationParser::DeclarationParser() : shorthands(*this) {}
@@ -60,7 +58,7 @@ void DeclarationParser::appendBytes(const char* bytes, size_t count) {
   const std::string_view block(bytes, count);
   if (blockEmpty) {
     // Control characters that are dropped leave a block empty.
-    blockEmpty = dropControls && memberRunEnd<kControl>(block, 0) == count;
+    blockEmpty = dropControls && memberRunEnd<kControlChars>(block, 0) == count;
   }
   size_t position = 0;
   while (position < count) {

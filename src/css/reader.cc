@@ -11,10 +11,9 @@
 
 namespace {
 
-constexpr ByteClass kControl = makeByteClass({{0x00, 0x1F}}, "\x7F");
-
 bool holdsOnlyControls(std::string_view token) {
-  return !token.empty() && memberRunEnd<kControl>(token, 0) == token.size();
+  return !token.empty() &&
+         memberRunEnd<kControlChars>(token, 0) == token.size();
 }
 
 // The working state of one parse. Each call has its own, so parses may run

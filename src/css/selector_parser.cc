@@ -21,7 +21,6 @@ constexpr ByteClass kComma = makeByteClass({}, ",");
 constexpr ByteClass kDot = makeByteClass({}, ".");
 constexpr ByteClass kHash = makeByteClass({}, "#");
 constexpr ByteClass kSpace = makeByteClass({}, " ");
-constexpr ByteClass kControl = makeByteClass({{0x00, 0x1F}}, "\x7F");
 constexpr ByteClass kCombinator = makeByteClass({}, ">+");
 
 // The bytes the tidying of a member's inner part handles one by one: the
@@ -101,7 +100,7 @@ bool SelectorParser::parseSelectorGroup(std::string_view prelude,
   unsigned combinatorBefore = 0;
   for (size_t step = 0; step < prelude.size(); step += 16) {
     const auto [commas, dots, hashes, spaces, controls, combinators] =
-        classMasks<kFastestScan, kComma, kDot, kHash, kSpace, kControl,
+        classMasks<kFastestScan, kComma, kDot, kHash, kSpace, kControlChars,
                    kCombinator>(prelude, step);
     const size_t after = step + 16;
     const unsigned crowdedAfter =
