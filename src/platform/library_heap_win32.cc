@@ -14,6 +14,7 @@
 #include <atomic>
 #include <cassert>
 #include <cstdint>
+#include <mutex>
 
 #include "platform/library_heap.h"
 
@@ -180,17 +181,6 @@ SpinLock emptySlabsLock;
 Slab* emptySlabs[kKeptSlabCount];
 size_t emptySlabCount = 0;
 
-class SpinLockHolder {
- public:
-  explicit SpinLockHolder(SpinLock& held) : lock(held) { lock.lock(); }
-  ~SpinLockHolder() { lock.unlock(); }
-  SpinLockHolder(const SpinLockHolder&) = delete;
-  SpinLockHolder& operator=(const SpinLockHolder&) = delete;
-
- private:
-  SpinLock& lock;
-};
-
 Slab* slabOf(const void* slot) {
   return reinterpret_cast<Slab*>(reinterpret_cast<uintptr_t>(slot) &
                                  ~(uintptr_t{kSlabBytes} - 1));
@@ -218,7 +208,7 @@ void unlinkWithRoom(SizeClass& sizeClass, Slab* slab) {
 // (or, never seen, gives memory not aligned to the slab's size).
 Slab* takeEmptySlab() {
   {
-    SpinLockHolder hold(emptySlabsLock);
+    const std::lock_guard hold(emptySlabsLock);
     if (emptySlabCount > 0) return emptySlabs[--emptySlabCount];
   }
   void* memory = VirtualAlloc(nullptr, kSlabBytes, MEM_RESERVE | MEM_COMMIT,
@@ -234,7 +224,7 @@ Slab* takeEmptySlab() {
 // Keeps a slab that no class holds, or gives it back when enough are kept.
 void keepEmptySlab(Slab* slab) {
   {
-    SpinLockHolder hold(emptySlabsLock);
+    const std::lock_guard hold(emptySlabsLock);
     if (emptySlabCount < kKeptSlabCount) {
       emptySlabs[emptySlabCount++] = slab;
       return;
@@ -275,7 +265,7 @@ void* carveSlot(SizeClass& sizeClass, Slab* slab) {
 BlockHeader* takeSlot(size_t classIndex) {
   SizeClass& sizeClass = sizeClasses[classIndex];
   {
-    SpinLockHolder hold(sizeClass.lock);
+    const std::lock_guard hold(sizeClass.lock);
     if (sizeClass.withRoom != nullptr) {
       return static_cast<BlockHeader*>(
           carveSlot(sizeClass, sizeClass.withRoom));
@@ -283,7 +273,7 @@ BlockHeader* takeSlot(size_t classIndex) {
   }
   Slab* slab = takeEmptySlab();
   if (slab == nullptr) return nullptr;
-  SpinLockHolder hold(sizeClass.lock);
+  const std::lock_guard hold(sizeClass.lock);
   startSlab(sizeClass, slab, classIndex);
   return static_cast<BlockHeader*>(carveSlot(sizeClass, slab));
 }
@@ -292,7 +282,7 @@ void returnSlot(void* slot) {
   Slab* slab = slabOf(slot);
   SizeClass& sizeClass = sizeClasses[slab->classIndex];
   {
-    SpinLockHolder hold(sizeClass.lock);
+    const std::lock_guard hold(sizeClass.lock);
     assert(slab->liveSlots > 0 && "a slot is freed once");
     auto* freed = static_cast<FreeSlot*>(slot);
     freed->next = slab->freeSlots;
@@ -383,7 +373,7 @@ void releaseKeptRegions() {
   Slab* slabs[kKeptSlabCount];
   size_t slabCount = 0;
   {
-    SpinLockHolder hold(emptySlabsLock);
+    const std::lock_guard hold(emptySlabsLock);
     for (; slabCount < emptySlabCount; ++slabCount) {
       slabs[slabCount] = emptySlabs[slabCount];
     }
@@ -405,7 +395,7 @@ size_t keptRegionCount() {
 }
 
 size_t keptEmptySlabCount() {
-  SpinLockHolder hold(emptySlabsLock);
+  const std::lock_guard hold(emptySlabsLock);
   return emptySlabCount;
 }
 
