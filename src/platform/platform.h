@@ -58,6 +58,12 @@ int multiByteToWide(CodePage codePage, bool failOnInvalid, const char* source,
 int wideToAnsi(const char16_t* source, int sourceUnits, char* destination,
                int destinationBytes);
 
+// The active ANSI code page's number: 1252, 932, 65001, ...
+uint32_t activeAnsiCodePage();
+// Sets leadBytes[b] for every byte b that opens a two-byte character in the
+// active ANSI code page; none in single-byte code pages and in UTF-8.
+void activeLeadBytes(bool (&leadBytes)[256]);
+
 // Pointer probes: they look at page protection and never fault.
 bool isReadable(const void* address, size_t sizeBytes);
 bool isWritable(void* address, size_t sizeBytes);

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <iterator>
 
 #include "platform/fault_hooks.h"
 #include "platform/platform.h"
@@ -275,6 +276,21 @@ int wideToAnsi(const char16_t* source, int sourceUnits, char* destination,
   return WideCharToMultiByte(ansiCodePage(), 0,
                              reinterpret_cast<LPCWSTR>(source), sourceUnits,
                              destination, destinationBytes, nullptr, nullptr);
+}
+
+uint32_t activeAnsiCodePage() { return hooks::activeCodePage(); }
+
+void activeLeadBytes(bool (&leadBytes)[256]) {
+  std::fill(std::begin(leadBytes), std::end(leadBytes), false);
+  CPINFO info;
+  if (GetCPInfo(ansiCodePage(), &info) == FALSE) return;
+  // LeadByte holds inclusive ranges of byte pairs, ended by a pair of zeros.
+  for (size_t at = 0; at + 1 < MAX_LEADBYTES && info.LeadByte[at] != 0;
+       at += 2) {
+    for (unsigned byte = info.LeadByte[at]; byte <= info.LeadByte[at + 1];
+         ++byte)
+      leadBytes[byte] = true;
+  }
 }
 
 // Each piece is a region of pages that the system reports readable, checked

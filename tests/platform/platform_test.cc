@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -480,6 +481,39 @@ TEST_F(PlatformTest, DoubleByteCodePageWhereInstalled) {
   int result = 0;
   EXPECT_EQ(toWide(CodePage::ActiveAnsi, false, "a\x93\xFA", &result),
             u"a\u65E5");
+}
+
+// The lead bytes the system reports against the ranges each encoding
+// defines; single-byte code pages and UTF-8 have none.
+TEST_F(PlatformTest, LeadBytesOfEachCodePageWhereInstalled) {
+  const struct {
+    unsigned codePage;
+    std::vector<std::pair<unsigned, unsigned>> leadRanges;
+  } rows[] = {
+      {1252, {}},
+      {65001, {}},
+      {932, {{0x81, 0x9F}, {0xE0, 0xFC}}},
+      {936, {{0x81, 0xFE}}},
+      {949, {{0x81, 0xFE}}},
+      {950, {{0x81, 0xFE}}},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.codePage);
+    if (!platform::hooks::setActiveCodePage(row.codePage)) continue;
+    EXPECT_EQ(platform::activeAnsiCodePage(), row.codePage);
+    bool leadBytes[256];
+    std::fill(std::begin(leadBytes), std::end(leadBytes), true);
+    platform::activeLeadBytes(leadBytes);
+    for (unsigned byte = 0; byte < 256; ++byte) {
+      const bool expected = std::any_of(
+          row.leadRanges.begin(), row.leadRanges.end(), [&](const auto& range) {
+            return byte >= range.first && byte <= range.second;
+          });
+      EXPECT_EQ(leadBytes[byte], expected) << "byte " << byte;
+    }
+  }
+  platform::hooks::resetHooks();
+  EXPECT_EQ(platform::activeAnsiCodePage(), platform::hooks::activeCodePage());
 }
 
 TEST_F(PlatformTest, ProbesOnOrdinaryMemory) {

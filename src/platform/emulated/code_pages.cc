@@ -274,6 +274,13 @@ int wideToAnsi(const char16_t* source, int sourceUnits, char* destination,
   });
 }
 
+uint32_t activeAnsiCodePage() { return state().codePage; }
+
+// Neither 1252 nor UTF-8 has lead bytes.
+void activeLeadBytes(bool (&leadBytes)[256]) {
+  std::fill(std::begin(leadBytes), std::end(leadBytes), false);
+}
+
 namespace hooks {
 
 bool setActiveCodePage(unsigned codePage) {

@@ -1,0 +1,83 @@
+// The cuts on a character boundary, in single-byte and double-byte code
+// pages and in UTF-8.
+#include "base/text_characters.h"
+
+#include <gtest/gtest.h>
+
+#include <string_view>
+#include <vector>
+
+#include "support/code_page_scope.h"
+
+namespace {
+
+struct CutRow {
+  unsigned codePage;
+  std::string_view text;
+  // The cut for each limit from 0 up to the text's size.
+  std::vector<size_t> cuts;
+};
+
+TEST(TextCharactersTest, CutsAfterTheLastWholeCharacter) {
+  const CutRow rows[] = {
+      // Single-byte: every byte is a character, even those from 0x80 up.
+      {1252, "a\x96\x7B\xE9", {0, 1, 2, 3, 4}},
+      // 932: a, 本 (96 7B), 文 (95 B6), b.
+      {932,
+       "a\x96\x7B\x95\xB6"
+       "b",
+       {0, 1, 1, 3, 3, 5, 6}},
+      // A second byte that is itself a lead byte: ソ (83 5C) then 表 (95 5C).
+      {932, "\x83\x95\x95\x5C", {0, 0, 2, 2, 4}},
+      // 936: 中 (D6 D0), 文 (CE C4).
+      {936, "\xD6\xD0\xCE\xC4", {0, 0, 2, 2, 4}},
+      // 949: 한 (C7 D1), x.
+      {949, "\xC7\xD1x", {0, 0, 2, 3}},
+      // 950: 中 (A4 A4), 許 (B3 5C).
+      {950, "\xA4\xA4\xB3\x5C", {0, 0, 2, 2, 4}},
+      // A lead byte at the end is a character of its own.
+      {932, "ab\x96", {0, 1, 2, 3}},
+      // So is a lead byte before a NUL.
+      {932, std::string_view("a\x96\0b", 4), {0, 1, 2, 3, 4}},
+      // UTF-8: a, é (C3 A9), 中 (E4 B8 AD), U+1F600 (F0 9F 98 80).
+      {65001,
+       "a\xC3\xA9\xE4\xB8\xAD\xF0\x9F\x98\x80",
+       {0, 1, 1, 3, 3, 3, 6, 6, 6, 6, 10}},
+      // Stray continuation bytes and a cut-off sequence count byte by byte.
+      {65001,
+       "\x80\x80\x80\x80"
+       "a",
+       {0, 1, 2, 3, 4, 5}},
+      {65001, "a\xE4\xB8", {0, 1, 1, 3}},
+  };
+  for (const auto& row : rows) {
+    ScopedLeadBytes scope(row.codePage);
+    for (size_t limit = 0; limit < row.cuts.size(); ++limit) {
+      SCOPED_TRACE(testing::Message() << row.codePage << " limit " << limit);
+      EXPECT_EQ(characterCutBytes(row.text, limit), row.cuts[limit]);
+    }
+    EXPECT_EQ(characterCutBytes(row.text, row.text.size() + 5),
+              row.text.size());
+  }
+}
+
+TEST(TextCharactersTest, WideCutKeepsSurrogatePairsWhole) {
+  const std::u16string_view text = u"a\U0001F600b";
+  const size_t cuts[] = {0, 1, 1, 3, 4};
+  for (size_t limit = 0; limit < std::size(cuts); ++limit) {
+    SCOPED_TRACE(limit);
+    EXPECT_EQ(wideCutUnits(text, limit), cuts[limit]);
+  }
+  // A lone high surrogate at the limit is a unit of its own.
+  EXPECT_EQ(wideCutUnits(u"a\xD800z", 2), 2u);
+}
+
+TEST(TextCharactersTest, CharacterBytesNeverReachPastTheEnd) {
+  ScopedLeadBytes scope(936);
+  EXPECT_EQ(characterBytesAt("\xD6\xD0", 0), 2u);
+  EXPECT_EQ(characterBytesAt("\xD6", 0), 1u);
+  EXPECT_EQ(characterBytesAt(std::string_view("\xD6\0", 2), 0), 1u);
+  EXPECT_EQ(characterBytesAt("a\xD6", 0), 1u);
+}
+
+}  // namespace
