@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # Installs the build and test tools on Debian (run as root), and generates
 # the UTF-8 locales that tests run under: German for the number formatting
-# tests (its decimal comma must not reach CSS text), Japanese and Russian
-# for the code-page tests under Wine, which takes the active code page from
-# the locale and falls back to 1252 when the locale is not installed. Packages that are already
-# installed are skipped; with nothing missing, apt is not run. Then the
+# tests (its decimal comma must not reach CSS text); Japanese, Simplified
+# and Traditional Chinese, Korean and Russian for the code-page tests under
+# Wine, which takes the active code page from the locale (932, 936, 950, 949,
+# 1251) and falls back to 1252 when the locale is not installed. Packages
+# that are already installed are skipped; with nothing missing, apt is not
+# run. Then the
 # programs the tests take from the npm registry, installed globally.
 set -euo pipefail
 
@@ -31,7 +33,7 @@ packages=(
 if ! command -v cargo >/dev/null 2>&1; then
   packages+=(cargo)
 fi
-locale_names=(de_DE ja_JP ru_RU)
+locale_names=(de_DE ja_JP zh_CN zh_TW ko_KR ru_RU)
 # The SARIF validator of the check tests, from the npm registry at fixed
 # versions. Its Linux build is named on its own, so that the optional
 # dependency, which would follow a version range, is left out.
