@@ -62,6 +62,27 @@ size_t characterCutBytes(std::string_view text, size_t limitBytes) {
   return at;
 }
 
+size_t wholeCharacterBytes(std::string_view text) {
+  if (text.empty()) return 0;
+  if (isUtf8CodePage()) {
+    // The sequence that the last byte belongs to, if it opens within three
+    // bytes of the end.
+    size_t start = text.size() - 1;
+    while (start > 0 && text.size() - start < 4 &&
+           isUtf8Continuation(static_cast<unsigned char>(text[start])))
+      --start;
+    const size_t claimed =
+        utf8SequenceBytes(static_cast<unsigned char>(text[start]));
+    return start + claimed > text.size() ? start : text.size();
+  }
+  if (!codePageHasLeadBytes()) return text.size();
+  size_t at = 0;
+  while (at + 1 < text.size()) at += characterBytesAt(text, at);
+  const bool endsInLeadByte =
+      at + 1 == text.size() && isLeadByte(static_cast<unsigned char>(text[at]));
+  return endsInLeadByte ? at : text.size();
+}
+
 size_t wideCutUnits(std::u16string_view text, size_t limitUnits) {
   if (text.size() <= limitUnits) return text.size();
   if (limitUnits == 0) return 0;

@@ -56,5 +56,11 @@ inline size_t characterBytesAt(std::string_view text, size_t at) {
 // character.
 size_t characterCutBytes(std::string_view text, size_t limitBytes);
 
+// The bytes of text that end after its last whole character: a lead byte at
+// the end, or in UTF-8 a sequence that the end cuts short, is left out, so
+// that a field of fixed size that was cut apart yields no half character.
+// In a single-byte code page it is the whole text.
+size_t wholeCharacterBytes(std::string_view text);
+
 // The same for UTF-16: never between the two units of a surrogate pair.
 size_t wideCutUnits(std::u16string_view text, size_t limitUnits);

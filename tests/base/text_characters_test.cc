@@ -61,6 +61,42 @@ TEST(TextCharactersTest, CutsAfterTheLastWholeCharacter) {
   }
 }
 
+TEST(TextCharactersTest, WholeCharactersLeaveOutHalfACharacterAtTheEnd) {
+  struct WholeRow {
+    unsigned codePage;
+    std::string_view text;
+    // The whole characters' bytes of each start of text, from the empty
+    // one up to the whole text.
+    std::vector<size_t> wholeBytes;
+  };
+  const WholeRow rows[] = {
+      // Single-byte: every byte is whole.
+      {1252, "a\x96\x7B\x83", {0, 1, 2, 3, 4}},
+      // 932: a, 本 (96 7B), ソ (83 5C): a lead byte at the end is half.
+      {932, "a\x96\x7B\x83\x5C", {0, 1, 1, 3, 3, 5}},
+      // A second byte that is itself a lead byte: 表 (95 5C) after ソ's
+      // first byte is read from the start, not from the end.
+      {932, "\x83\x95\x95", {0, 0, 2, 2}},
+      // Halfwidth katakana (B1) is a byte of its own.
+      {932, "\xB1\xB1", {0, 1, 2}},
+      {949, "\xC7\xD1x", {0, 0, 2, 3}},
+      // UTF-8: é (C3 A9), 中 (E4 B8 AD), U+1F600 (F0 9F 98 80).
+      {65001,
+       "\xC3\xA9\xE4\xB8\xAD\xF0\x9F\x98\x80",
+       {0, 0, 2, 2, 2, 5, 5, 5, 5, 9}},
+      // Stray continuation bytes are characters of their own.
+      {65001, "a\x80\x80\x80\x80", {0, 1, 2, 3, 4, 5}},
+  };
+  for (const auto& row : rows) {
+    ScopedLeadBytes scope(row.codePage);
+    for (size_t size = 0; size < row.wholeBytes.size(); ++size) {
+      SCOPED_TRACE(testing::Message() << row.codePage << " size " << size);
+      EXPECT_EQ(wholeCharacterBytes(row.text.substr(0, size)),
+                row.wholeBytes[size]);
+    }
+  }
+}
+
 TEST(TextCharactersTest, WideCutKeepsSurrogatePairsWhole) {
   const std::u16string_view text = u"a\U0001F600b";
   const size_t cuts[] = {0, 1, 1, 3, 4};
