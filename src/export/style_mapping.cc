@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "base/result_code.h"
+#include "base/text_characters.h"
 #include "export/record_text.h"
 #include "keywords/keyword_ids.h"
 #include "keywords/keywords.h"
@@ -203,9 +204,16 @@ std::string selectorNameOf(std::u16string_view name) {
     if (written <= 0) raiseResult(ResultUnexpected);
     converted.resize(static_cast<size_t>(written));
   }
-  for (char& c : converted) {
-    if (isForbiddenNameChar(c)) raiseResult(ResultBadStyleName);
-    if (c == ' ') c = '_';
+  // By character: the second byte of a double-byte character may be any of
+  // the forbidden characters or a blank, and is neither.
+  for (size_t at = 0; at < converted.size();) {
+    const size_t characterBytes = characterBytesAt(converted, at);
+    if (characterBytes == 1) {
+      char& c = converted[at];
+      if (isForbiddenNameChar(c)) raiseResult(ResultBadStyleName);
+      if (c == ' ') c = '_';
+    }
+    at += characterBytes;
   }
   return converted;
 }

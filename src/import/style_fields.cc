@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "base/numbers.h"
+#include "base/text_characters.h"
 #include "import/borders.h"
 #include "import/name_set.h"
 #include "import/record_mapping.h"
@@ -502,20 +503,23 @@ void RecordMapping::mapFontName(std::string_view family) {
     }
     faceName = generic;
   }
+  // Both fields are cut after their last whole character: never inside a
+  // double-byte character or a UTF-8 sequence, never between the units of a
+  // surrogate pair.
+  const size_t keptBytes = characterCutBytes(faceName, kFontNameBytes);
   if (sink != nullptr && faceName.size() > kFontNameBytes) {
-    const std::string_view cut = faceName.substr(0, kFontNameBytes);
+    const std::string_view cut = faceName.substr(0, keptBytes);
     noteChange(prop::kFontFamily, "cut to 32 bytes", cut, cssString(cut));
   }
 
   std::memset(record.fontName, 0, kFontNameBytes);
-  std::memcpy(record.fontName, faceName.data(),
-              std::min(faceName.size(), kFontNameBytes));
+  std::memcpy(record.fontName, faceName.data(), keptBytes);
 
-  // The whole name is converted, then cut, so that a cut never splits a
-  // double-byte character in the 8-bit text.
+  // The whole name is converted and then cut, so that the UTF-16 field holds
+  // as many characters as fit in its units.
   std::u16string& wide = wideFaceName;
   ansiToWide(faceName, wide);
-  wide.resize(std::min(wide.size(), kFontNameUnits));
+  wide.resize(wideCutUnits(wide, kFontNameUnits));
   uint16_t wideName[kFontNameUnits] = {};
   std::copy(wide.begin(), wide.end(), wideName);
   std::memcpy(record.fontNameW, wideName, sizeof wideName);
