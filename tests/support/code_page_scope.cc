@@ -20,12 +20,13 @@ std::vector<std::pair<unsigned, unsigned>> knownLeadByteRanges(
 }
 
 ScopedCodePage::ScopedCodePage(unsigned codePage)
-    : active(platform::hooks::setActiveCodePage(codePage)) {
+    : previous(platform::hooks::activeCodePage()),
+      active(platform::hooks::setActiveCodePage(codePage)) {
   refreshCodePageTables();
 }
 
 ScopedCodePage::~ScopedCodePage() {
-  platform::hooks::setActiveCodePage(1252);
+  platform::hooks::setActiveCodePage(previous);
   refreshCodePageTables();
 }
 

@@ -11,8 +11,9 @@ std::vector<std::pair<unsigned, unsigned>> knownLeadByteRanges(
     unsigned codePage);
 
 // Selects codePage in the platform layer and refreshes the code page's
-// tables; on leaving, 1252 (the system's code page on Windows) again.
-// isActive() is false where the platform lacks the code page.
+// tables; on leaving, the code page that was active before (on Windows the
+// system's again). isActive() is false where the platform lacks the code
+// page.
 class ScopedCodePage {
  public:
   explicit ScopedCodePage(unsigned codePage);
@@ -23,6 +24,7 @@ class ScopedCodePage {
   bool isActive() const { return active; }
 
  private:
+  unsigned previous;
   bool active;
 };
 

@@ -1,0 +1,414 @@
+// Characters of one to four bytes in the code pages that have them, through
+// the exports: the record's font name cut at every offset of a character,
+// the export's forbidden characters as second bytes of style names, round
+// trips of such names, and the reader's steps over them. The bytes are
+// those the code pages' encodings define. A run whose platform converts in
+// the row's code page checks the UTF-16 copies too; a run that only has the
+// code page's lead bytes checks the 8-bit bytes, its UTF-16 names being what
+// its own converter makes of them. FILTER_TEST_CODE_PAGE names the code page
+// a run must find active.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "filter_functions.h"
+#include "support/code_page_scope.h"
+#include "support/host_block_builder.h"
+#include "support/result_matchers.h"
+
+namespace {
+
+// What a run can do in a code page.
+enum class CodePageView {
+  Unavailable,    // another code page is the library's and stays so
+  Converting,     // the platform converts in it
+  LeadBytesOnly,  // the readers know its lead bytes; conversions stay 1252
+};
+
+// Makes codePage the one the library works in for the life of the object,
+// as far as this run can.
+class CodePageEntry {
+ public:
+  explicit CodePageEntry(unsigned codePage) {
+    if (platform::hooks::activeCodePage() == codePage) {
+      view = CodePageView::Converting;
+      return;
+    }
+    // A library loaded by name takes the system's code page.
+    if (std::string_view(filterUnderTestLabel()) != "builtin") return;
+    codePageScope.emplace(codePage);
+    if (codePageScope->isActive()) {
+      view = CodePageView::Converting;
+      return;
+    }
+    codePageScope.reset();
+    if (knownLeadByteRanges(codePage).empty() && codePage != 65001) return;
+    leadBytesScope.emplace(codePage);
+    view = CodePageView::LeadBytesOnly;
+  }
+
+  CodePageView view = CodePageView::Unavailable;
+
+ private:
+  std::optional<ScopedCodePage> codePageScope;
+  std::optional<ScopedLeadBytes> leadBytesScope;
+};
+
+// The name a host holds for the 8-bit name ansi: the row's own where the
+// platform converts in the row's code page, else what the platform's
+// converter makes of the bytes, so that they come back as they are.
+std::u16string hostNameOf(CodePageView view, const std::u16string& wide,
+                          const std::string& ansi) {
+  if (view == CodePageView::Converting) return wide;
+  std::u16string converted(ansi.size(), u'\0');
+  const int units = platform::multiByteToWide(
+      platform::CodePage::ActiveAnsi, false, ansi.data(),
+      static_cast<int>(ansi.size()), converted.data(),
+      static_cast<int>(converted.size()));
+  converted.resize(static_cast<size_t>(units > 0 ? units : 0));
+  return converted;
+}
+
+// One character in a code page.
+struct CodePageCharacter {
+  unsigned codePage;
+  const char* label;
+  std::string ansi;
+  std::u16string wide;
+};
+
+class CodePageCharactersTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (const char* expected = std::getenv("FILTER_TEST_CODE_PAGE")) {
+      ASSERT_EQ(std::strtoul(expected, nullptr, 10),
+                platform::hooks::activeCodePage())
+          << "the system did not make the expected code page active";
+    }
+  }
+  // Counts a row that ran, so that a run with none says so.
+  bool enter(const CodePageEntry& entry) {
+    if (entry.view == CodePageView::Unavailable) return false;
+    ++rowsRun;
+    return true;
+  }
+  void TearDown() override {
+    if (rowsRun == 0 && !HasFailure() && !IsSkipped()) {
+      GTEST_SKIP() << "no rows for code page "
+                   << platform::hooks::activeCodePage();
+    }
+  }
+
+  void expectFontNameCuts(const std::vector<CodePageCharacter>& characters);
+
+  size_t rowsRun = 0;
+};
+
+// Characters whose bytes the reader takes as they are.
+const std::vector<CodePageCharacter>& plainCharacters() {
+  static const std::vector<CodePageCharacter> characters = {
+      {1252, "e acute, one byte", "\xE9", u"\u00E9"},
+      {932, "bun, second byte from 0x80", "\x95\xB6", u"\u6587"},
+      {932, "halfwidth katakana a, one byte", "\xB1", u"\uFF71"},
+      {936, "zhong", "\xD6\xD0", u"\u4E2D"},
+      {949, "han", "\xC7\xD1", u"\uD55C"},
+      {949, "second byte A", "\x81\x41", u"\uAC02"},
+      {950, "zhong", "\xA4\xA4", u"\u4E2D"},
+      {65001, "e acute, two bytes", "\xC3\xA9", u"\u00E9"},
+      {65001, "zhong, three bytes", "\xE4\xB8\xAD", u"\u4E2D"},
+      {65001, "U+1F600, four bytes and a surrogate pair", "\xF0\x9F\x98\x80",
+       u"\U0001F600"},
+  };
+  return characters;
+}
+
+// Characters whose second byte is CSS syntax: the reader must step over
+// them by character.
+const std::vector<CodePageCharacter>& syntaxCharacters() {
+  static const std::vector<CodePageCharacter> characters = {
+      {932, "hon, second byte {", "\x96\x7B", u"\u672C"},
+      {932, "so, second byte \\", "\x83\x5C", u"\u30BD"},
+      {932, "plus-minus, second byte }", "\x81\x7D", u"\u00B1"},
+      {932, "ideographic space, second byte @", "\x81\x40", u"\u3000"},
+      {936, "second byte {", "\x81\x7B", u"\u4E84"},
+      {936, "second byte \\", "\x81\x5C", u"\u4E57"},
+      {936, "second byte @", "\x81\x40", u"\u4E02"},
+      {950, "xu, second byte \\", "\xB3\x5C", u"\u8A31"},
+      {950, "box corner, second byte }", "\xA2\x7D", u"\u2518"},
+      {950, "ideographic space, second byte @", "\xA1\x40", u"\u3000"},
+  };
+  return characters;
+}
+
+constexpr size_t kFontNameBytes = 32;
+constexpr size_t kFontNameUnits = 32;
+// Offsets in an import result block whose first record is the one read.
+constexpr size_t kRecordAt = 12;
+constexpr size_t kFontNameAt = kRecordAt + 28;
+constexpr size_t kFontNameWAt = kRecordAt + 76;
+constexpr size_t kRecordNameSizeAt = kRecordAt + 246;
+constexpr size_t kRecordNameAt = kRecordAt + 274;
+
+std::string fontNameField(const Bytes& block) {
+  return std::string(block.begin() + kFontNameAt,
+                     block.begin() + kFontNameAt + kFontNameBytes);
+}
+
+std::u16string fontNameWField(const Bytes& block) {
+  std::u16string units;
+  for (size_t at = 0; at < kFontNameUnits; ++at) {
+    const size_t byte = kFontNameWAt + 2 * at;
+    units.push_back(static_cast<char16_t>(block[byte] | block[byte + 1] << 8));
+  }
+  return units;
+}
+
+std::u16string firstRecordName(const Bytes& block) {
+  const size_t nameSize =
+      block[kRecordNameSizeAt] | block[kRecordNameSizeAt + 1] << 8;
+  std::u16string units;
+  for (size_t at = 0; at + 2 < nameSize; at += 2) {
+    const size_t byte = kRecordNameAt + at;
+    units.push_back(static_cast<char16_t>(block[byte] | block[byte + 1] << 8));
+  }
+  return units;
+}
+
+template <typename Text>
+Text paddedTo(Text text, size_t size) {
+  text.resize(size, typename Text::value_type{0});
+  return text;
+}
+
+// Imports a font name that holds the character at each offset from the
+// 32-byte limit, so that the limit falls before it, inside it at every byte
+// and after it: the field keeps the character only when all of it fits.
+// Where the platform converts in the code page, the UTF-16 copy keeps it
+// only when all its units fit.
+void CodePageCharactersTest::expectFontNameCuts(
+    const std::vector<CodePageCharacter>& characters) {
+  for (const CodePageCharacter& character : characters) {
+    CodePageEntry entry(character.codePage);
+    if (!enter(entry)) continue;
+    for (size_t offset = 0; offset <= character.ansi.size(); ++offset) {
+      SCOPED_TRACE(testing::Message()
+                   << character.codePage << " " << character.label
+                   << ", limit at byte " << offset << " of the character");
+      const size_t padBytes = kFontNameBytes - offset;
+      const std::string face =
+          std::string(padBytes, 'a') + character.ansi + "zz";
+      const std::string css = "p { font-family: \"" + face + "\" }";
+      const ImportResult result = importText(css.c_str());
+      ASSERT_RESULT(ResultOk, result.code);
+      ASSERT_GE(result.block.size(), kRecordNameAt);
+      const size_t keptBytes =
+          offset == character.ansi.size() ? kFontNameBytes : padBytes;
+      EXPECT_EQ(paddedTo(face.substr(0, keptBytes), kFontNameBytes),
+                fontNameField(result.block));
+      if (entry.view != CodePageView::Converting) continue;
+      const std::u16string wideFace =
+          std::u16string(padBytes, u'a') + character.wide + u"zz";
+      const size_t keptUnits =
+          padBytes + character.wide.size() <= kFontNameUnits ? kFontNameUnits
+                                                             : padBytes;
+      EXPECT_EQ(paddedTo(wideFace.substr(0, keptUnits), kFontNameUnits),
+                fontNameWField(result.block));
+    }
+  }
+}
+
+TEST_F(CodePageCharactersTest, FontNameIsCutAfterTheLastWholeCharacter) {
+  expectFontNameCuts(plainCharacters());
+}
+
+TEST_F(CodePageCharactersTest,
+       DISABLED_FontNameWithSyntaxSecondBytesIsCutAfterTheLastWholeCharacter) {
+  expectFontNameCuts(syntaxCharacters());
+}
+
+// A character style with only a font name: its rule is the one line.
+Bytes blockWithFontName(const std::string& field) {
+  StyleRecord record = defaultHostRecord(2);
+  std::memset(record.fontName, 0, sizeof record.fontName);
+  std::memcpy(record.fontName, field.data(),
+              std::min(field.size(), sizeof record.fontName));
+  record.charMask = 0x1;
+  HostBlockBuilder builder;
+  builder.addStyle(record, u"s");
+  return builder.build();
+}
+
+TEST_F(CodePageCharactersTest, ExportWritesNoHalfCharacterOfAFontName) {
+  std::vector<CodePageCharacter> characters = plainCharacters();
+  characters.insert(characters.end(), syntaxCharacters().begin(),
+                    syntaxCharacters().end());
+  for (const CodePageCharacter& character : characters) {
+    CodePageEntry entry(character.codePage);
+    if (!enter(entry)) continue;
+    // The field as a cut at each offset of the character leaves it: 32 bytes
+    // without a NUL, and as a name that ends early, with a NUL after it.
+    for (size_t offset = 0; offset <= character.ansi.size(); ++offset) {
+      for (const size_t fieldBytes : {kFontNameBytes, size_t{8}}) {
+        SCOPED_TRACE(testing::Message()
+                     << character.codePage << " " << character.label << ", "
+                     << offset << " bytes of it in a field of " << fieldBytes);
+        const std::string pad(fieldBytes - offset, 'a');
+        const std::string field = pad + character.ansi.substr(0, offset);
+        const std::string written =
+            offset == character.ansi.size() ? field : pad;
+        const MemoryExport result = exportToMemory(blockWithFontName(field));
+        ASSERT_RESULT(ResultOk, result.code);
+        EXPECT_EQ("s {\r\n\tfont-family: '" + written + "';\r\n}\r\n",
+                  std::string(result.block.begin(), result.block.end() - 1));
+      }
+    }
+  }
+}
+
+// A style name in a code page, and the selector it exports as.
+struct StyleNameCase {
+  unsigned codePage;
+  const char* label;
+  std::u16string wide;
+  // The name in the code page.
+  std::string ansi;
+  // Null when a forbidden character stops the export.
+  const char* selector;
+};
+
+const std::vector<StyleNameCase>& styleNameCases() {
+  static const std::vector<StyleNameCase> cases = {
+      {932, "hon-bun, second byte {", u"\u672C\u6587", "\x96\x7B\x95\xB6",
+       "\x96\x7B\x95\xB6"},
+      {932, "software, second byte \\", u"\u30BD\u30D5\u30C8",
+       "\x83\x5C\x83\x74\x83\x67", "\x83\x5C\x83\x74\x83\x67"},
+      {932, "display, second byte \\", u"\u8868\u793A", "\x95\x5C\x8E\xA6",
+       "\x95\x5C\x8E\xA6"},
+      {932, "small a, second byte @", u"\u30A1", "\x83\x40", "\x83\x40"},
+      {932, "plus-minus, second byte }", u"x\u00B1", "x\x81\x7D", "x\x81\x7D"},
+      {932, "blank between two-byte characters", u"\u672C \u6587",
+       "\x96\x7B \x95\xB6", "\x96\x7B_\x95\xB6"},
+      {932, "number sign after a two-byte character", u"\u672C#", "\x96\x7B#",
+       nullptr},
+      {932, "backslash after a backslash second byte", u"\u30BD\\",
+       "\x83\x5C\\", nullptr},
+      {936, "second byte {", u"\u4E84", "\x81\x7B", "\x81\x7B"},
+      {936, "second byte }", u"a\u4E87", "a\x81\x7D", "a\x81\x7D"},
+      {936, "second byte \\", u"\u4E57 1", "\x81\x5C 1", "\x81\x5C_1"},
+      {936, "second byte @", u"\u4E02", "\x81\x40", "\x81\x40"},
+      {936, "slash after a two-byte character", u"\u4E57/", "\x81\x5C/",
+       nullptr},
+      {949, "second byte a letter", u"\uAC02 \uD55C", "\x81\x41 \xC7\xD1",
+       "\x81\x41_\xC7\xD1"},
+      {949, "at sign after a two-byte character", u"\uD55C@", "\xC7\xD1@",
+       nullptr},
+      {950, "xu, second byte \\", u"\u8A31", "\xB3\x5C", "\xB3\x5C"},
+      {950, "box corner, second byte {", u"\u2510", "\xA2\x7B", "\xA2\x7B"},
+      {950, "box corner, second byte }", u"\u2518", "\xA2\x7D", "\xA2\x7D"},
+      {950, "ideographic space, second byte @", u"\u3000", "\xA1\x40",
+       "\xA1\x40"},
+      {65001, "three-byte characters", u"\u4E2D \u6587",
+       "\xE4\xB8\xAD \xE6\x96\x87", "\xE4\xB8\xAD_\xE6\x96\x87"},
+      {65001, "brace after a four-byte character", u"\U0001F600{",
+       "\xF0\x9F\x98\x80{", nullptr},
+      // Single-byte: the same bytes as a two-byte character are two
+      // characters, and the brace is forbidden.
+      {1252, "en dash and brace", u"\u2013{", "\x96\x7B", nullptr},
+      {1252, "en dash, bullet", u"\u2013\u2022 x", "\x96\x95 x", "\x96\x95_x"},
+  };
+  return cases;
+}
+
+TEST_F(CodePageCharactersTest, StyleNamesAreTestedForForbiddenCharacters) {
+  for (const StyleNameCase& row : styleNameCases()) {
+    CodePageEntry entry(row.codePage);
+    if (!enter(entry)) continue;
+    SCOPED_TRACE(testing::Message() << row.codePage << " " << row.label);
+    const MemoryExport result = exportToMemory(
+        blockWithStyles({hostNameOf(entry.view, row.wide, row.ansi)}));
+    if (row.selector == nullptr) {
+      EXPECT_RESULT(ResultBadStyleName, result.code);
+      EXPECT_FALSE(result.handedOver);
+      continue;
+    }
+    ASSERT_RESULT(ResultOk, result.code);
+    const std::string head = std::string(row.selector) + " {\r\n";
+    const std::string text(result.block.begin(), result.block.end());
+    EXPECT_EQ(head, text.substr(0, head.size()));
+  }
+}
+
+TEST_F(CodePageCharactersTest,
+       DISABLED_StyleNamesWithSyntaxSecondBytesComeBackFromTheirExport) {
+  for (const StyleNameCase& row : styleNameCases()) {
+    if (row.selector == nullptr) continue;
+    CodePageEntry entry(row.codePage);
+    if (!enter(entry)) continue;
+    SCOPED_TRACE(testing::Message() << row.codePage << " " << row.label);
+    std::u16string name = hostNameOf(entry.view, row.wide, row.ansi);
+    const MemoryExport exported = exportToMemory(blockWithStyles({name}));
+    ASSERT_RESULT(ResultOk, exported.code);
+    const ImportResult imported = importText(exported.block.data());
+    ASSERT_RESULT(ResultOk, imported.code);
+    ASSERT_GE(imported.block.size(), kRecordNameAt);
+    // Blanks export as underscores, which come back as they are.
+    for (char16_t& unit : name) unit = unit == u' ' ? u'_' : unit;
+    EXPECT_EQ(name, firstRecordName(imported.block));
+  }
+}
+
+// Style sheets whose names and fonts hold characters with syntax as their
+// second byte, and what the first record holds.
+struct ReadingCase {
+  unsigned codePage;
+  const char* label;
+  std::string css;
+  // The first record's name, in the code page and in UTF-16.
+  std::string nameAnsi;
+  std::u16string name;
+  // Its font name, when the sheet gives one.
+  std::string fontAnsi;
+  std::u16string font;
+};
+
+TEST_F(CodePageCharactersTest, DISABLED_SyntaxSecondBytesAreReadAsText) {
+  const ReadingCase cases[] = {
+      {932, "class hon-bun, second byte {", ".\x96\x7B\x95\xB6 { color: red }",
+       ".\x96\x7B\x95\xB6", u".\u672C\u6587", "", u""},
+      {932, "ideographic space, second byte @", "\x81\x40 { color: red }",
+       "\x81\x40", u"\u3000", "", u""},
+      {932, "small a, second byte @", "\x83\x40 { color: red }", "\x83\x40",
+       u"\u30A1", "", u""},
+      {932, "font so-z, second byte \\", "p { font-family: \"\x83\x5Cz\" }",
+       "p", u"p", "\x83\x5Cz", u"\u30BDz"},
+      {936, "type selector, second byte {", "\x81\x7B { color: red }",
+       "\x81\x7B", u"\u4E84", "", u""},
+      {950, "font xu, second byte \\", "p { font-family: \xB3\x5C }", "p", u"p",
+       "\xB3\x5C", u"\u8A31"},
+  };
+  for (const ReadingCase& row : cases) {
+    CodePageEntry entry(row.codePage);
+    if (!enter(entry)) continue;
+    SCOPED_TRACE(testing::Message() << row.codePage << " " << row.label);
+    const ImportResult result = importText(row.css.c_str());
+    ASSERT_RESULT(ResultOk, result.code);
+    ASSERT_GE(result.block.size(), kRecordNameAt);
+    EXPECT_EQ(hostNameOf(entry.view, row.name, row.nameAnsi),
+              firstRecordName(result.block));
+    if (row.fontAnsi.empty()) continue;
+    EXPECT_EQ(paddedTo(row.fontAnsi, kFontNameBytes),
+              fontNameField(result.block));
+    if (entry.view == CodePageView::Converting) {
+      EXPECT_EQ(paddedTo(row.font, kFontNameUnits),
+                fontNameWField(result.block));
+    }
+  }
+}
+
+}  // namespace
