@@ -96,9 +96,13 @@ typedef struct StyleRecord {
   uint8_t underline;   /* charMask 0x10 */
   uint8_t strikeout;   /* charMask 0x20 */
   uint8_t reserved3[5];
-  char fontName[32]; /* 8-bit, NUL-padded, no NUL at 32 bytes; 0x1 */
+  /* 8-bit, cut after the last whole character that fits, NUL-padded, no
+     NUL at 32 bytes; charMask 0x1 */
+  char fontName[32];
   uint8_t reserved4[16];
-  uint16_t fontNameW[32]; /* UTF-16 copy of fontName; charMask 0x1 */
+  /* UTF-16 copy of the whole face name, cut after the last whole character
+     that fits; charMask 0x1 */
+  uint16_t fontNameW[32];
   uint8_t reserved5[2];
   uint32_t textColor; /* COLORREF; 0x40000000 none; charMask 0x80 */
   uint32_t backColor; /* 0x80000000 or 0x50000000 none; charMask 0x100 */
