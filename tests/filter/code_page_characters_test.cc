@@ -10,8 +10,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -146,14 +148,24 @@ const std::vector<CodePageCharacter>& syntaxCharacters() {
   return characters;
 }
 
-constexpr size_t kFontNameBytes = 32;
-constexpr size_t kFontNameUnits = 32;
+constexpr size_t kFontNameBytes = sizeof(StyleRecord::fontName);
+constexpr size_t kFontNameUnits = std::size(StyleRecord{}.fontNameW);
 // Offsets in an import result block whose first record is the one read.
-constexpr size_t kRecordAt = 12;
-constexpr size_t kFontNameAt = kRecordAt + 28;
-constexpr size_t kFontNameWAt = kRecordAt + 76;
-constexpr size_t kRecordNameSizeAt = kRecordAt + 246;
-constexpr size_t kRecordNameAt = kRecordAt + 274;
+constexpr size_t kRecordAt = sizeof(ImportResultHeader);
+constexpr size_t kFontNameAt = kRecordAt + offsetof(StyleRecord, fontName);
+constexpr size_t kFontNameWAt = kRecordAt + offsetof(StyleRecord, fontNameW);
+
+// count little-endian UTF-16 units of block from byte at, or those before
+// the block's end.
+std::u16string unitsAt(const Bytes& block, size_t at, size_t count) {
+  std::u16string units;
+  for (size_t unit = 0; unit < count; ++unit) {
+    const size_t byte = at + 2 * unit;
+    if (byte + 1 >= block.size()) break;
+    units.push_back(static_cast<char16_t>(block[byte] | block[byte + 1] << 8));
+  }
+  return units;
+}
 
 std::string fontNameField(const Bytes& block) {
   return std::string(block.begin() + kFontNameAt,
@@ -161,23 +173,15 @@ std::string fontNameField(const Bytes& block) {
 }
 
 std::u16string fontNameWField(const Bytes& block) {
-  std::u16string units;
-  for (size_t at = 0; at < kFontNameUnits; ++at) {
-    const size_t byte = kFontNameWAt + 2 * at;
-    units.push_back(static_cast<char16_t>(block[byte] | block[byte + 1] << 8));
-  }
-  return units;
+  return unitsAt(block, kFontNameWAt, kFontNameUnits);
 }
 
+// The name without its NUL.
 std::u16string firstRecordName(const Bytes& block) {
   const size_t nameSize =
-      block[kRecordNameSizeAt] | block[kRecordNameSizeAt + 1] << 8;
-  std::u16string units;
-  for (size_t at = 0; at + 2 < nameSize; at += 2) {
-    const size_t byte = kRecordNameAt + at;
-    units.push_back(static_cast<char16_t>(block[byte] | block[byte + 1] << 8));
-  }
-  return units;
+      block[kRecordAt + kNameSizeAt] | block[kRecordAt + kNameSizeAt + 1] << 8;
+  if (nameSize < 2) return {};
+  return unitsAt(block, kRecordAt + kNameAt, nameSize / 2 - 1);
 }
 
 template <typename Text>
@@ -206,7 +210,7 @@ void CodePageCharactersTest::expectFontNameCuts(
       const std::string css = "p { font-family: \"" + face + "\" }";
       const ImportResult result = importText(css.c_str());
       ASSERT_RESULT(ResultOk, result.code);
-      ASSERT_GE(result.block.size(), kRecordNameAt);
+      ASSERT_GE(result.block.size(), kRecordAt + kNameAt);
       const size_t keptBytes =
           offset == character.ansi.size() ? kFontNameBytes : padBytes;
       EXPECT_EQ(paddedTo(face.substr(0, keptBytes), kFontNameBytes),
@@ -356,7 +360,7 @@ TEST_F(CodePageCharactersTest,
     ASSERT_RESULT(ResultOk, exported.code);
     const ImportResult imported = importText(exported.block.data());
     ASSERT_RESULT(ResultOk, imported.code);
-    ASSERT_GE(imported.block.size(), kRecordNameAt);
+    ASSERT_GE(imported.block.size(), kRecordAt + kNameAt);
     // Blanks export as underscores, which come back as they are.
     for (char16_t& unit : name) unit = unit == u' ' ? u'_' : unit;
     EXPECT_EQ(name, firstRecordName(imported.block));
@@ -398,7 +402,7 @@ TEST_F(CodePageCharactersTest, DISABLED_SyntaxSecondBytesAreReadAsText) {
     SCOPED_TRACE(testing::Message() << row.codePage << " " << row.label);
     const ImportResult result = importText(row.css.c_str());
     ASSERT_RESULT(ResultOk, result.code);
-    ASSERT_GE(result.block.size(), kRecordNameAt);
+    ASSERT_GE(result.block.size(), kRecordAt + kNameAt);
     EXPECT_EQ(hostNameOf(entry.view, row.name, row.nameAnsi),
               firstRecordName(result.block));
     if (row.fontAnsi.empty()) continue;
