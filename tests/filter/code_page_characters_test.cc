@@ -108,6 +108,7 @@ class CodePageCharactersTest : public ::testing::Test {
   }
 
   void expectFontNameCuts(const std::vector<CodePageCharacter>& characters);
+  void expectRoundTrips(bool syntaxSecondByte);
 
   size_t rowsRun = 0;
 };
@@ -284,39 +285,44 @@ struct StyleNameCase {
   std::string ansi;
   // Null when a forbidden character stops the export.
   const char* selector;
+  // True when a second byte is CSS syntax, which the reader must step over.
+  bool syntaxSecondByte = false;
 };
 
 const std::vector<StyleNameCase>& styleNameCases() {
   static const std::vector<StyleNameCase> cases = {
       {932, "hon-bun, second byte {", u"\u672C\u6587", "\x96\x7B\x95\xB6",
-       "\x96\x7B\x95\xB6"},
+       "\x96\x7B\x95\xB6", true},
       {932, "software, second byte \\", u"\u30BD\u30D5\u30C8",
-       "\x83\x5C\x83\x74\x83\x67", "\x83\x5C\x83\x74\x83\x67"},
+       "\x83\x5C\x83\x74\x83\x67", "\x83\x5C\x83\x74\x83\x67", true},
       {932, "display, second byte \\", u"\u8868\u793A", "\x95\x5C\x8E\xA6",
-       "\x95\x5C\x8E\xA6"},
-      {932, "small a, second byte @", u"\u30A1", "\x83\x40", "\x83\x40"},
-      {932, "plus-minus, second byte }", u"x\u00B1", "x\x81\x7D", "x\x81\x7D"},
+       "\x95\x5C\x8E\xA6", true},
+      {932, "small a, second byte @", u"\u30A1", "\x83\x40", "\x83\x40", true},
+      {932, "plus-minus, second byte }", u"x\u00B1", "x\x81\x7D", "x\x81\x7D",
+       true},
       {932, "blank between two-byte characters", u"\u672C \u6587",
-       "\x96\x7B \x95\xB6", "\x96\x7B_\x95\xB6"},
+       "\x96\x7B \x95\xB6", "\x96\x7B_\x95\xB6", true},
       {932, "number sign after a two-byte character", u"\u672C#", "\x96\x7B#",
        nullptr},
       {932, "backslash after a backslash second byte", u"\u30BD\\",
        "\x83\x5C\\", nullptr},
-      {936, "second byte {", u"\u4E84", "\x81\x7B", "\x81\x7B"},
-      {936, "second byte }", u"a\u4E87", "a\x81\x7D", "a\x81\x7D"},
-      {936, "second byte \\", u"\u4E57 1", "\x81\x5C 1", "\x81\x5C_1"},
-      {936, "second byte @", u"\u4E02", "\x81\x40", "\x81\x40"},
+      {936, "second byte {", u"\u4E84", "\x81\x7B", "\x81\x7B", true},
+      {936, "second byte }", u"a\u4E87", "a\x81\x7D", "a\x81\x7D", true},
+      {936, "second byte \\", u"\u4E57 1", "\x81\x5C 1", "\x81\x5C_1", true},
+      {936, "second byte @", u"\u4E02", "\x81\x40", "\x81\x40", true},
       {936, "slash after a two-byte character", u"\u4E57/", "\x81\x5C/",
        nullptr},
       {949, "second byte a letter", u"\uAC02 \uD55C", "\x81\x41 \xC7\xD1",
        "\x81\x41_\xC7\xD1"},
       {949, "at sign after a two-byte character", u"\uD55C@", "\xC7\xD1@",
        nullptr},
-      {950, "xu, second byte \\", u"\u8A31", "\xB3\x5C", "\xB3\x5C"},
-      {950, "box corner, second byte {", u"\u2510", "\xA2\x7B", "\xA2\x7B"},
-      {950, "box corner, second byte }", u"\u2518", "\xA2\x7D", "\xA2\x7D"},
+      {950, "xu, second byte \\", u"\u8A31", "\xB3\x5C", "\xB3\x5C", true},
+      {950, "box corner, second byte {", u"\u2510", "\xA2\x7B", "\xA2\x7B",
+       true},
+      {950, "box corner, second byte }", u"\u2518", "\xA2\x7D", "\xA2\x7D",
+       true},
       {950, "ideographic space, second byte @", u"\u3000", "\xA1\x40",
-       "\xA1\x40"},
+       "\xA1\x40", true},
       {65001, "three-byte characters", u"\u4E2D \u6587",
        "\xE4\xB8\xAD \xE6\x96\x87", "\xE4\xB8\xAD_\xE6\x96\x87"},
       {65001, "brace after a four-byte character", u"\U0001F600{",
@@ -348,10 +354,13 @@ TEST_F(CodePageCharactersTest, StyleNamesAreTestedForForbiddenCharacters) {
   }
 }
 
-TEST_F(CodePageCharactersTest,
-       DISABLED_StyleNamesWithSyntaxSecondBytesComeBackFromTheirExport) {
+// Exports each name that can be exported, with a syntax second byte or
+// without, and imports the text again: the record has the name the host
+// gave.
+void CodePageCharactersTest::expectRoundTrips(bool syntaxSecondByte) {
   for (const StyleNameCase& row : styleNameCases()) {
-    if (row.selector == nullptr) continue;
+    if (row.selector == nullptr || row.syntaxSecondByte != syntaxSecondByte)
+      continue;
     CodePageEntry entry(row.codePage);
     if (!enter(entry)) continue;
     SCOPED_TRACE(testing::Message() << row.codePage << " " << row.label);
@@ -365,6 +374,15 @@ TEST_F(CodePageCharactersTest,
     for (char16_t& unit : name) unit = unit == u' ' ? u'_' : unit;
     EXPECT_EQ(name, firstRecordName(imported.block));
   }
+}
+
+TEST_F(CodePageCharactersTest, StyleNamesComeBackFromTheirExport) {
+  expectRoundTrips(false);
+}
+
+TEST_F(CodePageCharactersTest,
+       DISABLED_StyleNamesWithSyntaxSecondBytesComeBackFromTheirExport) {
+  expectRoundTrips(true);
 }
 
 // Style sheets whose names and fonts hold characters with syntax as their
