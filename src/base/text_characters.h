@@ -5,6 +5,7 @@
 // page changes while no job runs.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
@@ -46,6 +47,54 @@ inline size_t characterBytesAt(std::string_view text, size_t at) {
                  at + 1 < text.size() && text[at + 1] != '\0'
              ? 2
              : 1;
+}
+
+// Whether the byte at text[at] is the second byte of a two-byte character,
+// given that a character starts at from (from <= at < text.size()). Only
+// the lead bytes right before at are looked at: a byte that opens no
+// character always ends one, so the characters after it pair off the lead
+// bytes that follow it. Always false in a code page without lead bytes.
+inline bool isSecondByteAt(std::string_view text, size_t from, size_t at) {
+  if (!codePageHasLeadBytes() || text[at] == '\0') return false;
+  size_t leads = 0;
+  while (at - leads > from &&
+         isLeadByte(static_cast<unsigned char>(text[at - leads - 1]))) {
+    ++leads;
+  }
+  return leads % 2 == 1;
+}
+
+// find(position) resumed after every stop it gives that is the second byte
+// of a character, so that the stop it gives starts a character: only a stop
+// with a lead byte before it sends the scan to ask the table, and in a code
+// page without lead bytes it is find(position). position must start a
+// character; find gives a position from its argument up to text.size().
+template <typename Find>
+size_t wholeCharacterEnd(std::string_view text, size_t position, Find find) {
+  size_t end = find(position);
+  while (codePageHasLeadBytes() && end < text.size() && end > position &&
+         isSecondByteAt(text, position, end)) {
+    end = find(end + 1);
+  }
+  return end;
+}
+
+// The first character from position on that is c (an ASCII byte), never the
+// second byte of a two-byte character; text.size() when there is none.
+inline size_t findCharacter(std::string_view text, char c,
+                            size_t position = 0) {
+  return wholeCharacterEnd(text, position, [&](size_t from) {
+    return std::min(text.find(c, from), text.size());
+  });
+}
+
+// The same for the first character that is one of characters (ASCII bytes).
+inline size_t findCharacterOf(std::string_view text,
+                              std::string_view characters,
+                              size_t position = 0) {
+  return wholeCharacterEnd(text, position, [&](size_t from) {
+    return std::min(text.find_first_of(characters, from), text.size());
+  });
 }
 
 // The longest start of text that is at most limitBytes long and ends on a

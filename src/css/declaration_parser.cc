@@ -3,6 +3,7 @@
 #include "css/declaration_parser.h"
 
 #include "base/findings.h"
+#include "base/text_characters.h"
 #include "css/byte_class.h"
 #include "css/value_tests.h"
 #include "keywords/keyword_ids.h"
@@ -51,7 +52,8 @@ void DeclarationParser::appendTextBytes(const char* bytes, size_t count) {
 
 // A ';' ends a declaration wherever it stands, inside quotes too; the end of
 // the block ends the last one (finishBlock). Names and values are taken a
-// run at a time; no run holds ':', ';' or a control character.
+// run at a time; no run holds ':', ';' or a control character, unless as
+// the second byte of a character.
 template <bool dropControls>
 void DeclarationParser::appendBytes(const char* bytes, size_t count) {
   if (count == 0) return;
@@ -69,7 +71,10 @@ void DeclarationParser::appendBytes(const char* bytes, size_t count) {
       if (pendingValue.empty()) {
         while (start < count && block[start] == ' ') ++start;
       }
-      const size_t end = memberRunEnd<kValueOrSpace>(block, start);
+      // A lead byte is kept, and so is the byte after it, whatever it is.
+      const size_t end = wholeCharacterEnd(block, start, [&](size_t from) {
+        return memberRunEnd<kValueOrSpace>(block, from);
+      });
       pendingValue.append(bytes + start, end - start);
       position = end;
     } else {
@@ -87,7 +92,9 @@ void DeclarationParser::appendBytes(const char* bytes, size_t count) {
       }
     }
     if (position == count) break;
-    const char c = block[position++];
+    const char c = block[position];
+    // A two-byte character in a name is dropped whole.
+    position += characterBytesAt(block, position);
     if (c == ':') {
       inValue = true;
     } else if (c == ';') {

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "base/text_characters.h"
 #include "css/declaration_parser.h"
 #include "css/plain_runs.h"
 #include "values/text.h"
@@ -14,6 +15,14 @@ namespace {
 
 bool isBlank(std::string_view token) {
   return token.find_first_not_of(' ') == std::string_view::npos;
+}
+
+// The end of the plain run at position, never inside a character.
+template <const ByteClass& stops>
+size_t characterRunEnd(std::string_view text, size_t position) {
+  return wholeCharacterEnd(text, position, [&](size_t from) {
+    return plainRunEnd<stops>(text, from);
+  });
 }
 
 }  // namespace
@@ -69,7 +78,8 @@ void Scanner::skipComments() {
   const size_t size = text.size();
   while (size - cursor >= 2 && text[cursor] == '/' && text[cursor + 1] == '*') {
     // The search starts on the opening '*', so "/*/" is a whole comment.
-    const size_t end = commentEnd(text, cursor + 1);
+    const size_t end = wholeCharacterEnd(
+        text, cursor + 1, [&](size_t from) { return commentEnd(text, from); });
     cursor = end == size ? size : end + 2;
   }
   // Both delimiter tests depend on five bytes being left before either moves.
@@ -125,7 +135,7 @@ bool Scanner::readPreludeStoppingAt() {
   clearToken();
   const size_t size = text.size();
   while (cursor < size) {
-    size_t runEnd = plainRunEnd<stops>(text, cursor);
+    size_t runEnd = characterRunEnd<stops>(text, cursor);
     appendToken(cursor, runEnd - cursor);
     cursor = runEnd;
     if (cursor == size) break;
@@ -138,8 +148,10 @@ bool Scanner::readPreludeStoppingAt() {
       if (c == '{' || c == ';') break;
     }
     if (c == '@') readerState = ReaderState::AtRulePrelude;
-    if (!isControlChar(c)) appendToken(cursor, 1);
-    ++cursor;
+    // A comment may end right before a two-byte character.
+    const size_t bytes = characterBytesAt(text, cursor);
+    if (!isControlChar(c)) appendToken(cursor, bytes);
+    cursor += bytes;
   }
   if (cursor == size) {
     if (sink != nullptr && !isBlank(tokenText.view())) {
@@ -212,7 +224,7 @@ template <const ByteClass& stops, typename Take>
 void Scanner::readBlockInto(Take take) {
   const size_t size = text.size();
   while (cursor < size) {
-    size_t runEnd = plainRunEnd<stops>(text, cursor);
+    size_t runEnd = characterRunEnd<stops>(text, cursor);
     take(cursor, runEnd - cursor);
     cursor = runEnd;
     if (cursor == size) break;
@@ -224,8 +236,9 @@ void Scanner::readBlockInto(Take take) {
       c = text[cursor];
       if (c == '}') break;
     }
-    if (!isControlChar(c)) take(cursor, 1);
-    ++cursor;
+    const size_t bytes = characterBytesAt(text, cursor);
+    if (!isControlChar(c)) take(cursor, bytes);
+    cursor += bytes;
   }
 }
 
@@ -237,7 +250,7 @@ void Scanner::skipAtRuleBlock() {
   size_t depth = 1;
   size_t rulesInside = 0;
   while (cursor < size) {
-    cursor = plainRunEnd<kAtRuleStops>(text, cursor);
+    cursor = characterRunEnd<kAtRuleStops>(text, cursor);
     if (cursor == size) break;
     char c = text[cursor];
     if (mayStartComment(c)) {
@@ -251,7 +264,7 @@ void Scanner::skipAtRuleBlock() {
       if (depth == 1) ++rulesInside;
       ++depth;
     }
-    ++cursor;
+    cursor += characterBytesAt(text, cursor);
   }
   readerState = ReaderState::BlockDone;
   if (cursor < size) ++cursor;

@@ -6,6 +6,7 @@
 #include <bit>
 #include <cstring>
 
+#include "base/text_characters.h"
 #include "css/byte_class.h"
 #include "model/model_factory.h"
 #include "values/text.h"
@@ -13,6 +14,7 @@
 namespace {
 
 constexpr size_t kNone = std::string_view::npos;
+constexpr std::string_view kSpaceChars = " \t\n\v\f\r";
 
 bool isCombinator(char c) { return c == '>' || c == '+'; }
 
@@ -22,6 +24,8 @@ constexpr ByteClass kDot = makeByteClass({}, ".");
 constexpr ByteClass kHash = makeByteClass({}, "#");
 constexpr ByteClass kSpace = makeByteClass({}, " ");
 constexpr ByteClass kCombinator = makeByteClass({}, ">+");
+// The bytes from 0x80 up, among which the lead bytes are.
+constexpr ByteClass kHighBytes = makeByteClass({{0x80, 0xFF}}, "");
 
 // The bytes the tidying of a member's inner part handles one by one: the
 // space characters and the combinators.
@@ -34,6 +38,49 @@ Selector selectorOf(std::string_view member, size_t dot, size_t hash) {
   if (dot != kNone) return Selector(SelectorKind::Dot, member, dot);
   if (hash != kNone) return Selector(SelectorKind::Hash, member, hash);
   return makeSimpleSelector(member);
+}
+
+// The second bytes of two-byte characters among the count bytes of text
+// from step, in a code page with lead bytes: bit i is set when the byte at
+// step + i is one. secondNext tells, on entry, whether the byte at step is
+// one and, on return, whether the byte after the count is.
+unsigned secondBytesIn(std::string_view text, size_t step, size_t count,
+                       bool& secondNext) {
+  unsigned seconds = 0;
+  for (size_t i = 0; i < count; ++i) {
+    if (secondNext) {
+      seconds |= 1u << i;
+      secondNext = false;
+    } else {
+      secondNext = characterBytesAt(text, step + i) == 2;
+    }
+  }
+  return seconds;
+}
+
+// Drops the control characters of text, never the second byte of a
+// character.
+void eraseControlChars(std::string& text) {
+  if (!codePageHasLeadBytes()) {
+    std::erase_if(text, [](char c) { return isControlChar(c); });
+    return;
+  }
+  size_t write = 0;
+  for (size_t read = 0; read < text.size();) {
+    const size_t bytes = characterBytesAt(text, read);
+    if (bytes == 1 && isControlChar(text[read])) {
+      ++read;
+      continue;
+    }
+    for (size_t i = 0; i < bytes; ++i) text[write++] = text[read++];
+  }
+  text.resize(write);
+}
+
+// The first c in text at a character's start, or kNone.
+size_t findOrNone(std::string_view text, char c) {
+  const size_t found = findCharacter(text, c);
+  return found == text.size() ? kNone : found;
 }
 
 size_t highestBit(unsigned mask) {
@@ -98,13 +145,31 @@ bool SelectorParser::parseSelectorGroup(std::string_view prelude,
   MemberMarks marks;
   // Whether the byte before the sixteen being classed is a combinator.
   unsigned combinatorBefore = 0;
+  const bool pairs = codePageHasLeadBytes();
+  // Whether the first byte of the sixteen is the second byte of a character.
+  bool secondNext = false;
   for (size_t step = 0; step < prelude.size(); step += 16) {
-    const auto [commas, dots, hashes, spaces, controls, combinators] =
+    auto [commas, dots, hashes, spaces, controls, combinators] =
         classMasks<kFastestScan, kComma, kDot, kHash, kSpace, kControlChars,
                    kCombinator>(prelude, step);
+    // Only the sixteen that hold a byte from 0x80 up, or begin with a
+    // second byte, are walked by character: a second byte is none of the
+    // classes, whatever it is in ASCII.
+    if (pairs && (secondNext || classMasks<kFastestScan, kHighBytes>(
+                                    prelude, step)[0] != 0)) {
+      const unsigned others = ~secondBytesIn(
+          prelude, step, std::min<size_t>(prelude.size() - step, 16),
+          secondNext);
+      commas &= others;
+      dots &= others;
+      hashes &= others;
+      spaces &= others;
+      controls &= others;
+      combinators &= others;
+    }
     const size_t after = step + 16;
     const unsigned crowdedAfter =
-        after < prelude.size() &&
+        after < prelude.size() && !secondNext &&
                 (prelude[after] == ' ' || isCombinator(prelude[after]))
             ? 1u << 15
             : 0;
@@ -156,7 +221,7 @@ void SelectorParser::addMember(std::string_view prelude,
   // Control characters may stand anywhere in the prelude: the scanner leaves
   // them in when nobody is told what it drops.
   member.assign(prelude.substr(marks.begin, end - marks.begin));
-  std::erase_if(member, [](char c) { return isControlChar(c); });
+  eraseControlChars(member);
   if (member.empty()) return;
   normalizeSelector(member);
   pending.push_back(makeSelector(texts.keep(member)));
@@ -166,8 +231,7 @@ void normalizeSelector(std::string& member) {
   // A lone space stays a selector named by one space.
   if (member.size() <= 1) return;
 
-  size_t last = member.size();
-  while (last > 0 && isSpaceChar(member[last - 1])) --last;
+  size_t last = trimRightView(member).size();
   size_t lead = 0;
   while (lead < last && isSpaceChar(member[lead])) ++lead;
   member.resize(last);
@@ -175,23 +239,24 @@ void normalizeSelector(std::string& member) {
 
   // Bytes before the first inner space stay where they are; without one
   // there is nothing more to tidy, as in most members.
-  auto firstSpace = std::find_if(member.begin(), member.end(),
-                                 [](char c) { return isSpaceChar(c); });
-  if (firstSpace == member.end()) return;
-  const size_t first = static_cast<size_t>(firstSpace - member.begin());
+  const size_t first = findCharacterOf(member, kSpaceChars);
+  if (first == member.size()) return;
   size_t write = first;
 
   // One pass over the rest: keep the first space of each run and drop the
   // single space on either side of a combinator. Working in place keeps it
   // linear for any length.
   bool afterSpace = false;
-  bool afterCombinator =
-      write > 0 && (member[write - 1] == '>' || member[write - 1] == '+');
+  bool afterCombinator = write > 0 && isCombinator(member[write - 1]) &&
+                         !isSecondByteAt(member, 0, write - 1);
   for (size_t read = first; read < member.size(); ++read) {
     char c = member[read];
     if (!inTable(kTidyStops.table, c)) {
-      // A run of bytes that are neither spaces nor combinators moves as one.
-      const size_t runEnd = findMember<kTidyStops>(member, read + 1);
+      // A run of characters that are neither spaces nor combinators moves
+      // as one; a second byte never ends it.
+      const size_t runEnd = wholeCharacterEnd(member, read, [&](size_t from) {
+        return findMember<kTidyStops>(member, from);
+      });
       if (write != read) {
         std::memmove(member.data() + write, member.data() + read,
                      runEnd - read);
@@ -220,5 +285,5 @@ void normalizeSelector(std::string& member) {
 }
 
 Selector makeSelector(std::string_view member) {
-  return selectorOf(member, member.find('.'), member.find('#'));
+  return selectorOf(member, findOrNone(member, '.'), findOrNone(member, '#'));
 }

@@ -3,10 +3,12 @@
 // simply yields nothing.
 #include "css/shorthands.h"
 
+#include "base/text_characters.h"
 #include "css/declaration_parser.h"
 #include "css/value_tests.h"
 #include "keywords/keyword_ids.h"
 #include "keywords/keywords.h"
+#include "model/model_factory.h"
 #include "values/color.h"
 #include "values/text.h"
 
@@ -21,8 +23,8 @@ template <typename Emit>
 void forEachWord(std::string_view text, Emit emit) {
   size_t position = 0;
   for (;;) {
-    size_t space = text.find(' ', position);
-    if (space == std::string_view::npos) {
+    size_t space = findCharacter(text, ' ', position);
+    if (space == text.size()) {
       emit(text.substr(position));
       return;
     }
@@ -63,12 +65,7 @@ BorderWordKind classifyBorderWord(std::string_view word,
 
 void splitWords(std::string_view value, std::string& wordText,
                 std::vector<std::string_view>& words) {
-  std::string_view text = value;
-  if (!text.empty() && isQuote(text.front()) && isQuote(text.back())) {
-    // A lone quote is both the first and the last byte: nothing is left.
-    text.remove_prefix(1);
-    if (!text.empty()) text.remove_suffix(1);
-  }
+  std::string_view text = unquote(value);
   // Only a colour function can be squeezed; without one the words are
   // views of value itself.
   if (text.find("rgb") != std::string_view::npos) {
@@ -234,10 +231,8 @@ void ShorthandExpander::expandFont(DeclarationList& list,
     std::string_view family = word;
     if (!word.empty() && isQuote(word.front())) {
       size_t start = static_cast<size_t>(word.data() - value.data()) + 1;
-      size_t end = value.find(word.front(), start);
-      family = value.substr(start, end == std::string_view::npos
-                                       ? std::string_view::npos
-                                       : end - start);
+      const size_t end = findCharacter(value, word.front(), start);
+      family = value.substr(start, end - start);
     }
     std::string_view lowerWord = lowered(word);
     ValueId id = valueIdOf(lowerWord);
@@ -248,8 +243,8 @@ void ShorthandExpander::expandFont(DeclarationList& list,
     } else if (isFontWeightKeyword(id)) {
       longhands.addLonghand(list, prop::kFontWeight, lowerWord);
     } else if (isDigits(lowerWord) || isLength(lowerWord)) {
-      size_t slash = lowerWord.find('/');
-      if (slash == std::string_view::npos) {
+      const size_t slash = findCharacter(lowerWord, '/');
+      if (slash == lowerWord.size()) {
         longhands.addLonghand(list, prop::kFontSize, lowerWord);
       } else {
         longhands.addLonghand(list, prop::kFontSize,
@@ -274,8 +269,7 @@ void ShorthandExpander::addFontFamily(DeclarationList& list,
     ++start;
     while (start < value.size() && isSpaceChar(value[start])) ++start;
   }
-  size_t end = value.find(terminator, start);
-  if (end == std::string_view::npos) end = value.size();
+  const size_t end = findCharacter(value, terminator, start);
   std::string_view family = trimRightView(value.substr(start, end - start));
   if (!family.empty()) longhands.addLonghand(list, prop::kFontFamily, family);
 }

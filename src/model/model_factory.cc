@@ -2,6 +2,8 @@
 // may call them.
 #include "model/model_factory.h"
 
+#include "base/text_characters.h"
+
 Selector makeSimpleSelector(std::string_view name) {
   return Selector(SelectorKind::Simple, name);
 }
@@ -12,7 +14,9 @@ Selector makeWildcardSelector() {
 
 std::string_view unquote(std::string_view text) {
   auto isQuote = [](char c) { return c == '"' || c == '\''; };
-  if (!text.empty() && isQuote(text.front()) && isQuote(text.back())) {
+  // A closing quote that is the second byte of a character closes nothing.
+  if (!text.empty() && isQuote(text.front()) && isQuote(text.back()) &&
+      (text.size() == 1 || !isSecondByteAt(text, 0, text.size() - 1))) {
     // A lone quote is both the first and the last character.
     text.remove_prefix(1);
     if (!text.empty()) text.remove_suffix(1);

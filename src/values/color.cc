@@ -9,6 +9,7 @@
 
 #include "base/ascii.h"
 #include "base/numbers.h"
+#include "base/text_characters.h"
 #include "platform/platform.h"
 #include "values/length.h"
 #include "values/text.h"
@@ -397,6 +398,12 @@ void compactColorFunctions(std::string& text) {
         inside = true;
       }
       if (read == size) break;
+    }
+    // A two-byte character is neither a space nor the closing ')'.
+    if (characterBytesAt(text, read) == 2) {
+      text[write++] = text[read++];
+      text[write++] = text[read++];
+      continue;
     }
     char c = text[read++];
     if (!inside) {

@@ -1,6 +1,8 @@
 // Trimming and splitting.
 #include "values/text.h"
 
+#include "base/text_characters.h"
+
 void trimLeft(std::string& text) {
   size_t start = 0;
   while (start < text.size() &&
@@ -14,7 +16,8 @@ void trimRight(std::string& text) { text.resize(trimRightView(text).size()); }
 
 std::string_view trimRightView(std::string_view text) {
   size_t end = text.size();
-  while (end > 0 && isSpaceChar(static_cast<unsigned char>(text[end - 1]))) {
+  while (end > 0 && isSpaceChar(static_cast<unsigned char>(text[end - 1])) &&
+         !isSecondByteAt(text, 0, end - 1)) {
     --end;
   }
   return text.substr(0, end);
@@ -31,5 +34,5 @@ std::vector<std::string_view> splitAny(std::string_view text,
 std::string_view firstWord(std::string_view text, std::string_view separators) {
   const size_t start = text.find_first_not_of(separators);
   if (start == std::string_view::npos) return {};
-  return text.substr(start, text.find_first_of(separators, start) - start);
+  return text.substr(start, findCharacterOf(text, separators, start) - start);
 }

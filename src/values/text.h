@@ -6,11 +6,13 @@
 #include <vector>
 
 #include "base/ascii.h"
+#include "base/text_characters.h"
 
 void trimLeft(std::string& text);
 void trimRight(std::string& text);
 std::string_view trimRightView(std::string_view text);
-// Maximal runs of characters not in separators, in text order.
+// Maximal runs of characters not in separators (ASCII bytes), in text
+// order; the second byte of a character separates nothing.
 std::vector<std::string_view> splitAny(std::string_view text,
                                        std::string_view separators);
 // Calls visit(word) for each word splitAny would list, without the list.
@@ -21,8 +23,7 @@ void forEachWord(std::string_view text, std::string_view separators,
   while (position < text.size()) {
     const size_t start = text.find_first_not_of(separators, position);
     if (start == std::string_view::npos) break;
-    size_t end = text.find_first_of(separators, start);
-    if (end == std::string_view::npos) end = text.size();
+    const size_t end = findCharacterOf(text, separators, start);
     visit(text.substr(start, end - start));
     position = end;
   }
