@@ -108,7 +108,8 @@ class CodePageCharactersTest : public ::testing::Test {
   }
 
   void expectFontNameCuts(const std::vector<CodePageCharacter>& characters);
-  void expectRoundTrips(bool syntaxSecondByte);
+  void expectRoundTrips(bool waitsForReader);
+  void expectReading(bool waitsForReader);
 
   size_t rowsRun = 0;
 };
@@ -285,8 +286,8 @@ struct StyleNameCase {
   std::string ansi;
   // Null when a forbidden character stops the export.
   const char* selector;
-  // True when a second byte is CSS syntax, which the reader must step over.
-  bool syntaxSecondByte = false;
+  // True where the reader takes a second byte of the name for CSS syntax.
+  bool waitsForReader = false;
 };
 
 const std::vector<StyleNameCase>& styleNameCases() {
@@ -294,12 +295,11 @@ const std::vector<StyleNameCase>& styleNameCases() {
       {932, "hon-bun, second byte {", u"\u672C\u6587", "\x96\x7B\x95\xB6",
        "\x96\x7B\x95\xB6", true},
       {932, "software, second byte \\", u"\u30BD\u30D5\u30C8",
-       "\x83\x5C\x83\x74\x83\x67", "\x83\x5C\x83\x74\x83\x67", true},
+       "\x83\x5C\x83\x74\x83\x67", "\x83\x5C\x83\x74\x83\x67"},
       {932, "display, second byte \\", u"\u8868\u793A", "\x95\x5C\x8E\xA6",
-       "\x95\x5C\x8E\xA6", true},
+       "\x95\x5C\x8E\xA6"},
       {932, "small a, second byte @", u"\u30A1", "\x83\x40", "\x83\x40", true},
-      {932, "plus-minus, second byte }", u"x\u00B1", "x\x81\x7D", "x\x81\x7D",
-       true},
+      {932, "plus-minus, second byte }", u"x\u00B1", "x\x81\x7D", "x\x81\x7D"},
       {932, "blank between two-byte characters", u"\u672C \u6587",
        "\x96\x7B \x95\xB6", "\x96\x7B_\x95\xB6", true},
       {932, "number sign after a two-byte character", u"\u672C#", "\x96\x7B#",
@@ -307,8 +307,8 @@ const std::vector<StyleNameCase>& styleNameCases() {
       {932, "backslash after a backslash second byte", u"\u30BD\\",
        "\x83\x5C\\", nullptr},
       {936, "second byte {", u"\u4E84", "\x81\x7B", "\x81\x7B", true},
-      {936, "second byte }", u"a\u4E87", "a\x81\x7D", "a\x81\x7D", true},
-      {936, "second byte \\", u"\u4E57 1", "\x81\x5C 1", "\x81\x5C_1", true},
+      {936, "second byte }", u"a\u4E87", "a\x81\x7D", "a\x81\x7D"},
+      {936, "second byte \\", u"\u4E57 1", "\x81\x5C 1", "\x81\x5C_1"},
       {936, "second byte @", u"\u4E02", "\x81\x40", "\x81\x40", true},
       {936, "slash after a two-byte character", u"\u4E57/", "\x81\x5C/",
        nullptr},
@@ -316,11 +316,10 @@ const std::vector<StyleNameCase>& styleNameCases() {
        "\x81\x41_\xC7\xD1"},
       {949, "at sign after a two-byte character", u"\uD55C@", "\xC7\xD1@",
        nullptr},
-      {950, "xu, second byte \\", u"\u8A31", "\xB3\x5C", "\xB3\x5C", true},
+      {950, "xu, second byte \\", u"\u8A31", "\xB3\x5C", "\xB3\x5C"},
       {950, "box corner, second byte {", u"\u2510", "\xA2\x7B", "\xA2\x7B",
        true},
-      {950, "box corner, second byte }", u"\u2518", "\xA2\x7D", "\xA2\x7D",
-       true},
+      {950, "box corner, second byte }", u"\u2518", "\xA2\x7D", "\xA2\x7D"},
       {950, "ideographic space, second byte @", u"\u3000", "\xA1\x40",
        "\xA1\x40", true},
       {65001, "three-byte characters", u"\u4E2D \u6587",
@@ -357,9 +356,9 @@ TEST_F(CodePageCharactersTest, StyleNamesAreTestedForForbiddenCharacters) {
 // Exports each name that can be exported, with a syntax second byte or
 // without, and imports the text again: the record has the name the host
 // gave.
-void CodePageCharactersTest::expectRoundTrips(bool syntaxSecondByte) {
+void CodePageCharactersTest::expectRoundTrips(bool waitsForReader) {
   for (const StyleNameCase& row : styleNameCases()) {
-    if (row.selector == nullptr || row.syntaxSecondByte != syntaxSecondByte)
+    if (row.selector == nullptr || row.waitsForReader != waitsForReader)
       continue;
     CodePageEntry entry(row.codePage);
     if (!enter(entry)) continue;
@@ -385,8 +384,8 @@ TEST_F(CodePageCharactersTest,
   expectRoundTrips(true);
 }
 
-// Style sheets whose names and fonts hold characters with syntax as their
-// second byte, and what the first record holds.
+// Style sheets whose names and fonts hold multi-byte characters, some with
+// CSS syntax as their second byte, and what the first record holds.
 struct ReadingCase {
   unsigned codePage;
   const char* label;
@@ -397,24 +396,38 @@ struct ReadingCase {
   // Its font name, when the sheet gives one.
   std::string fontAnsi;
   std::u16string font;
+  // True where the reader takes a second byte for CSS syntax.
+  bool waitsForReader = false;
 };
 
-TEST_F(CodePageCharactersTest, DISABLED_SyntaxSecondBytesAreReadAsText) {
+void CodePageCharactersTest::expectReading(bool waitsForReader) {
   const ReadingCase cases[] = {
+      {949, "second byte a letter, keywords in upper case",
+       ".\x81\x41 { COLOR: RED; FONT-FAMILY: \xC7\xD1 }", ".\x81\x41",
+       u".\uAC02", "\xC7\xD1", u"\uD55C"},
+      {932, "a lead byte at the end of the text",
+       "p { font-family: \x95\xB6 } \x83", "p", u"p", "\x95\xB6", u"\u6587"},
+      {936, "font name of two-byte characters in a list",
+       "h1 { font-family: '\xD6\xD0\xCE\xC4', serif }", "h1", u"h1",
+       "\xD6\xD0\xCE\xC4", u"\u4E2D\u6587"},
+      {65001, "class and font name of three and four bytes",
+       ".\xE4\xB8\xAD { font-family: \xF0\x9F\x98\x80 }", ".\xE4\xB8\xAD",
+       u".\u4E2D", "\xF0\x9F\x98\x80", u"\U0001F600"},
       {932, "class hon-bun, second byte {", ".\x96\x7B\x95\xB6 { color: red }",
-       ".\x96\x7B\x95\xB6", u".\u672C\u6587", "", u""},
+       ".\x96\x7B\x95\xB6", u".\u672C\u6587", "", u"", true},
       {932, "ideographic space, second byte @", "\x81\x40 { color: red }",
-       "\x81\x40", u"\u3000", "", u""},
+       "\x81\x40", u"\u3000", "", u"", true},
       {932, "small a, second byte @", "\x83\x40 { color: red }", "\x83\x40",
-       u"\u30A1", "", u""},
+       u"\u30A1", "", u"", true},
       {932, "font so-z, second byte \\", "p { font-family: \"\x83\x5Cz\" }",
-       "p", u"p", "\x83\x5Cz", u"\u30BDz"},
+       "p", u"p", "\x83\x5Cz", u"\u30BDz", true},
       {936, "type selector, second byte {", "\x81\x7B { color: red }",
-       "\x81\x7B", u"\u4E84", "", u""},
+       "\x81\x7B", u"\u4E84", "", u"", true},
       {950, "font xu, second byte \\", "p { font-family: \xB3\x5C }", "p", u"p",
-       "\xB3\x5C", u"\u8A31"},
+       "\xB3\x5C", u"\u8A31", true},
   };
   for (const ReadingCase& row : cases) {
+    if (row.waitsForReader != waitsForReader) continue;
     CodePageEntry entry(row.codePage);
     if (!enter(entry)) continue;
     SCOPED_TRACE(testing::Message() << row.codePage << " " << row.label);
@@ -431,6 +444,14 @@ TEST_F(CodePageCharactersTest, DISABLED_SyntaxSecondBytesAreReadAsText) {
                 fontNameWField(result.block));
     }
   }
+}
+
+TEST_F(CodePageCharactersTest, MultiByteCharactersAreReadAsText) {
+  expectReading(false);
+}
+
+TEST_F(CodePageCharactersTest, DISABLED_SyntaxSecondBytesAreReadAsText) {
+  expectReading(true);
 }
 
 }  // namespace
