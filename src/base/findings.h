@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 // The fixed list of kinds. Each names what the import did with a piece of
 // the text; the comments say what the finding's texts hold.
@@ -25,7 +26,8 @@ enum class FindingKind : uint8_t {
   // and the new value, keptValue the new one as CSS.
   ValueChanged,
   // A later declaration of a name replaces an earlier one: offset is the
-  // later, relatedOffset the earlier.
+  // later, relatedOffset the earlier, selectorOffset the selector whose
+  // record it is.
   RuleOverridden,
   // A selector that makes no record: detail says why.
   NoRecord,
@@ -57,11 +59,24 @@ inline size_t offsetInSource(std::string_view source, std::string_view text) {
   return static_cast<size_t>(text.data() - source.data());
 }
 
+// A stretch of the text the reader read: the offset of its first byte and
+// the offset just past its last, kNoOffset for both when it has no place.
+struct SourceSpan {
+  size_t offset = kNoOffset;
+  size_t end = kNoOffset;
+};
+
 struct Finding {
   FindingKind kind = FindingKind::RecordMade;
   // Byte offsets into the 8-bit text the reader read; kNoOffset when none.
+  // Each end is just past the last byte of the piece its offset starts.
   size_t offset = kNoOffset;
+  size_t endOffset = kNoOffset;
   size_t relatedOffset = kNoOffset;
+  size_t relatedEndOffset = kNoOffset;
+  // The selector member a finding about a declaration concerns.
+  size_t selectorOffset = kNoOffset;
+  size_t selectorEndOffset = kNoOffset;
   // One line of explanation, such as "unknown property 'colr'".
   std::string message;
   // The text concerned, as the reader saw it.
@@ -77,28 +92,40 @@ struct Finding {
 
 // Takes findings as the reader and the import make them, in text order for
 // the reader and in record order for the import. It also remembers where
-// the declarations the reader kept were written, so that the import can
-// place what it finds about their values.
+// the declarations and selectors the reader kept were written, so that the
+// import can place what it finds about them: the reader copies a text it
+// tidies, and such a copy no longer tells where it came from.
 class FindingSink {
  public:
   virtual ~FindingSink() = default;
   virtual void report(Finding finding) = 0;
 
-  // The declaration whose value text starts at value was written at
-  // offset.
-  void placeValue(const char* value, size_t offset) {
-    valueOffsets.emplace(value, offset);
+  // The declaration whose value text starts at value was written at span.
+  void placeValue(const char* value, SourceSpan span) {
+    valuePlaces.emplace(value, span);
   }
-  // Where the declaration of a value text was written: the value's own
-  // offset when it is a view of source, else the place given to
-  // placeValue, else kNoOffset.
-  size_t offsetOfValue(std::string_view source, std::string_view value) const {
+  // Where the declaration of a value text was written: the value itself
+  // when it is a view of source, else the span given to placeValue, else
+  // no place.
+  SourceSpan placeOfValue(std::string_view source,
+                          std::string_view value) const {
     const size_t offset = offsetInSource(source, value);
-    if (offset != kNoOffset) return offset;
-    const auto found = valueOffsets.find(value.data());
-    return found == valueOffsets.end() ? kNoOffset : found->second;
+    if (offset != kNoOffset) return {offset, offset + value.size()};
+    const auto found = valuePlaces.find(value.data());
+    return found == valuePlaces.end() ? SourceSpan() : found->second;
+  }
+
+  // The next selector of the sheet, in rule order and then in the order of
+  // each rule's selectors, was written at span.
+  void placeSelector(SourceSpan span) { selectorPlaces.push_back(span); }
+  // Where the selector at position in that order was written; no place
+  // past the selectors placed.
+  SourceSpan placeOfSelector(size_t position) const {
+    return position < selectorPlaces.size() ? selectorPlaces[position]
+                                            : SourceSpan();
   }
 
  private:
-  std::unordered_map<const char*, size_t> valueOffsets;
+  std::unordered_map<const char*, SourceSpan> valuePlaces;
+  std::vector<SourceSpan> selectorPlaces;
 };

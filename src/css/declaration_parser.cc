@@ -2,6 +2,7 @@
 // the validated append of longhands.
 #include "css/declaration_parser.h"
 
+#include "base/ascii.h"
 #include "base/findings.h"
 #include "base/text_characters.h"
 #include "css/byte_class.h"
@@ -62,6 +63,7 @@ void DeclarationParser::appendBytes(const char* bytes, size_t count) {
     // Control characters that are dropped leave a block empty.
     blockEmpty = dropControls && memberRunEnd<kControlChars>(block, 0) == count;
   }
+  if (sink != nullptr) declarationStop = bytes + count;
   size_t position = 0;
   while (position < count) {
     if (inValue) {
@@ -98,7 +100,9 @@ void DeclarationParser::appendBytes(const char* bytes, size_t count) {
     if (c == ':') {
       inValue = true;
     } else if (c == ';') {
+      if (sink != nullptr) declarationStop = bytes + position - 1;
       endDeclaration();
+      if (sink != nullptr) declarationStop = bytes + count;
     } else if (!dropControls && inValue && isSpaceChar(c) &&
                !pendingValue.empty()) {
       // Other space characters become a space, which the block does not
@@ -122,11 +126,10 @@ void DeclarationParser::endDeclaration() {
     if (sink != nullptr) {
       if (pending.size() == countBefore) reportDropped();
       // Where the declarations it gave were written, for the import.
-      const size_t offset =
-          offsetInSource(sourceText, std::string_view(declarationStart, 1));
+      const SourceSpan span = declarationSpan();
       for (size_t added = countBefore; added < pending.size(); ++added) {
         const std::string_view value = pending[added].value();
-        if (!value.empty()) sink->placeValue(value.data(), offset);
+        if (!value.empty()) sink->placeValue(value.data(), span);
       }
     }
   } else if (sink != nullptr && !pendingName.empty()) {
@@ -219,9 +222,11 @@ void DeclarationParser::reportDropped() const {
   Finding finding;
   finding.kind = FindingKind::DeclarationDropped;
   // The name's first byte lies in the source; the name itself may not be
-  // its copy (a byte dropped inside it), so only its start is placed.
-  finding.offset =
-      offsetInSource(sourceText, std::string_view(declarationStart, 1));
+  // its copy (a byte dropped inside it), so the span is found in the
+  // source.
+  const SourceSpan span = declarationSpan();
+  finding.offset = span.offset;
+  finding.endOffset = span.end;
   finding.text.assign(name);
   finding.text += ": ";
   finding.text += value;
@@ -235,4 +240,20 @@ void DeclarationParser::reportDropped() const {
         "'" + std::string(value) + "' is no value for " + std::string(name);
   }
   sink->report(std::move(finding));
+}
+
+SourceSpan DeclarationParser::declarationSpan() const {
+  const size_t offset =
+      offsetInSource(sourceText, std::string_view(declarationStart, 1));
+  if (offset == kNoOffset) return {};
+  // A stop outside the source, or before the start, leaves the name's
+  // first byte alone.
+  const size_t stop =
+      declarationStop == nullptr
+          ? kNoOffset
+          : offsetInSource(sourceText, std::string_view(declarationStop, 0));
+  if (stop == kNoOffset || stop <= offset) return {offset, offset + 1};
+  size_t end = stop;
+  while (end > offset + 1 && isSpaceChar(sourceText[end - 1])) --end;
+  return {offset, end};
 }

@@ -6,13 +6,12 @@
 #include <string>
 #include <string_view>
 
+#include "base/findings.h"
 #include "css/parse_texts.h"
 #include "css/piece_text.h"
 #include "css/shorthands.h"
 #include "keywords/keyword_types.h"
 #include "model/stylesheet.h"
-
-class FindingSink;
 
 // One parser serves one parse and reuses its buffers from block to block.
 class DeclarationParser {
@@ -69,6 +68,9 @@ class DeclarationParser {
   void endDeclaration();
   // The pending declaration, which added nothing.
   void reportDropped() const;
+  // Where the pending declaration was written, from the first byte of its
+  // name to the last byte before its stop that is no space.
+  SourceSpan declarationSpan() const;
 
   const ParseTexts* texts = nullptr;
   bool inValue = false;
@@ -77,6 +79,9 @@ class DeclarationParser {
   std::string_view sourceText;
   // The first byte of the pending declaration's name, in the source.
   const char* declarationStart = nullptr;
+  // With a sink, the byte that ends the pending declaration: its ';', or
+  // the end of the block's bytes so far.
+  const char* declarationStop = nullptr;
   // The name being read: a view of the block while it is one.
   PieceText pendingName;
   // The value being read: a view of the block while it is one.

@@ -1,6 +1,8 @@
 // The reader's main loop: scanner steps in, rules out.
 #include "css/reader.h"
 
+#include <vector>
+
 #include "base/findings.h"
 #include "css/byte_class.h"
 #include "css/declaration_parser.h"
@@ -23,6 +25,11 @@ class CssReader {
   int read(std::string_view cssText, Stylesheet& sheet, FindingSink* sink);
 
  private:
+  // The spans of the members, offsets into the scanner's token, as offsets
+  // into the text.
+  void placeMembers(const std::vector<SourceSpan>& memberSpans,
+                    std::vector<SourceSpan>& places) const;
+
   Scanner scanner;
   SelectorParser selectorParser;
   DeclarationParser declarationParser;
@@ -35,8 +42,11 @@ int CssReader::read(std::string_view cssText, Stylesheet& sheet,
   sheet.reserveForText(cssText.size());
   scanner.reportTo(sink);
   declarationParser.reportTo(sink, cssText);
-  // The prelude of the rule whose block comes next, for the findings.
+  // The prelude of the rule whose block comes next, for the findings, and
+  // where its selectors were written.
   Finding prelude;
+  std::vector<SourceSpan> selectorPlaces;
+  if (sink != nullptr) selectorParser.keepMemberSpans();
 
   const ParseTexts texts(cssText, sheet);
   bool haveSelectors = false;
@@ -62,6 +72,7 @@ int CssReader::read(std::string_view cssText, Stylesheet& sheet,
           prelude =
               scanner.tokenFinding(FindingKind::SelectorDropped,
                                    "selector dropped: its block is empty");
+          placeMembers(selectorParser.memberSpans(), selectorPlaces);
           if (haveSelectors && selectorParser.selectors().empty()) {
             Finding empty = prelude;
             empty.message =
@@ -75,6 +86,11 @@ int CssReader::read(std::string_view cssText, Stylesheet& sheet,
         if (blockParser != nullptr && declarationParser.finishBlock()) {
           sheet.addRule(selectorParser.selectors(),
                         declarationParser.declarations());
+          if (sink != nullptr) {
+            for (const SourceSpan& place : selectorPlaces) {
+              sink->placeSelector(place);
+            }
+          }
         } else if (haveSelectors && sink != nullptr) {
           sink->report(std::move(prelude));
         }
@@ -94,6 +110,21 @@ int CssReader::read(std::string_view cssText, Stylesheet& sheet,
     sink->report(std::move(prelude));
   }
   return 0;
+}
+
+void CssReader::placeMembers(const std::vector<SourceSpan>& memberSpans,
+                             std::vector<SourceSpan>& places) const {
+  places.clear();
+  for (const SourceSpan& span : memberSpans) {
+    // The end follows the member's last byte, not what the scanner dropped
+    // after it.
+    const size_t offset = scanner.sourceOffsetOf(span.offset);
+    const size_t end = span.end > span.offset
+                           ? scanner.sourceOffsetOf(span.end - 1) + 1
+                           : offset;
+    places.push_back(offset == kNoOffset ? SourceSpan()
+                                         : SourceSpan{offset, end});
+  }
 }
 
 }  // namespace

@@ -62,6 +62,10 @@ Finding Scanner::tokenFinding(FindingKind kind,
   Finding finding;
   finding.kind = kind;
   finding.offset = sourceOffsetOf(first);
+  // The end follows the last byte kept, not a comment or break after it.
+  if (last > first && finding.offset != kNoOffset) {
+    finding.endOffset = sourceOffsetOf(last - 1) + 1;
+  }
   finding.text.assign(token.substr(first, last - first));
   finding.message.assign(message);
   finding.message += ": ";

@@ -74,8 +74,8 @@ class Scanner {
   // The offset in the text of the token byte at tokenOffset (the end of the
   // token maps to just past its last byte); kNoOffset without a sink.
   size_t sourceOffsetOf(size_t tokenOffset) const;
-  // A finding about the token, at its first byte that is no space; its
-  // message is message, ": " and the token.
+  // A finding about the token, from its first byte that is no space to
+  // its last; its message is message, ": " and the token.
   Finding tokenFinding(FindingKind kind, std::string_view message) const;
 
  private:

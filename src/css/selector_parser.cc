@@ -141,6 +141,7 @@ struct SelectorParser::MemberMarks {
 bool SelectorParser::parseSelectorGroup(std::string_view prelude,
                                         const ParseTexts& texts) {
   pending.clear();
+  if (keepSpans) spans.clear();
   if (prelude.empty()) return false;
   MemberMarks marks;
   // Whether the byte before the sixteen being classed is a combinator.
@@ -216,6 +217,7 @@ void SelectorParser::addMember(std::string_view prelude,
     pending.push_back(
         selectorOf(tidied, marks.dot == kNone ? kNone : marks.dot - first,
                    marks.hash == kNone ? kNone : marks.hash - first));
+    if (keepSpans) spans.push_back({first, marks.lastSolid + 1});
     return;
   }
   // Control characters may stand anywhere in the prelude: the scanner leaves
@@ -225,6 +227,11 @@ void SelectorParser::addMember(std::string_view prelude,
   if (member.empty()) return;
   normalizeSelector(member);
   pending.push_back(makeSelector(texts.keep(member)));
+  if (keepSpans) {
+    spans.push_back(marks.firstSolid == kNone
+                        ? SourceSpan{marks.begin, end}
+                        : SourceSpan{marks.firstSolid, marks.lastSolid + 1});
+  }
 }
 
 void normalizeSelector(std::string& member) {

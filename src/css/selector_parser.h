@@ -3,7 +3,9 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "base/findings.h"
 #include "css/parse_texts.h"
 #include "model/stylesheet.h"
 
@@ -19,6 +21,14 @@ class SelectorParser {
   // The selectors of the last group, until the next call.
   const SelectorList& selectors() const { return pending; }
 
+  // From now on also keeps, for each selector, where its member lies in the
+  // prelude: from its first byte that is neither a space nor a control
+  // character to just past its last, or the whole member when it has none.
+  void keepMemberSpans() { keepSpans = true; }
+  // The spans of the last group's selectors, one per selector, as offsets
+  // into its prelude; empty unless keepMemberSpans was called.
+  const std::vector<SourceSpan>& memberSpans() const { return spans; }
+
  private:
   struct MemberMarks;
   // Adds the member of prelude that marks describe and that ends at end.
@@ -27,6 +37,8 @@ class SelectorParser {
 
   std::string member;
   SelectorList pending;
+  bool keepSpans = false;
+  std::vector<SourceSpan> spans;
 };
 
 // Tidies member in place: a one-character member stays as it is; a longer

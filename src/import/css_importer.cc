@@ -78,7 +78,7 @@ OwnedGlobalBlock CssImporter::run() {
   for (const Rule& rule : stylesheet->rules()) {
     for (const Selector& selector : rule.selectors()) {
       stylesheet->prefetchName(position + kPrefetchAhead);
-      ++position;
+      selectorPosition = position++;
       buildRecord(selector);
     }
   }
@@ -165,12 +165,23 @@ void CssImporter::reportSelector(FindingKind kind, std::string message,
                                  uint32_t recordIndex) const {
   Finding finding;
   finding.kind = kind;
-  finding.offset = offsetInSource(cssText, selectorText);
+  const SourceSpan place = selectorPlace();
+  finding.offset = place.offset;
+  finding.endOffset = place.end;
   finding.text.assign(selectorText);
   finding.message = std::move(message) + ": " + finding.text;
   finding.recordIndex = recordIndex;
   if (recordIndex != 0) finding.recordName.assign(selectorText);
   sink->report(std::move(finding));
+}
+
+SourceSpan CssImporter::selectorPlace() const {
+  const SourceSpan place = sink->placeOfSelector(selectorPosition);
+  if (place.offset != kNoOffset) return place;
+  // A sheet given already read has no places but its views of the text.
+  const size_t offset = offsetInSource(cssText, selectorText);
+  if (offset == kNoOffset) return {};
+  return {offset, offset + selectorText.size()};
 }
 
 void CssImporter::reportOverrides(uint32_t recordIndex) const {
@@ -184,8 +195,15 @@ void CssImporter::reportOverrides(uint32_t recordIndex) const {
       if (replaced.property() != replacing.property()) continue;
       Finding finding;
       finding.kind = FindingKind::RuleOverridden;
-      finding.offset = sink->offsetOfValue(cssText, replacing.value());
-      finding.relatedOffset = sink->offsetOfValue(cssText, replaced.value());
+      const SourceSpan place = sink->placeOfValue(cssText, replacing.value());
+      const SourceSpan related = sink->placeOfValue(cssText, replaced.value());
+      finding.offset = place.offset;
+      finding.endOffset = place.end;
+      finding.relatedOffset = related.offset;
+      finding.relatedEndOffset = related.end;
+      const SourceSpan selector = selectorPlace();
+      finding.selectorOffset = selector.offset;
+      finding.selectorEndOffset = selector.end;
       const std::string property(propertyNameOf(replacing.property()));
       finding.text = property + ": " + std::string(replacing.value());
       finding.message = "rule overridden: " + finding.text + " replaces " +

@@ -52,12 +52,16 @@ class CssImporter {
   // Every later declaration of a property for the record's name, placed
   // beside the earlier one it replaces.
   void reportOverrides(uint32_t recordIndex) const;
+  // Where the member of the selector being built was written.
+  SourceSpan selectorPlace() const;
 
   std::string_view cssText;
   FindingSink* sink = nullptr;
   std::unique_ptr<Stylesheet> stylesheet;
   bool sheetGiven = false;
   bool hasRun = false;
+  // The selector being built, counted over the sheet's rules in order.
+  size_t selectorPosition = 0;
 
   RecordWriter writer;
   RecordMapping mapping{writer};

@@ -593,7 +593,9 @@ void RecordMapping::noteChange(PropertyId property, std::string_view text,
                                std::string_view keptValue) const {
   Finding finding;
   finding.kind = FindingKind::ValueChanged;
-  finding.offset = sink->offsetOfValue(sourceText, text);
+  const SourceSpan place = sink->placeOfValue(sourceText, text);
+  finding.offset = place.offset;
+  finding.endOffset = place.end;
   finding.text.assign(propertyNameOf(property));
   finding.text += ": ";
   finding.text += text;

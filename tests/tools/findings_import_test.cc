@@ -1,0 +1,248 @@
+// Where the findings of an import in process lie in the text: a selector
+// member is placed from its first byte to its last as written, whether the
+// reader kept it as a view of the text or tidied a copy of it.
+#include "author/findings_import.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/result_code.h"
+
+namespace {
+
+// The bytes a host passes: the text and four zero bytes.
+FindingsImport importOf(std::string_view css) {
+  std::string bytes(css);
+  bytes.append(4, '\0');
+  FindingsImport import;
+  EXPECT_EQ(ResultOk, importWithFindings(bytes, import));
+  return import;
+}
+
+// The written text of each finding of kind, "?" for one without a place.
+std::vector<std::string> placedTexts(const FindingsImport& import,
+                                     FindingKind kind) {
+  std::vector<std::string> texts;
+  for (const Finding& finding : import.findings) {
+    if (finding.kind != kind) continue;
+    if (finding.offset == kNoOffset || finding.endOffset == kNoOffset ||
+        finding.endOffset < finding.offset ||
+        finding.endOffset > import.text.size()) {
+      texts.push_back("?");
+      continue;
+    }
+    texts.push_back(
+        import.text.substr(finding.offset, finding.endOffset - finding.offset));
+  }
+  return texts;
+}
+
+struct MemberCase {
+  const char* css;
+  std::vector<std::string> made;      // the record-made members, as written
+  std::vector<std::string> noRecord;  // the no-record members
+};
+
+TEST(FindingsImportTest, EveryMemberIsPlacedWhereItWasWritten) {
+  const MemberCase cases[] = {
+      {"h2 > em { color: red }", {"h2 > em"}, {}},
+      {"p  q{color:red}", {"p  q"}, {}},
+      {"a\n>\nb{color:red}", {"a\n>\nb"}, {}},
+      {"h3, /* c */ h4 { color: blue }", {"h3", "h4"}, {}},
+      {"/* banner */\n:root { color: red }", {":root"}, {}},
+      {"/* banner */\n:root,\n  h1 >  p { color: red }",
+       {":root", "h1 >  p"},
+       {}},
+      {"a /* x */ > b{color:red}", {"a /* x */ > b"}, {}},
+      {"h1 {color:red}\nh1 , h2 >em{color:red} h2> em{color:red}",
+       {"h1", "h2 >em"},
+       {"h1", "h2> em"}},
+      {"\t.a\t,\t#b\t{color:red}", {".a", "#b"}, {}},
+      {"p.x \x01 , *{color:red}", {"p.x", "*"}, {}},
+  };
+  for (const MemberCase& row : cases) {
+    SCOPED_TRACE(row.css);
+    const FindingsImport import = importOf(row.css);
+    EXPECT_EQ(row.made, placedTexts(import, FindingKind::RecordMade));
+    EXPECT_EQ(row.noRecord, placedTexts(import, FindingKind::NoRecord));
+  }
+}
+
+TEST(FindingsImportTest, OverrideNamesTheSelectorOfItsRecord) {
+  const FindingsImport import =
+      importOf("h2 >\n em { color: red }\nh2>em { color: blue }");
+  const Finding* overridden = nullptr;
+  for (const Finding& finding : import.findings) {
+    if (finding.kind == FindingKind::RuleOverridden) overridden = &finding;
+  }
+  ASSERT_NE(nullptr, overridden);
+  const std::string_view text = import.text;
+  ASSERT_NE(kNoOffset, overridden->selectorOffset);
+  EXPECT_EQ("h2 >\n em", text.substr(overridden->selectorOffset,
+                                     overridden->selectorEndOffset -
+                                         overridden->selectorOffset));
+  EXPECT_EQ("blue", text.substr(overridden->offset,
+                                overridden->endOffset - overridden->offset));
+  EXPECT_EQ("red", text.substr(overridden->relatedOffset,
+                               overridden->relatedEndOffset -
+                                   overridden->relatedOffset));
+}
+
+TEST(FindingsImportTest, DroppedPiecesEndAtTheirLastByte) {
+  const FindingsImport import = importOf(
+      "@media print { p { color: red } }\n"
+      "h1 , /* c */ h2 {}\n"
+      "p { colr: red ; color: blue }");
+  EXPECT_EQ(std::vector<std::string>{"@media print"},
+            placedTexts(import, FindingKind::AtRuleSkipped));
+  EXPECT_EQ(std::vector<std::string>{"h1 , /* c */ h2"},
+            placedTexts(import, FindingKind::SelectorDropped));
+  EXPECT_EQ(std::vector<std::string>{"colr: red"},
+            placedTexts(import, FindingKind::DeclarationDropped));
+}
+
+// The text without its comments, spaces and control characters: what a
+// finding's text and the source it was read from share however the reader
+// tidied it.
+std::string solidBytes(std::string_view text) {
+  std::string solid;
+  for (size_t at = 0; at < text.size(); ++at) {
+    if (text.substr(at, 2) == "/*") {
+      const size_t close = text.find("*/", at + 2);
+      if (close == std::string_view::npos) break;
+      at = close + 1;
+      continue;
+    }
+    const auto byte = static_cast<unsigned char>(text[at]);
+    if (byte <= 0x20 || byte == 0x7F) continue;
+    solid.push_back(text[at]);
+  }
+  return solid;
+}
+
+// Whether the bytes of named appear in written in their order, from its
+// first byte on: the reader drops a few bytes from a text it keeps (the '!'
+// of a priority, a stray '*', what ends a name), never adds one. With
+// wholeText written also ends with named's last byte.
+bool isWrittenAs(std::string_view named, std::string_view written,
+                 bool wholeText) {
+  if (named.empty() || written.empty() || named.front() != written.front() ||
+      (wholeText && named.back() != written.back())) {
+    return false;
+  }
+  size_t at = 0;
+  for (const char c : written) {
+    if (at < named.size() && named[at] == c) ++at;
+  }
+  return at == named.size();
+}
+
+// The first word of a property name: "border" of "border-top-style".
+std::string_view familyOf(std::string_view property) {
+  return property.substr(0, property.find('-'));
+}
+
+// Whether the finding's place in text holds what the finding names: the
+// selector, prelude, declaration or value it is about. A value the reader
+// took from a shorthand, or copied, is placed at its whole declaration,
+// which then names the property or its shorthand and holds the value.
+bool holdsItsText(std::string_view text, const Finding& finding) {
+  if (finding.offset == kNoOffset || finding.endOffset == kNoOffset ||
+      finding.endOffset < finding.offset || finding.endOffset > text.size()) {
+    return false;
+  }
+  const std::string written = solidBytes(
+      text.substr(finding.offset, finding.endOffset - finding.offset));
+  const std::string_view named = finding.text;
+  // A declaration may end in bytes that its name and value leave out.
+  const bool isDeclaration = finding.kind == FindingKind::DeclarationDropped ||
+                             finding.kind == FindingKind::ValueChanged ||
+                             finding.kind == FindingKind::RuleOverridden;
+  if (isWrittenAs(solidBytes(named), written, !isDeclaration)) return true;
+  // A declaration without a value, such as one a ';' cut out of a URL.
+  if (finding.kind == FindingKind::DeclarationDropped &&
+      named.ends_with(": ") &&
+      isWrittenAs(solidBytes(named.substr(0, named.size() - 2)), written,
+                  false)) {
+    return true;
+  }
+  if (finding.kind != FindingKind::ValueChanged &&
+      finding.kind != FindingKind::RuleOverridden) {
+    return false;
+  }
+  const size_t colon = named.find(": ");
+  const size_t writtenColon = written.find(':');
+  if (colon == std::string_view::npos) return false;
+  const std::string value = solidBytes(named.substr(colon + 2));
+  if (isWrittenAs(value, written, true)) return true;
+  if (writtenColon == std::string::npos ||
+      familyOf(written.substr(0, writtenColon)) !=
+          familyOf(named.substr(0, colon))) {
+    return false;
+  }
+  // The value's bytes in their order in the declaration's value.
+  size_t at = 0;
+  for (const char c : written.substr(writtenColon + 1)) {
+    if (at < value.size() && value[at] == c) ++at;
+  }
+  return !value.empty() && at == value.size();
+}
+
+std::filesystem::path stylesheetDir() {
+  if (const char* fromEnvironment = std::getenv("FILTER_STYLESHEET_DIR")) {
+    return fromEnvironment;
+  }
+  return FILTER_STYLESHEET_DIR;
+}
+
+// The framework sheets as written (not minified): those whose rules carry
+// banner comments, comments inside preludes and members across lines.
+TEST(FindingsImportTest, EveryFindingOfFrameworkSheetsHoldsItsText) {
+  const char* const names[] = {"fomantic-ui-2.9.4.css", "semantic-ui-2.5.0.css",
+                               "foundation-6.9.0.css", "bootstrap-5.3.9.css"};
+  size_t found = 0;
+  for (const char* name : names) {
+    const std::filesystem::path file = stylesheetDir() / name;
+    std::ifstream in(file, std::ios::binary);
+    if (!in) continue;
+    SCOPED_TRACE(name);
+    ++found;
+    const std::string css((std::istreambuf_iterator<char>(in)),
+                          std::istreambuf_iterator<char>());
+    const FindingsImport import = importOf(css);
+    size_t wrong = 0;
+    for (const Finding& finding : import.findings) {
+      if (holdsItsText(import.text, finding)) continue;
+      if (++wrong <= 10) {
+        ADD_FAILURE() << findingKindName(finding.kind) << " at "
+                      << (finding.offset == kNoOffset
+                              ? std::string("no place")
+                              : std::to_string(finding.offset))
+                      << ": " << finding.text << " written as "
+                      << (finding.endOffset > finding.offset &&
+                                  finding.endOffset <= import.text.size()
+                              ? import.text.substr(
+                                    finding.offset,
+                                    finding.endOffset - finding.offset)
+                              : std::string("?"));
+      }
+    }
+    EXPECT_EQ(0u, wrong) << "of " << import.findings.size() << " findings";
+    std::cout << name << ": " << import.findings.size() << " findings, "
+              << wrong << " without the place of their text\n";
+  }
+  if (found == 0) {
+    GTEST_SKIP() << "no framework sheets in " << stylesheetDir()
+                 << "; run bench/fetch_stylesheets.sh first";
+  }
+}
+
+}  // namespace
