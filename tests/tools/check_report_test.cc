@@ -64,6 +64,7 @@ TEST(CheckReportTest, JsonHoldsPositionsKindsAndRecords) {
   made.recordIndex = 1;
   made.recordName = "h\xE9";  // 1252
   made.message = "record 1 made";
+  skipped.endOffset = 7;
   const std::string json =
       reportJson(reportOf({skipped, made}), PositionMap("\n@media"));
   for (const char* part :
@@ -73,13 +74,27 @@ TEST(CheckReportTest, JsonHoldsPositionsKindsAndRecords) {
         "\"name\": \"h\xC3\xA9\"", "\"relatedPosition\": null"}) {
     EXPECT_NE(std::string::npos, json.find(part)) << part << "\n" << json;
   }
+  Json parsed;
+  std::string error;
+  ASSERT_TRUE(parseJson(json, parsed, error)) << error;
+  // The end is just past the piece: "@media" is columns 1 to 6 of line 2.
+  const Json& placed = parsed["findings"][0];
+  EXPECT_EQ(2, placed["end"]["line"]);
+  EXPECT_EQ(7, placed["end"]["column"]);
+  EXPECT_TRUE(parsed["findings"][1]["end"].is_null());
+  EXPECT_TRUE(placed["relatedEnd"].is_null());
+  EXPECT_FALSE(placed.contains("selectorPosition"));
 }
 
 TEST(CheckReportTest, SarifPlacesFindingsAndKeepsUnplacedOnesWithoutRegion) {
   Finding overridden;
   overridden.kind = FindingKind::RuleOverridden;
   overridden.offset = 3;
-  overridden.relatedOffset = 0;
+  overridden.endOffset = 5;
+  overridden.relatedOffset = 2;
+  overridden.relatedEndOffset = 3;
+  overridden.selectorOffset = 0;
+  overridden.selectorEndOffset = 1;
   overridden.message = "rule overridden";
   Finding unplaced;
   unplaced.kind = FindingKind::NoRecord;
@@ -100,8 +115,19 @@ TEST(CheckReportTest, SarifPlacesFindingsAndKeepsUnplacedOnesWithoutRegion) {
             placed["locations"][0]["physicalLocation"]["region"]["startLine"]);
   EXPECT_EQ(
       2, placed["locations"][0]["physicalLocation"]["region"]["startColumn"]);
-  EXPECT_EQ(1, placed["relatedLocations"][0]["physicalLocation"]["region"]
-                     ["startColumn"]);
+  const Json& region = placed["locations"][0]["physicalLocation"]["region"];
+  EXPECT_EQ(2, region["endLine"]);
+  EXPECT_EQ(4, region["endColumn"]);
+  // The earlier declaration, then the selector of the record.
+  const Json& related = placed["relatedLocations"];
+  ASSERT_EQ(2u, related.size());
+  EXPECT_EQ(0, related[0]["id"]);
+  EXPECT_EQ(2, related[0]["physicalLocation"]["region"]["startLine"]);
+  EXPECT_EQ(1, related[0]["physicalLocation"]["region"]["startColumn"]);
+  EXPECT_EQ(2, related[0]["physicalLocation"]["region"]["endColumn"]);
+  EXPECT_EQ(1, related[1]["id"]);
+  EXPECT_EQ(1, related[1]["physicalLocation"]["region"]["startLine"]);
+  EXPECT_EQ(2, related[1]["physicalLocation"]["region"]["endColumn"]);
   const Json& location = run["results"][1]["locations"][0]["physicalLocation"];
   EXPECT_FALSE(location.contains("region"));
   EXPECT_EQ(0, location["artifactLocation"]["index"]);

@@ -63,10 +63,18 @@ function parse(text, what) {
   }
 }
 
-function samePosition(region, position) {
+// A region against the start and end that --json gives: the same lines and
+// columns, and no region for a finding without a place.
+function samePlace(region, position, end) {
   if (position === null) return region === undefined;
-  return region !== undefined && region.startLine === position.line &&
-    region.startColumn === position.column;
+  if (region === undefined || region.startLine !== position.line ||
+    region.startColumn !== position.column) {
+    return false;
+  }
+  if (end === null) {
+    return region.endLine === undefined && region.endColumn === undefined;
+  }
+  return region.endLine === end.line && region.endColumn === end.column;
 }
 
 // The parts every log has: the tool, one rule per kind, the run's settings.
@@ -144,32 +152,41 @@ function compareWithJson(name, input) {
     const location = result.locations[0].physicalLocation;
     expect(location.artifactLocation.index === 0,
       `${at} points at artifact ${location.artifactLocation.index}`);
-    expect(samePosition(location.region, finding.position),
+    expect(samePlace(location.region, finding.position, finding.end),
       `${at} at ${JSON.stringify(location.region)}, --json at ` +
-      JSON.stringify(finding.position));
-    const related = result.relatedLocations ?? [];
-    if (finding.relatedPosition === null) {
-      expect(related.length === 0, `${at} has related locations`);
-    } else {
-      expect(related.length === 1 && samePosition(
-        related[0].physicalLocation.region, finding.relatedPosition),
-      `${at} related at ${JSON.stringify(related)}, --json at ` +
-      JSON.stringify(finding.relatedPosition));
+      `${JSON.stringify(finding.position)} to ${JSON.stringify(finding.end)}`);
+    // The earlier declaration of an override, then its record's selector.
+    const wanted = [];
+    if (finding.relatedPosition !== null) {
+      wanted.push([finding.relatedPosition, finding.relatedEnd]);
     }
+    if (finding.selectorPosition) {
+      wanted.push([finding.selectorPosition, finding.selectorEnd]);
+    }
+    const related = result.relatedLocations ?? [];
+    expect(related.length === wanted.length && wanted.every(
+      ([position, end], at) => related[at].id === at &&
+        samePlace(related[at].physicalLocation.region, position, end)),
+    `${at} related at ${JSON.stringify(related)}, --json at ` +
+      JSON.stringify(wanted));
   });
   return { log, text: sarif.stdout };
 }
 
-// "LINE:COLUMN kind" for each result and "LINE:COLUMN earlier" for each
-// related location, in the order of kinds_positions.txt.
+// "LINE:COLUMN-LINE:COLUMN kind" for each result, then "... earlier" and
+// "... selector" for its related locations, in the order of
+// kinds_positions.txt.
 function positionsOf(log) {
+  const placeOf = (region) => `${region.startLine}:${region.startColumn}-` +
+    `${region.endLine}:${region.endColumn}`;
   let text = "";
   for (const result of log.runs[0].results) {
     const region = result.locations[0].physicalLocation.region;
-    text += `${region.startLine}:${region.startColumn} ${result.ruleId}\n`;
+    text += `${placeOf(region)} ${result.ruleId}\n`;
     for (const related of result.relatedLocations ?? []) {
-      const at = related.physicalLocation.region;
-      text += `${at.startLine}:${at.startColumn} earlier\n`;
+      const what = /earlier/.test(related.message.text) ? "earlier" :
+        "selector";
+      text += `${placeOf(related.physicalLocation.region)} ${what}\n`;
     }
   }
   return text;
@@ -245,7 +262,9 @@ if (options.validator) {
     `the validator ended with ${run.status}: ${run.stdout}${run.stderr}`)) {
     const results = JSON.parse(fs.readFileSync(verdict, "utf8"))
       .runs.flatMap((validation) => validation.results ?? []);
-    for (const result of results.filter((r) => r.level === "error")) {
+    // Errors, and a region without its end (SARIF2017) at any level.
+    for (const result of results.filter(
+      (r) => r.level === "error" || r.ruleId === "SARIF2017")) {
       const location = result.locations?.[0]?.physicalLocation;
       failures.push(`validator: ${result.ruleId} in ` +
         `${location?.artifactLocation?.uri} at ` +

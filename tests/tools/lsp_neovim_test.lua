@@ -84,17 +84,27 @@ local function placeOfPosition(client, bufnr, position)
   return placeOfByte(bufnr, position.line, byteColumn)
 end
 
--- Every diagnostic Neovim shows, with the earlier declaration of an
--- override, prefixed with the file's name.
+-- "LINE:COLUMN-LINE:COLUMN" of a protocol range.
+local function placeOfRange(client, bufnr, range)
+  return placeOfPosition(client, bufnr, range.start) .. "-" ..
+    placeOfPosition(client, bufnr, range["end"])
+end
+
+-- Every diagnostic Neovim shows, from its start to its end, with the
+-- earlier declaration and the selector of an override, prefixed with the
+-- file's name.
 local function sayDiagnostics(client, bufnr, prefix)
   local namespace = vim.lsp.diagnostic.get_namespace(client.id)
   for _, diagnostic in ipairs(vim.diagnostic.get(bufnr, { namespace = namespace })) do
-    say(("%s %s %s"):format(prefix,
-      placeOfByte(bufnr, diagnostic.lnum, diagnostic.col), diagnostic.code))
+    say(("%s %s-%s %s"):format(prefix,
+      placeOfByte(bufnr, diagnostic.lnum, diagnostic.col),
+      placeOfByte(bufnr, diagnostic.end_lnum, diagnostic.end_col),
+      diagnostic.code))
     local related = diagnostic.user_data.lsp.relatedInformation or {}
     for _, item in ipairs(related) do
-      say(("%s %s earlier"):format(prefix,
-        placeOfPosition(client, bufnr, item.location.range.start)))
+      say(("%s %s %s"):format(prefix,
+        placeOfRange(client, bufnr, item.location.range),
+        item.message:find("earlier") and "earlier" or "selector"))
     end
   end
 end
@@ -135,6 +145,20 @@ local function run()
     local bufnr = openFixture(client, name)
     sayDiagnostics(client, bufnr, name)
   end
+
+  -- Members the reader tidies or reads past a comment, each placed on its
+  -- own line, as a diagnostic and as a symbol.
+  local tidied = openFixture(client, "tidied_members.css")
+  sayDiagnostics(client, tidied, "tidied_members.css")
+  for _, group in ipairs(request(client, tidied, "textDocument/documentSymbol",
+    { textDocument = vim.lsp.util.make_text_document_params(tidied) })) do
+    for _, child in ipairs(group.children) do
+      say(("tidied_members.css symbol %s at %s"):format(child.name,
+        placeOfRange(client, tidied, child.range)))
+    end
+  end
+  sayHover(client, tidied, 2, "h4")
+  sayHover(client, tidied, 3, "em")
 
   -- The UTF-8 sheet: hovers, symbols, code actions, one applied.
   local bufnr = openFixture(client, "kinds_utf8.css")

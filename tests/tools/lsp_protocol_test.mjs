@@ -161,16 +161,19 @@ const expectedPositions = fs.readFileSync(
   path.join(data, "kinds_positions.txt"), "utf8");
 const nonBmp = "/* \u{1F600} */ p { colr: red }\n";
 
-// "LINE:COL kind" lines, 1-based columns counted in UTF-16 units, which is
-// the count of characters for these fixtures inside the BMP.
+// "LINE:COL-LINE:COL kind" lines, then "... earlier" and "... selector" for
+// the related places of an override; 1-based columns counted in UTF-16
+// units, which is the count of characters for these fixtures inside the
+// BMP.
 function positionsOf(diagnostics) {
+  const placeOf = ({ start, end }) => `${start.line + 1}:` +
+    `${start.character + 1}-${end.line + 1}:${end.character + 1}`;
   let lines = "";
   for (const diagnostic of diagnostics) {
-    const { line, character } = diagnostic.range.start;
-    lines += `${line + 1}:${character + 1} ${diagnostic.code}\n`;
+    lines += `${placeOf(diagnostic.range)} ${diagnostic.code}\n`;
     for (const related of diagnostic.relatedInformation ?? []) {
-      const start = related.location.range.start;
-      lines += `${start.line + 1}:${start.character + 1} earlier\n`;
+      const what = /earlier/.test(related.message) ? "earlier" : "selector";
+      lines += `${placeOf(related.location.range)} ${what}\n`;
     }
   }
   return lines;

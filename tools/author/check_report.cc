@@ -37,6 +37,14 @@ Json positionJson(const SourcePosition& position) {
   return json;
 }
 
+// A piece's place as two members of item, its start and the position just
+// past its end; null for a piece without a place or an end.
+void addRange(Json& item, const SourceRange& range, const char* startName,
+              const char* endName) {
+  item[startName] = positionJson(range.start);
+  item[endName] = positionJson(range.end);
+}
+
 // Texts from the file may hold bytes that are no UTF-8; JSON needs UTF-8.
 std::string jsonText(std::string_view ansi) {
   return jsonTextFromUtf16(unitsOfAnsiText(ansi));
@@ -105,19 +113,33 @@ Json sarifArtifactLocation(const CheckReport& report) {
   return location;
 }
 
-// A location at position, or none when the finding has no place.
-Json sarifLocation(const CheckReport& report, const SourcePosition& position) {
+// A location of the file at range, without a region when it has no place.
+Json sarifLocation(const CheckReport& report, const SourceRange& range) {
   Json physical = Json::object();
   physical["artifactLocation"] = sarifArtifactLocation(report);
-  if (position.isKnown()) {
+  if (range.start.isKnown()) {
     Json region = Json::object();
-    region["startLine"] = position.line;
-    region["startColumn"] = position.column;
+    region["startLine"] = range.start.line;
+    region["startColumn"] = range.start.column;
+    if (range.end.isKnown()) {
+      region["endLine"] = range.end.line;
+      region["endColumn"] = range.end.column;
+    }
     physical["region"] = std::move(region);
   }
   Json location = Json::object();
   location["physicalLocation"] = std::move(physical);
   return location;
+}
+
+// A related location of a result, when range has a place.
+void addRelatedLocation(Json& locations, const CheckReport& report,
+                        const SourceRange& range, std::string_view message) {
+  if (!range.start.isKnown()) return;
+  Json location = sarifLocation(report, range);
+  location["id"] = locations.size();
+  location["message"] = sarifMessage(message);
+  locations.push_back(std::move(location));
 }
 
 Json sarifResult(const CheckReport& report, const PositionMap& map,
@@ -127,15 +149,18 @@ Json sarifResult(const CheckReport& report, const PositionMap& map,
   result["ruleIndex"] = static_cast<size_t>(finding.kind);
   result["level"] = std::string(severityOf(finding.kind));
   result["message"] = sarifMessage(jsonText(finding.message));
-  const SourcePosition position = map.positionOf(finding.offset);
-  result["locations"] = Json::array({sarifLocation(report, position)});
-  const SourcePosition related = map.positionOf(finding.relatedOffset);
-  if (related.isKnown()) {
-    Json location = sarifLocation(report, related);
-    location["id"] = 0;
-    location["message"] = sarifMessage("the earlier declaration is here");
-    result["relatedLocations"] = Json::array({std::move(location)});
-  }
+  result["locations"] = Json::array(
+      {sarifLocation(report, map.rangeOf(finding.offset, finding.endOffset))});
+  Json related = Json::array();
+  addRelatedLocation(
+      related, report,
+      map.rangeOf(finding.relatedOffset, finding.relatedEndOffset),
+      "the earlier declaration is here");
+  addRelatedLocation(
+      related, report,
+      map.rangeOf(finding.selectorOffset, finding.selectorEndOffset),
+      "the selector of the record is here");
+  if (!related.empty()) result["relatedLocations"] = std::move(related);
   Json properties = Json::object();
   addFindingDetails(properties, finding);
   if (finding.recordIndex == 0) properties.erase("record");
@@ -263,9 +288,15 @@ std::string reportJson(const CheckReport& report, const PositionMap& map) {
     Json item = Json::object();
     item["kind"] = std::string(findingKindName(finding.kind));
     item["severity"] = std::string(severityOf(finding.kind));
-    item["position"] = positionJson(map.positionOf(finding.offset));
-    item["relatedPosition"] =
-        positionJson(map.positionOf(finding.relatedOffset));
+    addRange(item, map.rangeOf(finding.offset, finding.endOffset), "position",
+             "end");
+    addRange(item, map.rangeOf(finding.relatedOffset, finding.relatedEndOffset),
+             "relatedPosition", "relatedEnd");
+    if (finding.kind == FindingKind::RuleOverridden) {
+      addRange(item,
+               map.rangeOf(finding.selectorOffset, finding.selectorEndOffset),
+               "selectorPosition", "selectorEnd");
+    }
     item["message"] = jsonText(finding.message);
     addFindingDetails(item, finding);
     findings.push_back(std::move(item));
@@ -303,7 +334,7 @@ std::string reportSarif(const CheckReport& report, const PositionMap& map,
     Json notification = Json::object();
     notification["level"] = "error";
     notification["message"] = sarifMessage(report.failure);
-    Json locations = Json::array({sarifLocation(report, {})});
+    Json locations = Json::array({sarifLocation(report, SourceRange())});
     notification["locations"] = std::move(locations);
     invocation["toolExecutionNotifications"] =
         Json::array({std::move(notification)});

@@ -35,13 +35,19 @@ std::string formatReport(const CheckReport& report, const PositionMap& map,
                          bool quiet);
 
 // The same as one JSON document: file, summary, and the findings with
-// their positions, kind, message, text, and record.
+// their places, kind, message, text, and record. A place is "position",
+// the line and column of its first character, and "end", the line and
+// column just past its last, the columns counted as the text lines count
+// them; "relatedPosition" and "relatedEnd" place the earlier declaration of
+// an override, "selectorPosition" and "selectorEnd" the selector whose
+// record it is. Each is null when the finding has no such place.
 std::string reportJson(const CheckReport& report, const PositionMap& map);
 
 // The same as one SARIF 2.1.0 log of one run: the tool "cssfilter" at
 // toolVersion with one rule per finding kind, the file as the run's one
-// artifact, and one result per finding at its line and column, the related
-// position of an override as a related location. Columns count Unicode code
+// artifact, and one result per finding with its region from its start to
+// just past its end, the earlier declaration and the selector of an
+// override as related locations. Columns count Unicode code
 // points, as the other forms do, and line breaks are those PositionMap
 // knows. With a failure the run has no results and an error notification.
 std::string reportSarif(const CheckReport& report, const PositionMap& map,

@@ -179,6 +179,11 @@ TextSpan SheetDocument::spanOf(const Finding& finding) const {
   const std::string_view text = import.text;
   const size_t offset = finding.offset;
   if (offset == kNoOffset || offset > text.size()) return {};
+  // The import's own end, where it knows one, is the place check reports.
+  if (finding.endOffset != kNoOffset && finding.endOffset >= offset &&
+      finding.endOffset <= text.size()) {
+    return {offset, finding.endOffset};
+  }
   switch (finding.kind) {
     case FindingKind::DeclarationDropped:
       if (const auto declaration = declarationAt(offset)) return *declaration;

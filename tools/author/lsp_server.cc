@@ -413,17 +413,30 @@ Json Server::diagnosticOf(const std::string& uri, const SheetDocument& sheet,
   diagnostic["code"] = std::string(findingKindName(finding.kind));
   diagnostic["source"] = std::string(kSource);
   diagnostic["message"] = utf8FromAnsiText(finding.message);
-  if (finding.relatedOffset != kNoOffset) {
-    Finding earlier;
-    earlier.kind = FindingKind::RuleOverridden;
-    earlier.offset = finding.relatedOffset;
+  // The earlier declaration of an override, then the selector whose record
+  // it is.
+  Json relatedInformation = Json::array();
+  const auto addRelated = [&](FindingKind kind, size_t offset, size_t end,
+                              std::string_view message) {
+    if (offset == kNoOffset) return;
+    Finding piece;
+    piece.kind = kind;
+    piece.offset = offset;
+    piece.endOffset = end;
     Json location = Json::object();
     location["uri"] = uri;
-    location["range"] = rangeJson(map, sheet.spanOf(earlier));
+    location["range"] = rangeJson(map, sheet.spanOf(piece));
     Json related = Json::object();
     related["location"] = std::move(location);
-    related["message"] = "the earlier declaration is here";
-    diagnostic["relatedInformation"] = Json::array({std::move(related)});
+    related["message"] = message;
+    relatedInformation.push_back(std::move(related));
+  };
+  addRelated(FindingKind::RuleOverridden, finding.relatedOffset,
+             finding.relatedEndOffset, "the earlier declaration is here");
+  addRelated(FindingKind::RecordMade, finding.selectorOffset,
+             finding.selectorEndOffset, "the selector of the record is here");
+  if (!relatedInformation.empty()) {
+    diagnostic["relatedInformation"] = std::move(relatedInformation);
   }
   return diagnostic;
 }

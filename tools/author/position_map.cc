@@ -227,6 +227,14 @@ SourcePosition PositionMap::positionOf(size_t offset) const {
   return position;
 }
 
+SourceRange PositionMap::rangeOf(size_t offset, size_t end) const {
+  SourceRange range{positionOf(offset), {}};
+  if (range.start.isKnown() && end != kNoOffset && end >= offset) {
+    range.end = positionOf(end);
+  }
+  return range;
+}
+
 size_t PositionMap::offsetOf(size_t line, size_t columnWanted,
                              ColumnUnit unit) const {
   if (line >= lineStarts.size()) return ansiText.size();

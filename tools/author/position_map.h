@@ -19,6 +19,13 @@ struct SourcePosition {
   bool isKnown() const { return line != 0; }
 };
 
+// A piece of the style sheet: the position of its first character and the
+// position just past its last; end is unknown when the piece has no end.
+struct SourceRange {
+  SourcePosition start;
+  SourcePosition end;
+};
+
 // The units a column is counted in.
 enum class ColumnUnit { Utf16, Utf8 };
 
@@ -40,6 +47,9 @@ class PositionMap {
   // unknown for kNoOffset and offsets past the end. An offset inside the
   // bytes of one character gives that character's position.
   SourcePosition positionOf(size_t offset) const;
+  // The piece from offset to just before end; its end is unknown when end
+  // is kNoOffset or before offset, all of it when offset has no position.
+  SourceRange rangeOf(size_t offset, size_t end) const;
   // The offset in the 8-bit text of a 0-based line and column; a column
   // past the line's end gives the end of the line, a line past the last
   // the end of the text. A column inside a character gives its start.
