@@ -186,6 +186,15 @@ elseif(CASE STREQUAL "preview")
                "<span class=\"where\">5:15</span> value changed: font-weight: "
                "600 mapped to bold \\(700\\) for .caf"
                "finding under its style")
+  # Each style shows where its selector is written, a tidied one too.
+  harness(0 out preview check/tidied_members.css -o tidied.html)
+  file(READ "${WORK}/tidied.html" page)
+  expect_match("${page}"
+               "<span class=\"name\">h2&gt\;em</span><span class=\"where\">4:1<"
+               "tidied selector's place")
+  expect_match("${page}"
+               "<span class=\"name\">h4</span><span class=\"where\">3:19<"
+               "place of a selector after a comment")
   harness(1 out preview empty.css -o empty.html)
   harness(2 out preview missing.css -o missing.html)
   expect_match("${out_errors}" "cannot read missing.css" "missing file")

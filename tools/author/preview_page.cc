@@ -40,6 +40,7 @@ article { background: #fff; border: 1px solid #d3d9e2; border-radius: 6px;
 .head { display: flex; gap: 10px; align-items: baseline; }
 .index { color: #5d6878; min-width: 2.5em; }
 .name { font: 600 15px "DejaVu Sans Mono", monospace; overflow-wrap: anywhere; }
+.head .where { font: 12px "DejaVu Sans Mono", monospace; color: #5d6878; }
 .kind { font-size: 12px; background: #e3eaf4; color: #23406a;
   border-radius: 9px; padding: 0 8px; }
 .pair { display: grid; grid-template-columns: 1fr 1fr; gap: 14px;
@@ -198,6 +199,9 @@ class PageWriter {
     out += "<article id=\"record-" + index + "\">\n<div class=\"head\">";
     out += "<span class=\"index\">#" + index + "</span>";
     out += "<span class=\"name\">" + escapeHtml(style.name) + "</span>";
+    if (!style.location.empty()) {
+      out += "<span class=\"where\">" + escapeHtml(style.location) + "</span>";
+    }
     out += "<span class=\"kind\">";
     out += group.kind;
     out += "</span></div>\n<div class=\"pair\">\n";

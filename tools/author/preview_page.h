@@ -24,6 +24,8 @@ struct PreviewFinding {
 struct PreviewStyle {
   size_t recordIndex = 0;  // 1-based position in the result or table
   std::string name;
+  // "LINE:COL" of the selector that made the record, or empty.
+  std::string location;
   PreviewGroup group = PreviewGroup::NoStyle;
   // Declarations translated from the record's fields ("property: value;"
   // each), which the sample is styled with.

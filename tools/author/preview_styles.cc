@@ -419,13 +419,21 @@ bool previewStyleSheet(std::string_view fileName, std::string_view cssBytes,
       positionMapOfFile(cssBytes, found.text, found.converted);
   size_t shown = 0;
   for (const Finding& finding : found.findings) {
-    if (finding.kind == FindingKind::RecordMade) continue;
     const SourcePosition position = map.positionOf(finding.offset);
-    PreviewFinding item;
-    if (position.isKnown()) {
-      item.location =
-          std::to_string(position.line) + ":" + std::to_string(position.column);
+    const std::string location = position.isKnown()
+                                     ? std::to_string(position.line) + ":" +
+                                           std::to_string(position.column)
+                                     : std::string();
+    // A record made is the style's own place in the source.
+    if (finding.kind == FindingKind::RecordMade) {
+      if (finding.recordIndex >= 1 &&
+          finding.recordIndex <= document.styles.size()) {
+        document.styles[finding.recordIndex - 1].location = location;
+      }
+      continue;
     }
+    PreviewFinding item;
+    item.location = location;
     item.message = utf8FromUtf16(unitsOfAnsiText(finding.message));
     item.kind.assign(findingKindName(finding.kind));
     bool placed = false;
