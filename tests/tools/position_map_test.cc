@@ -9,6 +9,7 @@
 #include "base/findings.h"
 #include "filter/input_text.h"
 #include "platform/platform_test_hooks.h"
+#include "support/code_page_scope.h"
 
 namespace {
 
@@ -65,6 +66,42 @@ TEST(PositionMapTest, CountsCharactersOfMultiByteCodePages) {
     EXPECT_EQ(row.utf16Column, position.utf16Column);
   }
   platform::hooks::setActiveCodePage(1252);
+}
+
+// In a double-byte code page a lead byte and the byte after it are one
+// column, whatever that second byte is: a letter, '{' or a backslash. The
+// bytes are those of the 932 encoding.
+TEST(PositionMapTest, CountsATwoByteCharacterAsOneColumn) {
+  struct LeadByteCase {
+    const char* label;
+    std::string_view text;
+    size_t offset;
+    size_t line;
+    size_t column;
+  };
+  const LeadByteCase cases[] = {
+      // .見出し { colr: red }; 出 is 8F 6F, its second byte an 'o'.
+      {"after three characters", ".\x8C\xA9\x8F\x6F\x82\xB5 { colr: red }", 10,
+       1, 8},
+      // 本文 is 96 7B 95 B6: a '{' as the second byte.
+      {"second byte '{'", ".\x96\x7B\x95\xB6 { colr", 8, 1, 7},
+      // ソ is 83 5C: a backslash as the second byte.
+      {"second byte a backslash", "p\x83\x5Cx", 3, 1, 3},
+      {"inside a character", ".\x8C\xA9x", 2, 1, 2},
+      {"on a later line",
+       "a\n\x8C\xA9\x8F\x6F"
+       "b",
+       6, 2, 3},
+      {"a lead byte at the end", "a\x8C", 2, 1, 3},
+  };
+  const ScopedLeadBytes leadBytes(932);
+  for (const LeadByteCase& row : cases) {
+    SCOPED_TRACE(row.label);
+    const PositionMap map(row.text);
+    const SourcePosition position = map.positionOf(row.offset);
+    EXPECT_EQ(row.line, position.line);
+    EXPECT_EQ(row.column, position.column);
+  }
 }
 
 // The bytes a host passes: UTF-16 little-endian with its mark, then a NUL.

@@ -6,6 +6,7 @@
 #include <climits>
 
 #include "base/findings.h"
+#include "base/text_characters.h"
 #include "json/utf8.h"
 #include "platform/platform.h"
 
@@ -106,12 +107,14 @@ void PositionMap::mapAnsiText() {
       ++at;
       continue;
     }
-    // Line breaks are ASCII and no code page uses them inside a character,
-    // so a run of other bytes is whole characters.
+    // A run of other bytes is whole characters: a two-byte character takes
+    // its second byte along, which may be ASCII.
     size_t end = at;
+    size_t characters = 0;
     while (end < ansiText.size() &&
            static_cast<unsigned char>(ansiText[end]) >= 0x80) {
-      ++end;
+      end += characterBytesAt(ansiText, end);
+      ++characters;
     }
     Run run;
     run.ansiStart = at;
@@ -119,6 +122,7 @@ void PositionMap::mapAnsiText() {
     const std::u16string runUnits =
         unitsOfAnsiText(ansiText.substr(at, end - at));
     run.own = measureUnits(runUnits);
+    if (codePageHasLeadBytes()) run.own.characters = characters;
     addRun(run);
     at = end;
   }
@@ -163,10 +167,20 @@ PositionMap::Measure PositionMap::partialMeasure(const Run& run, size_t offset,
                                                  size_t* characterStart) const {
   Measure measure;
   if (!converted) {
-    // The code page's characters in the bytes before offset.
-    *characterStart = offset;
-    return measureUnits(unitsOfAnsiText(
-        ansiText.substr(run.ansiStart, offset - run.ansiStart)));
+    // The code page's characters before the one that holds offset.
+    size_t start = run.ansiStart;
+    size_t characters = 0;
+    while (start < offset) {
+      const size_t width = characterBytesAt(ansiText, start);
+      if (start + width > offset) break;
+      start += width;
+      ++characters;
+    }
+    *characterStart = start;
+    measure = measureUnits(
+        unitsOfAnsiText(ansiText.substr(run.ansiStart, start - run.ansiStart)));
+    if (codePageHasLeadBytes()) measure.characters = characters;
+    return measure;
   }
   const std::u16string_view view = units;
   size_t ansiAt = run.ansiStart;

@@ -37,7 +37,9 @@ enum class ColumnUnit { Utf16, Utf8 };
 class PositionMap {
  public:
   // The style sheet is the 8-bit text itself: its characters are the
-  // active code page's. The text must outlive the map.
+  // active code page's, a lead byte and the byte after it one character
+  // (one column) as the readers step, whatever that byte is. The text must
+  // outlive the map.
   explicit PositionMap(std::string_view ansiText);
   // The import converted units (UTF-16 without the byte-order mark, up to
   // the first NUL) into ansiText, which must outlive the map.
