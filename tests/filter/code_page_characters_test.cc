@@ -107,15 +107,11 @@ class CodePageCharactersTest : public ::testing::Test {
     }
   }
 
-  void expectFontNameCuts(const std::vector<CodePageCharacter>& characters);
-  void expectRoundTrips(bool waitsForReader);
-  void expectReading(bool waitsForReader);
-
   size_t rowsRun = 0;
 };
 
-// Characters whose bytes the reader takes as they are.
-const std::vector<CodePageCharacter>& plainCharacters() {
+// Characters of one to four bytes, of one or two UTF-16 units.
+const std::vector<CodePageCharacter>& codePageCharacters() {
   static const std::vector<CodePageCharacter> characters = {
       {1252, "e acute, one byte", "\xE9", u"\u00E9"},
       {932, "bun, second byte from 0x80", "\x95\xB6", u"\u6587"},
@@ -128,14 +124,7 @@ const std::vector<CodePageCharacter>& plainCharacters() {
       {65001, "zhong, three bytes", "\xE4\xB8\xAD", u"\u4E2D"},
       {65001, "U+1F600, four bytes and a surrogate pair", "\xF0\x9F\x98\x80",
        u"\U0001F600"},
-  };
-  return characters;
-}
-
-// Characters whose second byte is CSS syntax: the reader must step over
-// them by character.
-const std::vector<CodePageCharacter>& syntaxCharacters() {
-  static const std::vector<CodePageCharacter> characters = {
+      // Second bytes that are CSS syntax, which the reader steps over.
       {932, "hon, second byte {", "\x96\x7B", u"\u672C"},
       {932, "so, second byte \\", "\x83\x5C", u"\u30BD"},
       {932, "plus-minus, second byte }", "\x81\x7D", u"\u00B1"},
@@ -197,9 +186,8 @@ Text paddedTo(Text text, size_t size) {
 // and after it: the field keeps the character only when all of it fits.
 // Where the platform converts in the code page, the UTF-16 copy keeps it
 // only when all its units fit.
-void CodePageCharactersTest::expectFontNameCuts(
-    const std::vector<CodePageCharacter>& characters) {
-  for (const CodePageCharacter& character : characters) {
+TEST_F(CodePageCharactersTest, FontNameIsCutAfterTheLastWholeCharacter) {
+  for (const CodePageCharacter& character : codePageCharacters()) {
     CodePageEntry entry(character.codePage);
     if (!enter(entry)) continue;
     for (size_t offset = 0; offset <= character.ansi.size(); ++offset) {
@@ -229,15 +217,6 @@ void CodePageCharactersTest::expectFontNameCuts(
   }
 }
 
-TEST_F(CodePageCharactersTest, FontNameIsCutAfterTheLastWholeCharacter) {
-  expectFontNameCuts(plainCharacters());
-}
-
-TEST_F(CodePageCharactersTest,
-       DISABLED_FontNameWithSyntaxSecondBytesIsCutAfterTheLastWholeCharacter) {
-  expectFontNameCuts(syntaxCharacters());
-}
-
 // A character style with only a font name: its rule is the one line.
 Bytes blockWithFontName(const std::string& field) {
   StyleRecord record = defaultHostRecord(2);
@@ -251,10 +230,7 @@ Bytes blockWithFontName(const std::string& field) {
 }
 
 TEST_F(CodePageCharactersTest, ExportWritesNoHalfCharacterOfAFontName) {
-  std::vector<CodePageCharacter> characters = plainCharacters();
-  characters.insert(characters.end(), syntaxCharacters().begin(),
-                    syntaxCharacters().end());
-  for (const CodePageCharacter& character : characters) {
+  for (const CodePageCharacter& character : codePageCharacters()) {
     CodePageEntry entry(character.codePage);
     if (!enter(entry)) continue;
     // The field as a cut at each offset of the character leaves it: 32 bytes
@@ -286,30 +262,28 @@ struct StyleNameCase {
   std::string ansi;
   // Null when a forbidden character stops the export.
   const char* selector;
-  // True where the reader takes a second byte of the name for CSS syntax.
-  bool waitsForReader = false;
 };
 
 const std::vector<StyleNameCase>& styleNameCases() {
   static const std::vector<StyleNameCase> cases = {
       {932, "hon-bun, second byte {", u"\u672C\u6587", "\x96\x7B\x95\xB6",
-       "\x96\x7B\x95\xB6", true},
+       "\x96\x7B\x95\xB6"},
       {932, "software, second byte \\", u"\u30BD\u30D5\u30C8",
        "\x83\x5C\x83\x74\x83\x67", "\x83\x5C\x83\x74\x83\x67"},
       {932, "display, second byte \\", u"\u8868\u793A", "\x95\x5C\x8E\xA6",
        "\x95\x5C\x8E\xA6"},
-      {932, "small a, second byte @", u"\u30A1", "\x83\x40", "\x83\x40", true},
+      {932, "small a, second byte @", u"\u30A1", "\x83\x40", "\x83\x40"},
       {932, "plus-minus, second byte }", u"x\u00B1", "x\x81\x7D", "x\x81\x7D"},
       {932, "blank between two-byte characters", u"\u672C \u6587",
-       "\x96\x7B \x95\xB6", "\x96\x7B_\x95\xB6", true},
+       "\x96\x7B \x95\xB6", "\x96\x7B_\x95\xB6"},
       {932, "number sign after a two-byte character", u"\u672C#", "\x96\x7B#",
        nullptr},
       {932, "backslash after a backslash second byte", u"\u30BD\\",
        "\x83\x5C\\", nullptr},
-      {936, "second byte {", u"\u4E84", "\x81\x7B", "\x81\x7B", true},
+      {936, "second byte {", u"\u4E84", "\x81\x7B", "\x81\x7B"},
       {936, "second byte }", u"a\u4E87", "a\x81\x7D", "a\x81\x7D"},
       {936, "second byte \\", u"\u4E57 1", "\x81\x5C 1", "\x81\x5C_1"},
-      {936, "second byte @", u"\u4E02", "\x81\x40", "\x81\x40", true},
+      {936, "second byte @", u"\u4E02", "\x81\x40", "\x81\x40"},
       {936, "slash after a two-byte character", u"\u4E57/", "\x81\x5C/",
        nullptr},
       {949, "second byte a letter", u"\uAC02 \uD55C", "\x81\x41 \xC7\xD1",
@@ -317,11 +291,10 @@ const std::vector<StyleNameCase>& styleNameCases() {
       {949, "at sign after a two-byte character", u"\uD55C@", "\xC7\xD1@",
        nullptr},
       {950, "xu, second byte \\", u"\u8A31", "\xB3\x5C", "\xB3\x5C"},
-      {950, "box corner, second byte {", u"\u2510", "\xA2\x7B", "\xA2\x7B",
-       true},
+      {950, "box corner, second byte {", u"\u2510", "\xA2\x7B", "\xA2\x7B"},
       {950, "box corner, second byte }", u"\u2518", "\xA2\x7D", "\xA2\x7D"},
       {950, "ideographic space, second byte @", u"\u3000", "\xA1\x40",
-       "\xA1\x40", true},
+       "\xA1\x40"},
       {65001, "three-byte characters", u"\u4E2D \u6587",
        "\xE4\xB8\xAD \xE6\x96\x87", "\xE4\xB8\xAD_\xE6\x96\x87"},
       {65001, "brace after a four-byte character", u"\U0001F600{",
@@ -353,13 +326,11 @@ TEST_F(CodePageCharactersTest, StyleNamesAreTestedForForbiddenCharacters) {
   }
 }
 
-// Exports each name that can be exported, with a syntax second byte or
-// without, and imports the text again: the record has the name the host
-// gave.
-void CodePageCharactersTest::expectRoundTrips(bool waitsForReader) {
+// Exports each name that can be exported and imports the text again: the
+// record has the name the host gave.
+TEST_F(CodePageCharactersTest, StyleNamesComeBackFromTheirExport) {
   for (const StyleNameCase& row : styleNameCases()) {
-    if (row.selector == nullptr || row.waitsForReader != waitsForReader)
-      continue;
+    if (row.selector == nullptr) continue;
     CodePageEntry entry(row.codePage);
     if (!enter(entry)) continue;
     SCOPED_TRACE(testing::Message() << row.codePage << " " << row.label);
@@ -375,15 +346,6 @@ void CodePageCharactersTest::expectRoundTrips(bool waitsForReader) {
   }
 }
 
-TEST_F(CodePageCharactersTest, StyleNamesComeBackFromTheirExport) {
-  expectRoundTrips(false);
-}
-
-TEST_F(CodePageCharactersTest,
-       DISABLED_StyleNamesWithSyntaxSecondBytesComeBackFromTheirExport) {
-  expectRoundTrips(true);
-}
-
 // Style sheets whose names and fonts hold multi-byte characters, some with
 // CSS syntax as their second byte, and what the first record holds.
 struct ReadingCase {
@@ -396,11 +358,9 @@ struct ReadingCase {
   // Its font name, when the sheet gives one.
   std::string fontAnsi;
   std::u16string font;
-  // True where the reader takes a second byte for CSS syntax.
-  bool waitsForReader = false;
 };
 
-void CodePageCharactersTest::expectReading(bool waitsForReader) {
+TEST_F(CodePageCharactersTest, MultiByteCharactersAreReadAsText) {
   const ReadingCase cases[] = {
       {949, "second byte a letter, keywords in upper case",
        ".\x81\x41 { COLOR: RED; FONT-FAMILY: \xC7\xD1 }", ".\x81\x41",
@@ -414,20 +374,19 @@ void CodePageCharactersTest::expectReading(bool waitsForReader) {
        ".\xE4\xB8\xAD { font-family: \xF0\x9F\x98\x80 }", ".\xE4\xB8\xAD",
        u".\u4E2D", "\xF0\x9F\x98\x80", u"\U0001F600"},
       {932, "class hon-bun, second byte {", ".\x96\x7B\x95\xB6 { color: red }",
-       ".\x96\x7B\x95\xB6", u".\u672C\u6587", "", u"", true},
+       ".\x96\x7B\x95\xB6", u".\u672C\u6587", "", u""},
       {932, "ideographic space, second byte @", "\x81\x40 { color: red }",
-       "\x81\x40", u"\u3000", "", u"", true},
+       "\x81\x40", u"\u3000", "", u""},
       {932, "small a, second byte @", "\x83\x40 { color: red }", "\x83\x40",
-       u"\u30A1", "", u"", true},
+       u"\u30A1", "", u""},
       {932, "font so-z, second byte \\", "p { font-family: \"\x83\x5Cz\" }",
-       "p", u"p", "\x83\x5Cz", u"\u30BDz", true},
+       "p", u"p", "\x83\x5Cz", u"\u30BDz"},
       {936, "type selector, second byte {", "\x81\x7B { color: red }",
-       "\x81\x7B", u"\u4E84", "", u"", true},
+       "\x81\x7B", u"\u4E84", "", u""},
       {950, "font xu, second byte \\", "p { font-family: \xB3\x5C }", "p", u"p",
-       "\xB3\x5C", u"\u8A31", true},
+       "\xB3\x5C", u"\u8A31"},
   };
   for (const ReadingCase& row : cases) {
-    if (row.waitsForReader != waitsForReader) continue;
     CodePageEntry entry(row.codePage);
     if (!enter(entry)) continue;
     SCOPED_TRACE(testing::Message() << row.codePage << " " << row.label);
@@ -444,14 +403,6 @@ void CodePageCharactersTest::expectReading(bool waitsForReader) {
                 fontNameWField(result.block));
     }
   }
-}
-
-TEST_F(CodePageCharactersTest, MultiByteCharactersAreReadAsText) {
-  expectReading(false);
-}
-
-TEST_F(CodePageCharactersTest, DISABLED_SyntaxSecondBytesAreReadAsText) {
-  expectReading(true);
 }
 
 }  // namespace
