@@ -1,7 +1,8 @@
 # Runs the harness `cssfilter` as a host's user would and checks its exit
 # status and output. Run with -D HARNESS=<program> [-D EMULATOR=<loader>]
 # -D DATA=<fixture folder> -D WORK=<scratch folder> -D CASE=<name>
-# -D VERSION=<project version> [-D READ_FAULT_SHIM=<preloadable library>].
+# -D VERSION=<project version> [-D READ_FAULT_SHIM=<preloadable library>]
+# [-D LIBRARY=<the filter library> -D SONAME=<its SONAME>].
 cmake_minimum_required(VERSION 3.20)
 
 file(REMOVE_RECURSE "${WORK}")
@@ -301,6 +302,66 @@ elseif(CASE STREQUAL "lsp")
   append_frame(opening [[{"jsonrpc":"2.0","method":"exit"}]])
   file(WRITE "${WORK}/abrupt.lsp" "${opening}")
   harness_streams(1 abrupt.lsp abrupt_replies.lsp lsp)
+elseif(CASE STREQUAL "library_search")
+  # Without --library the harness takes the library by its own file, as the
+  # system names it, whatever folder it is started from and by whatever name.
+  harness_to_file(0 styles.json import styles.css)
+  # run_elsewhere(<expected status> <output file> <folder> <bash command>):
+  # runs the command in the folder with the arguments after it.
+  function(run_elsewhere expected output folder command)
+    execute_process(
+      COMMAND bash -c "${command}" bash ${ARGN}
+      WORKING_DIRECTORY "${folder}"
+      OUTPUT_FILE "${WORK}/${output}" ERROR_VARIABLE stderr
+      RESULT_VARIABLE status)
+    if(NOT status STREQUAL "${expected}")
+      message(FATAL_ERROR "${command} ${ARGN}: status ${status}, expected "
+                          "${expected}\nstderr: ${stderr}")
+    endif()
+    set(run_errors "${stderr}" PARENT_SCOPE)
+  endfunction()
+  set(deep "${WORK}/a/b/c/d")
+  file(MAKE_DIRECTORY "${WORK}/on_path" "${deep}" "${WORK}/alone"
+                      "${WORK}/system")
+  if(EMULATOR)
+    # Found by the Windows PATH, started from a folder far from both.
+    cmake_path(GET HARNESS PARENT_PATH harness_folder)
+    cmake_path(GET HARNESS FILENAME harness_name)
+    set(ENV{WINEPATH} "${harness_folder}")
+    run_elsewhere(0 from_path.json "${deep}" "exec \"$@\"" ${EMULATOR}
+                  "${harness_name}" import ../../../../styles.css)
+    unset(ENV{WINEPATH})
+    expect_same_bytes(styles.json from_path.json)
+    return()
+  endif()
+  # A link on PATH, started four folders below the sheet.
+  file(CREATE_LINK "${HARNESS}" "${WORK}/on_path/cssfilter" SYMBOLIC)
+  run_elsewhere(0 from_path.json "${deep}"
+                "PATH=\"$1:$PATH\" exec cssfilter import \"$2\""
+                "${WORK}/on_path" ../../../../styles.css)
+  expect_same_bytes(styles.json from_path.json)
+  # A copy with no library beside it takes the one the dynamic loader finds
+  # by the SONAME.
+  execute_process(
+    COMMAND "${CMAKE_COMMAND}" -E copy "${HARNESS}" "${WORK}/alone/cssfilter"
+    COMMAND "${CMAKE_COMMAND}" -E copy "${LIBRARY}" "${WORK}/system/${SONAME}"
+    COMMAND_ERROR_IS_FATAL ANY)
+  run_elsewhere(0 by_soname.json "${deep}"
+                "LD_LIBRARY_PATH=\"$1\" exec \"$2\" import \"$3\""
+                "${WORK}/system" "${WORK}/alone/cssfilter" ../../../../styles.css)
+  expect_same_bytes(styles.json by_soname.json)
+  # With no library anywhere, one line names every place looked at. A
+  # system that has the library installed leaves this row out.
+  execute_process(COMMAND ldconfig -p OUTPUT_VARIABLE known_libraries
+                  ERROR_QUIET)
+  if(NOT known_libraries MATCHES "${SONAME}")
+    run_elsewhere(2 none.json "${deep}" "exec \"$1\" import \"$2\""
+                  "${WORK}/alone/cssfilter" ../../../../styles.css)
+    set(places "${WORK}/alone/[^,]+, ${WORK}/alone/[^,]+, ${SONAME}")
+    expect_match("${run_errors}"
+                 "^cssfilter: cannot load the filter library ${places} [^\n]*\n$"
+                 "no library")
+  endif()
 elseif(CASE STREQUAL "command_line")
   # Help goes to standard output with status 0, for the program and for
   # each command.

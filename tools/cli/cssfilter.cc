@@ -197,29 +197,19 @@ std::optional<int> parseArguments(int argc, char** argv, Options& options) {
   return std::nullopt;
 }
 
-// The library file at relativePath from this program's folder, as argv[0]
-// names it.
-std::string libraryPathNear(const char* programPath, const char* relativePath) {
-  const std::string program = programPath != nullptr ? programPath : "";
-  const size_t slash = program.find_last_of("/\\");
-  const std::string directory =
-      slash == std::string::npos ? "." : program.substr(0, slash);
-  return directory + "/" + relativePath;
-}
-
 class Harness {
  public:
   explicit Harness(Options options) : options(std::move(options)) {}
   Harness(const Harness&) = delete;
   Harness& operator=(const Harness&) = delete;
 
-  int run(const char* programPath) {
+  int run() {
     const std::string& command = options.command;
     if (command == "pack") return pack();
     // The check runs the core in this process: the library reports nothing.
     if (command == "check") return check();
     if (command == "lsp") return serveLanguage();
-    if (!loadFilter(programPath)) return kHarnessFailure;
+    if (!loadFilter()) return kHarnessFailure;
     if (command == "info") return info();
     if (command == "import") return import();
     if (command == "export") return exportBlock();
@@ -228,22 +218,46 @@ class Harness {
   }
 
  private:
-  bool loadFilter(const char* programPath) {
-    // The library beside the harness in a build tree; in an installed
-    // layout where the library has a folder of its own, that one.
+  bool loadFilter() {
     std::string path = options.library;
-    bool loaded = false;
-    if (path.empty()) {
-      path = libraryPathNear(programPath, FILTER_LIBRARY_FILE_NAME);
-      loaded = library.load(path);
-      if (!loaded) {
-        path = libraryPathNear(programPath, FILTER_INSTALLED_LIBRARY_PATH);
+    if (!path.empty() ? library.load(path) : findLibrary(path)) {
+      return checkExports(path);
+    }
+    std::cerr << "cssfilter: cannot load the filter library " << path << "\n";
+    return false;
+  }
+
+  // Without --library: the library beside this program's own file (a build
+  // tree, the ZIP), then the one in the installed layout's library folder,
+  // then the system's by its SONAME. Sets path to what was loaded, or to the
+  // places looked at.
+  bool findLibrary(std::string& path) {
+    // Windows has neither of the last two: its library sits beside the
+    // program.
+    const std::string_view besideProgram[] = {FILTER_LIBRARY_FILE_NAME,
+                                              FILTER_INSTALLED_LIBRARY_PATH};
+    std::string tried;
+    const auto addTried = [&tried, &path] {
+      if (!tried.empty()) tried += ", ";
+      tried += path;
+    };
+    for (const std::string_view relativePath : besideProgram) {
+      if (relativePath.empty()) continue;
+      if (library.loadBesideProgram(std::string(relativePath), path)) {
+        return true;
       }
+      addTried();
     }
-    if (!loaded && !library.load(path)) {
-      std::cerr << "cssfilter: cannot load the filter library " << path << "\n";
-      return false;
+    path = FILTER_SYSTEM_LIBRARY_NAME;
+    if (!path.empty()) {
+      if (library.load(path)) return true;
+      addTried();
     }
+    path = tried + " (--library PATH names another)";
+    return false;
+  }
+
+  bool checkExports(const std::string& path) {
     switch (findFilterExports(library, &filter)) {
       case FilterExportsFound::All:
         break;
@@ -591,7 +605,7 @@ int runCommand(int argc, char** argv) {
     return *status;
   }
   Harness harness(std::move(options));
-  return harness.run(argc > 0 ? argv[0] : nullptr);
+  return harness.run();
 }
 
 }  // namespace

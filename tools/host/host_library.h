@@ -19,8 +19,15 @@ class HostLibrary {
   HostLibrary& operator=(const HostLibrary&) = delete;
 
   // Loads the library, unloading the one held before. False when it cannot
-  // be loaded.
+  // be loaded. A bare file name is searched for as the system searches.
   bool load(const std::string& path);
+  // Loads the library at relativePath ('/' between folders) from the folder
+  // of the running program's own file as the system reports it, whatever
+  // name, link or PATH entry the program was started by. Sets triedPath to
+  // the path tried, for messages. False when the system cannot name the
+  // program's file or the library cannot be loaded.
+  bool loadBesideProgram(const std::string& relativePath,
+                         std::string& triedPath);
   bool isLoaded() const { return handle != nullptr; }
 
   // Null when no library is loaded or it has no such export.
