@@ -2,7 +2,8 @@
 # status and output. Run with -D HARNESS=<program> [-D EMULATOR=<loader>]
 # -D DATA=<fixture folder> -D WORK=<scratch folder> -D CASE=<name>
 # -D VERSION=<project version> [-D READ_FAULT_SHIM=<preloadable library>]
-# [-D LIBRARY=<the filter library> -D SONAME=<its SONAME>].
+# [-D LIBRARY=<the filter library> -D LIBRARY_NAME=<its name beside the
+# harness> -D SONAME=<its SONAME>].
 cmake_minimum_required(VERSION 3.20)
 
 file(REMOVE_RECURSE "${WORK}")
@@ -443,6 +444,7 @@ elseif(CASE MATCHES "^faults_")
   # streams or limits that setup names; sets fault_status and fault_errors.
   function(fault_run setup)
     set(run "exec \"$@\" >stdout.txt")
+    set(copied "")
     if(setup STREQUAL "full")
       set(run "exec \"$@\" >/dev/full")
     elseif(setup STREQUAL "closed")
@@ -457,12 +459,20 @@ elseif(CASE MATCHES "^faults_")
       # Files may not grow past 1 KiB: writes fail with EFBIG.
       set(run "ulimit -f 1 && exec \"$@\" >stdout.txt")
     elseif(setup STREQUAL "nobody")
-      set(run "exec setpriv --reuid=65534 --regid=65534 --clear-groups "
-              "\"$@\" >stdout.txt")
+      # The unprivileged user may not reach the build tree (a clone under
+      # root's home, mode 0700), so it runs a copy of the harness with the
+      # library beside it, from a folder of its own that goes with the run.
+      set(run "folder=$(mktemp -d /tmp/cssfilter-harness.XXXXXX) && "
+              "trap 'rm -rf \"$folder\"' EXIT && chmod 755 \"$folder\" && "
+              "cp \"$1\" \"$folder/${LIBRARY_NAME}\" && "
+              "cp \"$2\" \"$folder/cssfilter\" && shift 2 && "
+              "setpriv --reuid=65534 --regid=65534 --clear-groups "
+              "\"$folder/cssfilter\" \"$@\" >stdout.txt")
+      set(copied "${LIBRARY}")
     endif()
     string(JOIN "" run ${run})
     execute_process(
-      COMMAND bash -c "${run}" bash ${EMULATOR} "${HARNESS}" ${ARGN}
+      COMMAND bash -c "${run}" bash ${copied} ${EMULATOR} "${HARNESS}" ${ARGN}
       WORKING_DIRECTORY "${WORK}"
       ERROR_VARIABLE stderr RESULT_VARIABLE status)
     set(fault_status "${status}" PARENT_SCOPE)
