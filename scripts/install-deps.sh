@@ -34,11 +34,13 @@ if ! command -v cargo >/dev/null 2>&1; then
   packages+=(cargo)
 fi
 locale_names=(de_DE ja_JP zh_CN zh_TW ko_KR ru_RU)
-# The SARIF validator of the check tests, from the npm registry at fixed
-# versions. Its Linux build is named on its own, so that the optional
-# dependency, which would follow a version range, is left out.
+# From the npm registry at fixed versions: the SARIF validator of the check
+# tests, whose Linux build is named on its own so that the optional
+# dependency, which would follow a version range, is left out; and the
+# DevTools client of the preview's browser test, which drives Debian's
+# Chromium and downloads no browser of its own.
 npm_tools=(@microsoft/sarif-multitool@5.7.0
-  @microsoft/sarif-multitool-linux@5.7.0)
+  @microsoft/sarif-multitool-linux@5.7.0 puppeteer-core@24.43.1)
 
 has_locale() {
   locale -a 2>/dev/null | grep -qix "$1\\.utf-\\?8"

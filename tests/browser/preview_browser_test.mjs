@@ -1,17 +1,20 @@
 // Opens preview pages in headless Chromium and checks that every sample's
 // computed style is what its record says. The records come from the
 // harness's JSON dump of the same import, so the expectations are worked out
-// here from the record fields alone. Talks to the browser over the DevTools
-// protocol on a pipe, so nothing beyond Node and Chromium is needed.
+// here from the record fields alone. Drives the system's Chromium through
+// puppeteer-core, found beside this file or in npm's global folder, where
+// install-deps.sh puts it.
 //
 //   node preview_browser_test.mjs --harness PROGRAM --work DIR
 //        [--chromium PATH] [--sample FILE.css] [--docs-screenshot FILE.png]
 //
 // With --docs-screenshot it only writes the top of the sample's page to that
 // file. Exits 0 when every check passes and 1 when one fails; without
-// Chromium it prints that it is skipped and exits 0, unless CI is set.
-import { spawn, execFileSync } from "node:child_process";
+// Chromium or puppeteer-core it prints that it is skipped and exits 0, unless
+// CI is set.
+import { execFileSync } from "node:child_process";
 import fs from "node:fs";
+import { createRequire } from "node:module";
 import path from "node:path";
 import { pathToFileURL } from "node:url";
 
@@ -36,118 +39,61 @@ function findChromium(given) {
   return candidates.find((candidate) => fs.existsSync(candidate));
 }
 
-// One browser on a DevTools pipe: the browser reads commands from its fd 3
-// and writes replies and events to its fd 4, each message ending in a NUL.
-class Browser {
-  constructor(executable, profile) {
-    const flags = ["--headless", "--disable-gpu", "--no-first-run",
-      "--disable-background-networking", "--disable-component-update",
-      "--disable-sync", `--user-data-dir=${profile}`,
-      // Containers often give /dev/shm only a few megabytes.
-      "--disable-dev-shm-usage",
-      "--remote-debugging-pipe", "about:blank"];
-    // The sandbox cannot start as root; anyone else keeps it.
-    if (process.getuid && process.getuid() === 0) flags.unshift("--no-sandbox");
-    this.process = spawn(executable, flags,
-      { stdio: ["ignore", "ignore", "pipe", "pipe", "pipe"] });
-    this.stderr = "";
-    this.process.stderr.on("data", (data) => { this.stderr += data; });
-    this.nextId = 1;
-    this.pending = new Map();
-    this.listeners = [];
-    this.buffer = "";
-    this.process.stdio[4].on("data", (data) => this.receive(data));
-    this.exited = new Promise((resolve) => this.process.on("exit", resolve));
+// The puppeteer-core module: installed beside this file, or globally by npm;
+// null when neither has it.
+function loadPuppeteer() {
+  const require = createRequire(import.meta.url);
+  const places = ["puppeteer-core"];
+  try {
+    const globalRoot = execFileSync("npm", ["root", "-g"],
+      { encoding: "utf8", stdio: ["ignore", "pipe", "ignore"] }).trim();
+    places.push(path.join(globalRoot, "puppeteer-core"));
+  } catch {
+    // Without npm only a local install can serve.
   }
-
-  receive(data) {
-    this.buffer += data.toString("utf8");
-    let end;
-    while ((end = this.buffer.indexOf("\0")) >= 0) {
-      const message = JSON.parse(this.buffer.slice(0, end));
-      this.buffer = this.buffer.slice(end + 1);
-      if (message.id && this.pending.has(message.id)) {
-        const { resolve, reject, method } = this.pending.get(message.id);
-        this.pending.delete(message.id);
-        if (message.error) {
-          reject(new Error(`${method}: ${message.error.message}`));
-        } else {
-          resolve(message.result);
-        }
-      } else if (message.method) {
-        for (const listener of this.listeners) listener(message);
-      }
-    }
-  }
-
-  send(method, params = {}, sessionId = undefined) {
-    const id = this.nextId++;
-    const message = { id, method, params };
-    if (sessionId) message.sessionId = sessionId;
-    this.process.stdio[3].write(JSON.stringify(message) + "\0");
-    return new Promise((resolve, reject) => {
-      this.pending.set(id, { resolve, reject, method });
-    });
-  }
-
-  async close() {
+  for (const place of places) {
     try {
-      await Promise.race([this.send("Browser.close"),
-        new Promise((resolve) => setTimeout(resolve, 5000))]);
-    } finally {
-      if (this.process.exitCode === null) this.process.kill();
-      await this.exited;
+      return require(place);
+    } catch (error) {
+      if (error.code !== "MODULE_NOT_FOUND") throw error;
     }
   }
+  return null;
 }
 
-// A page of its own, with every request it makes recorded.
+async function launchBrowser(puppeteer, executable, profile) {
+  // Containers often give /dev/shm only a few megabytes. The sandbox cannot
+  // start as root; anyone else keeps it.
+  const args = ["--disable-gpu", "--disable-dev-shm-usage"];
+  if (process.getuid && process.getuid() === 0) args.push("--no-sandbox");
+  const browser = await puppeteer.launch({ executablePath: executable,
+    headless: true, pipe: true, userDataDir: profile, args });
+  const output = { stderr: "" };
+  browser.process()?.stderr?.on("data", (data) => { output.stderr += data; });
+  return { browser, output };
+}
+
+// A page of its own, loaded, with every request it makes recorded.
 async function openPage(browser, url, width) {
-  const { targetId } = await browser.send("Target.createTarget",
-    { url: "about:blank" });
-  const { sessionId } = await browser.send("Target.attachToTarget",
-    { targetId, flatten: true });
+  const page = await browser.newPage();
   const requests = [];
-  browser.listeners.push((message) => {
-    if (message.sessionId === sessionId &&
-        message.method === "Network.requestWillBeSent") {
-      requests.push(message.params.request.url);
-    }
-  });
-  await browser.send("Page.enable", {}, sessionId);
-  await browser.send("Network.enable", {}, sessionId);
-  await browser.send("Emulation.setDeviceMetricsOverride",
-    { width, height: 900, deviceScaleFactor: 1, mobile: false }, sessionId);
-  await browser.send("Page.navigate", { url }, sessionId);
-  // The blank page's own load may still be under way, so its load event
-  // proves nothing: wait until the document is the page, fully loaded.
-  const ready = `document.readyState === "complete" && ` +
-    `location.href === ${JSON.stringify(url)}`;
-  for (let attempt = 0; !(await evaluate(browser, sessionId, ready));
-    ++attempt) {
-    if (attempt === 300) throw new Error(`${url} did not load`);
-    await new Promise((resolve) => setTimeout(resolve, 100));
-  }
-  return { sessionId, requests };
+  page.on("request", (request) => requests.push(request.url()));
+  await page.setViewport({ width, height: 900, deviceScaleFactor: 1 });
+  await page.goto(url, { waitUntil: "load", timeout: 30000 });
+  return { page, requests };
 }
 
-async function evaluate(browser, sessionId, expression) {
-  const { result, exceptionDetails } = await browser.send("Runtime.evaluate",
-    { expression, returnByValue: true }, sessionId);
-  if (exceptionDetails) {
-    throw new Error(`evaluation failed: ${exceptionDetails.text}`);
+async function screenshot(page, file, maxHeight = Infinity) {
+  if (maxHeight === Infinity) {
+    await page.screenshot({ path: file, fullPage: true });
+    return;
   }
-  return result.value;
-}
-
-async function screenshot(browser, sessionId, file, maxHeight = Infinity) {
-  const metrics = await browser.send("Page.getLayoutMetrics", {}, sessionId);
-  const size = metrics.cssContentSize || metrics.contentSize;
-  const clip = { x: 0, y: 0, width: Math.ceil(size.width),
-    height: Math.ceil(Math.min(size.height, maxHeight)), scale: 1 };
-  const { data } = await browser.send("Page.captureScreenshot",
-    { format: "png", clip, captureBeyondViewport: true }, sessionId);
-  fs.writeFileSync(file, Buffer.from(data, "base64"));
+  const size = await page.evaluate(() => ({
+    width: document.documentElement.scrollWidth,
+    height: document.documentElement.scrollHeight }));
+  await page.screenshot({ path: file, captureBeyondViewport: true,
+    clip: { x: 0, y: 0, width: size.width,
+      height: Math.min(size.height, maxHeight) } });
 }
 
 function runHarness(harness, args) {
@@ -293,8 +239,8 @@ async function checkPage(browser, options, label, cssFile, failures) {
     ["import", cssFile])).records;
   runHarness(options.harness, ["preview", cssFile, "-o", page]);
   const url = pathToFileURL(page).href;
-  const { sessionId, requests } = await openPage(browser, url, 1280);
-  const measured = await evaluate(browser, sessionId, kMeasure);
+  const { page: tab, requests } = await openPage(browser, url, 1280);
+  const measured = await tab.evaluate(kMeasure);
   let checked = 0;
   records.forEach((record, at) => {
     if (record.styleKind !== 1 && record.styleKind !== 2) return;
@@ -314,33 +260,41 @@ async function checkPage(browser, options, label, cssFile, failures) {
       `${measured.handlers} handlers, ${measured.styleElements} style elements`);
   }
   const shot = path.join(options.work, `${label}.png`);
-  await screenshot(browser, sessionId, shot);
+  await screenshot(tab, shot);
+  await tab.close();
   console.log(`${label}: ${checked} records checked; screenshot ${shot}`);
+}
+
+// Without the browser or its client the test is skipped, except in CI,
+// which must run it.
+function missing(what) {
+  if (process.env.CI) {
+    console.error(`preview_browser_test: ${what} is missing`);
+    return 1;
+  }
+  console.log(`preview_browser_test: skipped (no ${what})`);
+  return 0;
 }
 
 async function main() {
   const options = parseArguments(process.argv.slice(2));
   const chromium = findChromium(options.chromium);
-  if (!chromium) {
-    if (process.env.CI) {
-      console.error("preview_browser_test: Chromium is missing");
-      return 1;
-    }
-    console.log("preview_browser_test: skipped (no Chromium)");
-    return 0;
-  }
+  if (!chromium) return missing("Chromium");
+  const puppeteer = loadPuppeteer();
+  if (!puppeteer) return missing("puppeteer-core");
   fs.mkdirSync(options.work, { recursive: true });
   const profile = fs.mkdtempSync(path.join(options.work, "profile-"));
-  const browser = new Browser(chromium, profile);
   const failures = [];
+  let launched = null;
   try {
-    await browser.send("Target.setDiscoverTargets", { discover: false });
+    launched = await launchBrowser(puppeteer, chromium, profile);
+    const { browser } = launched;
     if (options["docs-screenshot"]) {
       const page = path.join(options.work, "docs.html");
       runHarness(options.harness, ["preview", options.sample, "-o", page]);
-      const { sessionId } = await openPage(browser,
-        pathToFileURL(page).href, 1280);
-      await screenshot(browser, sessionId, options["docs-screenshot"], 1500);
+      const { page: tab } = await openPage(browser, pathToFileURL(page).href,
+        1280);
+      await screenshot(tab, options["docs-screenshot"], 1500);
       console.log(`wrote ${options["docs-screenshot"]}`);
       return 0;
     }
@@ -354,9 +308,11 @@ async function main() {
     }
   } catch (error) {
     failures.push(String(error.stack || error));
-    if (browser.stderr) failures.push(browser.stderr.slice(-2000));
+    if (launched?.output.stderr) {
+      failures.push(launched.output.stderr.slice(-2000));
+    }
   } finally {
-    await browser.close();
+    await launched?.browser.close();
     // Helper processes of the browser may still be writing to the profile
     // for a moment after it exits; a profile left behind fails nothing.
     try {
