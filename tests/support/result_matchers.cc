@@ -1,18 +1,11 @@
 #include "support/result_matchers.h"
 
-#include "css_filter.h"
+#include "base/result_code.h"
 
 std::string resultName(uint16_t code) {
-  switch (code) {
-    case ResultOk: return "ResultOk";
-    case ResultBadData: return "ResultBadData";
-    case ResultNoMemory: return "ResultNoMemory";
-    case ResultWriteFailed: return "ResultWriteFailed";
-    case ResultUnexpected: return "ResultUnexpected";
-    case ResultVersionTooNew: return "ResultVersionTooNew";
-    case ResultBadStyleName: return "ResultBadStyleName";
-  }
-  return "unknown result " + std::to_string(code);
+  const std::string_view name = resultCodeName(code);
+  if (name.empty()) return "unknown result " + std::to_string(code);
+  return std::string(name);
 }
 
 ::testing::AssertionResult resultIs(const char* expectedExpr,

@@ -19,6 +19,7 @@
 #include "author/lsp_server.h"
 #include "author/preview_page.h"
 #include "author/preview_styles.h"
+#include "base/result_code.h"
 #include "cli/command_io.h"
 #include "css_filter.h"
 #include "host/filter_exports.h"
@@ -36,24 +37,10 @@ namespace {
 constexpr int kHarnessFailure = 2;
 constexpr uint16_t kPackedFormatVersion = 1800;
 
-const char* resultText(uint16_t code) {
-  switch (code) {
-    case ResultOk:
-      return "ResultOk";
-    case ResultBadData:
-      return "ResultBadData";
-    case ResultNoMemory:
-      return "ResultNoMemory";
-    case ResultWriteFailed:
-      return "ResultWriteFailed";
-    case ResultUnexpected:
-      return "ResultUnexpected";
-    case ResultVersionTooNew:
-      return "ResultVersionTooNew";
-    case ResultBadStyleName:
-      return "ResultBadStyleName";
-  }
-  return "an unknown result";
+// The code's name, for messages.
+std::string resultText(uint16_t code) {
+  const std::string_view name = resultCodeName(code);
+  return name.empty() ? "an unknown result" : std::string(name);
 }
 
 struct Options {
