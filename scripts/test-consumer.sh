@@ -236,6 +236,29 @@ installed_harness() {
 installed_harness linux "$out/prefix-linux" cssfilter
 installed_harness deb "$out/deb-root/usr" cssfilter
 
+# harness_from_path NAME PREFIX: the installed command, found on PATH and
+# started in a deep scratch folder far from its own, finds its library and
+# imports the example.
+harness_from_path() {
+  local name=$1 prefix=$2 scratch output
+  scratch=$(mktemp -d)
+  mkdir -p "$scratch/a/b/c/d"
+  cp "$prefix/share/doc/cssfilter/sample.css" "$scratch/sample.css"
+  if output=$(cd "$scratch/a/b/c/d" && PATH="$prefix/bin:$PATH" \
+    cssfilter import ../../../../sample.css 2>&1) &&
+    [[ $output == *'"records"'* ]]; then
+    echo "test-consumer: $name command from PATH in a deep folder: ok"
+  else
+    echo "test-consumer: $name command from PATH in a deep folder: FAILED"
+    echo "$output" | tail -n 20
+    failures+=("$name command from PATH")
+  fi
+  rm -rf "$scratch"
+}
+
+harness_from_path deb "$out/deb-root/usr"
+harness_from_path tgz "$(echo "$out/unpacked/tgz"/cssfilter-*)"
+
 # check_import_library NAME FILE: the CMake package handed the consumer
 # NAME the import library lib/FILE for its toolchain.
 check_import_library() {
