@@ -127,19 +127,8 @@ std::string filterLibraryPath() {
 }
 
 const FilterExports& filterExports() {
-  static HostLibrary library;
-  static const FilterExports exports = [] {
-    FilterExports found{};
-    if (library.load(filterLibraryPath())) findFilterExports(library, &found);
-    return found;
-  }();
-  if (exports.importText == nullptr || exports.exportBlock == nullptr ||
-      exports.getFilterInfo == nullptr || exports.blocks.alloc == nullptr) {
-    std::fprintf(stderr, "cannot load the exports of %s\n",
-                 filterLibraryPath().c_str());
-    std::abort();
-  }
-  return exports;
+  static const LoadedFilter filter = loadFilter(filterLibraryPath());
+  return requireFilterExports(filter, filterLibraryPath());
 }
 
 uint32_t resultRecordCount(const std::string& resultBytes) {

@@ -2,21 +2,11 @@
 // and found by name, as a host finds them.
 #include "library_functions.h"
 
-#include <cstdio>
-#include <cstdlib>
-
 namespace {
 
-struct LoadedLibrary {
-  HostLibrary library;
-  FilterFunctions functions{};
-};
-
-LoadedLibrary loadFilterLibrary() {
-  LoadedLibrary loaded;
-  if (!loaded.library.load(filterLibraryPath())) return loaded;
-  findFilterExports(loaded.library, &loaded.functions);
-  return loaded;
+const LoadedFilter& loadedFilter() {
+  static const LoadedFilter filter = loadFilter(filterLibraryPath());
+  return filter;
 }
 
 }  // namespace
@@ -26,22 +16,10 @@ std::string filterLibraryPath() {
   return FILTER_LIBRARY_LOAD_NAME;
 }
 
-const HostLibrary& filterLibrary() {
-  static const LoadedLibrary library = loadFilterLibrary();
-  return library.library;
-}
+const HostLibrary& filterLibrary() { return loadedFilter().library; }
 
 const FilterFunctions& filterUnderTest() {
-  static const LoadedLibrary library = loadFilterLibrary();
-  if (library.functions.importText == nullptr ||
-      library.functions.exportBlock == nullptr ||
-      library.functions.getFilterInfo == nullptr ||
-      library.functions.blocks.alloc == nullptr) {
-    std::fprintf(stderr, "cannot load the exports of %s\n",
-                 filterLibraryPath().c_str());
-    std::abort();
-  }
-  return library.functions;
+  return requireFilterExports(loadedFilter(), filterLibraryPath());
 }
 
 const char* filterUnderTestLabel() { return "library"; }

@@ -1,6 +1,7 @@
 #include "host/filter_exports.h"
 
-#include "host/host_library.h"
+#include <cstdio>
+#include <cstdlib>
 
 FilterExportsFound findFilterExports(const HostLibrary& library,
                                      FilterExports* exports) {
@@ -20,4 +21,21 @@ FilterExportsFound findFilterExports(const HostLibrary& library,
   }
   return exports->blocks.alloc == nullptr ? FilterExportsFound::NoBlockCalls
                                           : FilterExportsFound::All;
+}
+
+LoadedFilter loadFilter(const std::string& path) {
+  LoadedFilter filter;
+  if (filter.library.load(path)) {
+    filter.found = findFilterExports(filter.library, &filter.exports);
+  }
+  return filter;
+}
+
+const FilterExports& requireFilterExports(const LoadedFilter& filter,
+                                          const std::string& path) {
+  if (filter.found != FilterExportsFound::All) {
+    std::fprintf(stderr, "cannot load the exports of %s\n", path.c_str());
+    std::abort();
+  }
+  return filter.exports;
 }
