@@ -10,6 +10,8 @@
 #include <string>
 #include <string_view>
 
+#include "base/text_characters.h"
+
 constexpr bool isSpaceChar(unsigned char c) {
   return c == ' ' || (c >= 0x09 && c <= 0x0D);
 }
@@ -98,17 +100,26 @@ constexpr uint64_t lowerAsciiCapitals(uint64_t word) {
   return word | (capitals >> 2);
 }
 
-// Lowers A-Z of text in place, eight bytes at a time.
+// Lowers A-Z of text in place, eight bytes at a time, never the second
+// byte of a two-byte character: from the first eight that hold a byte from
+// 0x80 up, a code page with lead bytes is walked by character.
 inline void toLower(std::string& text) {
+  constexpr uint64_t kHighBits = 0x8080808080808080ull;
   char* bytes = text.data();
   size_t left = text.size();
   for (; left >= 8; bytes += 8, left -= 8) {
     uint64_t word;
     std::memcpy(&word, bytes, 8);
+    if ((word & kHighBits) != 0 && codePageHasLeadBytes()) break;
     word = lowerAsciiCapitals(word);
     std::memcpy(bytes, &word, 8);
   }
-  for (; left > 0; ++bytes, --left) *bytes = toLowerChar(*bytes);
+  for (size_t at = static_cast<size_t>(bytes - text.data());
+       at < text.size();) {
+    const size_t characterBytes = characterBytesAt(text, at);
+    if (characterBytes == 1) text[at] = toLowerChar(text[at]);
+    at += characterBytes;
+  }
 }
 
 // A lowered copy of a short text in a buffer of its own, for keyword lookups
@@ -119,7 +130,19 @@ class LoweredText {
  public:
   explicit LoweredText(std::string_view text) {
     if (text.size() > kCapacity) return;
-    for (size_t i = 0; i < text.size(); ++i) letters[i] = toLowerChar(text[i]);
+    if (!codePageHasLeadBytes()) {
+      for (size_t i = 0; i < text.size(); ++i) {
+        letters[i] = toLowerChar(text[i]);
+      }
+    } else {
+      // A two-byte character is copied as it is.
+      for (size_t i = 0; i < text.size();) {
+        const size_t characterBytes = characterBytesAt(text, i);
+        letters[i] = characterBytes == 1 ? toLowerChar(text[i]) : text[i];
+        if (characterBytes == 2) letters[i + 1] = text[i + 1];
+        i += characterBytes;
+      }
+    }
     size = text.size();
     fitted = true;
   }

@@ -58,7 +58,10 @@ Finding Scanner::tokenFinding(FindingKind kind,
   size_t first = 0;
   while (first < token.size() && token[first] == ' ') ++first;
   size_t last = token.size();
-  while (last > first && token[last - 1] == ' ') --last;
+  while (last > first && token[last - 1] == ' ' &&
+         !isSecondByteAt(token, first, last - 1)) {
+    --last;
+  }
   Finding finding;
   finding.kind = kind;
   finding.offset = sourceOffsetOf(first);

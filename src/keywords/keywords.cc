@@ -263,7 +263,8 @@ static_assert(kMaxPropertyLength <= 24 && kMaxValueLength <= 24,
 
 // The row of rows whose name is text, with A-Z lowered first when
 // foldCase is set; -1 when there is none. A text outside the length window
-// is refused before it is hashed.
+// is refused before it is hashed. A lead byte matches no name, so folding
+// the second byte after it changes no answer.
 template <bool foldCase, typename Row, size_t RowCount, typename Hash>
 int lookUp(std::string_view text, size_t minLength, size_t maxLength,
            const Row (&rows)[RowCount],

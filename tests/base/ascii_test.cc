@@ -10,6 +10,8 @@
 #include <string>
 #include <string_view>
 
+#include "support/code_page_scope.h"
+
 namespace {
 
 TEST(AsciiTest, FoldingMatchesTheCLocaleForEveryByte) {
@@ -103,6 +105,55 @@ TEST(AsciiTest, LoweredTextKeepsShortTextsOnly) {
   const LoweredText<8> tooLong("ABCDEFGHI");
   EXPECT_FALSE(tooLong.fits());
   EXPECT_EQ("", tooLong.view());
+}
+
+// Folding in a double-byte code page lowers the letters that are
+// characters of their own, never a second byte. Each text is lowered with
+// capitals before it, so that its characters fall at every place of the
+// eight-byte steps.
+TEST(AsciiTest, FoldingLeavesSecondBytesAlone) {
+  struct FoldCase {
+    unsigned codePage;
+    std::string_view text;
+    std::string_view lowered;
+  };
+  constexpr FoldCase kCases[] = {
+      // 932: 、 (81 41) and 〇 (81 5A) hold capitals as second bytes.
+      {932, "\x81\x41Z\x81\x5A", "\x81\x41z\x81\x5A"},
+      // A second byte that is a lead byte: ャ (83 83), then a capital.
+      {932, "\x83\x83\x41", "\x83\x83" "a"},
+      // 949: 갂 (81 41), 갴 (81 5A), 갵 (81 61).
+      {949, "Q\x81\x41\x81\x5A\x81\x61R", "q\x81\x41\x81\x5A\x81\x61r"},
+      // 936 丄 (81 41), 950 ， (A1 41).
+      {936, "\x81\x41\x81\x41", "\x81\x41\x81\x41"},
+      {950,
+       "\xA1\x41"
+       "A",
+       "\xA1\x41"
+       "a"},
+      // A lead byte at the end, or before a NUL, takes no letter with it.
+      {932, "B\x81", "b\x81"},
+      {936, std::string_view("\x81\0A", 3), std::string_view("\x81\0a", 3)},
+      // In 1252 every byte is a character.
+      {1252, "\x81\x41", "\x81\x61"},
+  };
+  for (const FoldCase& row : kCases) {
+    ScopedLeadBytes scope(row.codePage);
+    for (size_t capitals = 0; capitals <= 9; ++capitals) {
+      SCOPED_TRACE(testing::Message()
+                   << row.codePage << " " << testing::PrintToString(row.text)
+                   << " after " << capitals);
+      std::string text(capitals, 'C');
+      text += row.text;
+      std::string expected(capitals, 'c');
+      expected += row.lowered;
+      std::string lowered = text;
+      toLower(lowered);
+      EXPECT_EQ(lowered, expected);
+      const LoweredText<32> copy(text);
+      EXPECT_EQ(copy.view(), expected);
+    }
+  }
 }
 
 TEST(AsciiTest, PlainAsciiHasNoNulAndNoHighByteAtAnyOffset) {

@@ -200,7 +200,7 @@ TEST(DoubleByteReadingTest, IssueExamplesReadWhole) {
   }
 }
 
-TEST(DoubleByteReadingTest, PairsAreDroppedAndUnquotedWhole) {
+TEST(DoubleByteReadingTest, PairsAreDroppedUnquotedAndFoldedWhole) {
   const ReadCase rows[] = {
       // A character in a property name is dropped with its second byte.
       {932,
@@ -215,6 +215,12 @@ TEST(DoubleByteReadingTest, PairsAreDroppedAndUnquotedWhole) {
       // A quote that is a second byte closes no string.
       {932, "p { quotes: \"\x81\" }", "p{quotes:\"\x81\"}"},
       {936, "p { quotes: \"\x81\"\" }", "p{quotes:\x81\"}"},
+      // The size that font takes is lowered, but not a second byte in it:
+      // 、 (81 41) in 932, 갂 (81 41) and 갴 (81 5A) in 949.
+      {932, "p { font: 12PT\x81\x41 Arial }",
+       "p{font-size:12pt\x81\x41;font-family:Arial}"},
+      {949, "p { font: 1PX\x81\x41\x81\x5A/2PX arial }",
+       "p{font-size:1px\x81\x41\x81\x5A;line-height:2px;font-family:arial}"},
       // A space that is a second byte is kept at the end of a value.
       {950, "p { quotes: a\xA4 }", "p{quotes:a\xA4 }"},
   };
