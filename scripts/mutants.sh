@@ -20,9 +20,14 @@
 # --only    draw only from source paths matching this regular expression
 # --list    print the drawn sites and stop (after building the copy)
 #
-# Prints one line per fault, then "caught X of Y" and the faults that no
-# test caught, each with its line before and after; the summary is also
-# written to the work folder as report.txt.
+# A fault listed in scripts/mutants-equivalent.txt (matched by file, line
+# text and change, so that entries survive moved lines) is judged unseen by
+# any caller: it is not planted, and the summary lists it apart.
+#
+# Prints one line per fault, then "caught X of Y non-equivalent", the faults
+# that no test caught, each with its line before and after, and the faults
+# judged equivalent; the summary is also written to the work folder as
+# report.txt.
 set -euo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -45,6 +50,7 @@ parser.add_argument("--tree", default=os.path.join(root, "build-mutants"))
 parser.add_argument("--only", default="")
 parser.add_argument("--list", action="store_true")
 args = parser.parse_args(sys.argv[2:])
+EQUIVALENTS = os.path.join(root, "scripts", "mutants-equivalent.txt")
 
 # Sources of other targets than the native library.
 WINDOWS_ONLY = re.compile(r"_win32\.(cc|h)$")
@@ -181,6 +187,81 @@ def line_of(text, offset):
     return text[start:end if end >= 0 else len(text)].strip()
 
 
+def read_equivalents(path):
+    """The entries of the equivalents file as (file, line, before, after,
+    occurrence) keys. An entry is a block of "file:", "line:", "change:"
+    ('before' -> 'after'), an optional "occurrence:" (which of the line's
+    sites with that change, from 1; every one without it) and "why:" lines;
+    lines that start with '#' and blank lines separate nothing."""
+    if not os.path.exists(path):
+        return set()
+    entries, fields = set(), {}
+    change_re = re.compile(r"^'(.*)' -> '(.*)'$")
+
+    def close(number):
+        if not fields:
+            return
+        missing = [k for k in ("file", "line", "change", "why")
+                   if not fields.get(k)]
+        change = change_re.match(fields.get("change", ""))
+        if missing or not change:
+            sys.exit("mutants: %s: entry ending at line %d lacks %s" %
+                     (path, number, ", ".join(missing) or "a valid change"))
+        after = change.group(2)
+        after = "" if after == "(none)" else after
+        occurrence = int(fields.get("occurrence") or 0)
+        entries.add((fields["file"], fields["line"], change.group(1), after,
+                     occurrence))
+        fields.clear()
+
+    with open(path, encoding="utf-8") as f:
+        lines = f.read().split("\n")
+    last = None
+    for number, line in enumerate(lines, start=1):
+        if line.startswith("#"):
+            continue
+        if not line.strip():
+            last = None
+            continue
+        m = re.match(r"^(file|line|change|occurrence|why):\s?(.*)$", line)
+        if m:
+            key, value = m.group(1), m.group(2).strip()
+            if key == "file":
+                close(number)
+            fields[key] = value
+            last = key
+        elif line.startswith(" ") and last == "why":
+            fields["why"] += " " + line.strip()
+        else:
+            sys.exit("mutants: %s:%d: not an entry line" % (path, number))
+    close(len(lines))
+    return entries
+
+
+def is_equivalent(site, entries, texts):
+    path, number, offset, before, after = site
+    if path not in texts:
+        with open(os.path.join(root, path), encoding="utf-8") as f:
+            texts[path] = f.read()
+    line = line_of(texts[path], offset)
+    if (path, line, before, after, 0) in entries:
+        return True
+    # Which of the line's sites with this change the site is, from 1.
+    occurrence = 1 + sum(1 for other in sites_of_cached(path, texts)
+                         if other[1] == number and other[3] == before and
+                         other[4] == after and other[2] < offset)
+    return (path, line, before, after, occurrence) in entries
+
+
+site_cache = {}
+
+
+def sites_of_cached(path, texts):
+    if path not in site_cache:
+        site_cache[path] = sites_of(path)
+    return site_cache[path]
+
+
 def describe(site):
     path, number, _, before, after = site
     return "%s:%d: '%s' -> '%s'" % (path, number, before, after or "(none)")
@@ -242,20 +323,29 @@ if not os.path.exists(os.path.join(build, "build.ninja")):
 if build_copy() != 0:
     sys.exit("mutants: the unchanged tree does not build")
 sites, candidates = draw_sites()
+equivalent_entries = read_equivalents(EQUIVALENTS)
+source_texts = {}
 if args.list:
     for site in sites:
-        print(describe(site))
+        mark = (" (equivalent)" if is_equivalent(site, equivalent_entries,
+                                                 source_texts) else "")
+        print(describe(site) + mark)
     print("%d sites drawn from %d candidates" % (len(sites), candidates))
     sys.exit(0)
 if not suite_passes():
     sys.exit("mutants: the unchanged tree does not pass its tests")
 
 started = time.monotonic()
-caught, missed, stillborn, unrun = [], [], [], []
+caught, missed, stillborn, unrun, equivalent = [], [], [], [], []
 for index, site in enumerate(sites, start=1):
     if args.budget and time.monotonic() - started > args.budget * 60:
         unrun = sites[index - 1:]
         break
+    if is_equivalent(site, equivalent_entries, source_texts):
+        equivalent.append(site)
+        print("[%d/%d] %-13s %s" % (index, len(sites), "equivalent",
+                                    describe(site)), flush=True)
+        continue
     path, number, offset, before, after = site
     target = os.path.join(source, path)
     with open(target, encoding="utf-8") as f:
@@ -287,18 +377,29 @@ build_copy()
 
 lines = ["seed %d, %d sites drawn from %d candidates" %
          (args.seed, len(sites), candidates),
-         "caught %d of %d (%d did not build, %d not run within the budget)" %
-         (len(caught), len(caught) + len(missed), len(stillborn), len(unrun))]
-if missed:
-    lines.append("missed:")
-for site in missed:
-    path, number, offset, before, after = site
-    with open(os.path.join(source, path), encoding="utf-8") as f:
-        text = f.read()
-    planted = text[:offset] + after + text[offset + len(before):]
-    lines.append("  " + describe(site))
-    lines.append("      " + line_of(text, offset))
-    lines.append("    ->" + line_of(planted, offset))
+         "caught %d of %d non-equivalent%s (%d judged equivalent, %d did not "
+         "build, %d not run within the budget)" %
+         (len(caught), len(caught) + len(missed),
+          " (%.1f%%)" % (100.0 * len(caught) / (len(caught) + len(missed)))
+          if caught or missed else "", len(equivalent), len(stillborn),
+          len(unrun))]
+
+
+def list_sites(title, listed):
+    if listed:
+        lines.append(title)
+    for site in listed:
+        path, number, offset, before, after = site
+        with open(os.path.join(source, path), encoding="utf-8") as f:
+            text = f.read()
+        planted = text[:offset] + after + text[offset + len(before):]
+        lines.append("  " + describe(site))
+        lines.append("      " + line_of(text, offset))
+        lines.append("    ->" + line_of(planted, offset))
+
+
+list_sites("missed:", missed)
+list_sites("judged equivalent (scripts/mutants-equivalent.txt):", equivalent)
 report = "\n".join(lines) + "\n"
 print(report, end="")
 with open(os.path.join(tree, "report.txt"), "w") as f:
