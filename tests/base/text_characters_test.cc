@@ -49,6 +49,20 @@ TEST(TextCharactersTest, CutsAfterTheLastWholeCharacter) {
        "a",
        {0, 1, 2, 3, 4, 5}},
       {65001, "a\xE4\xB8", {0, 1, 1, 3}},
+      // The first and last lead byte of each length, and the bytes just
+      // outside them, which open nothing: C1 and F5 count as one byte.
+      {65001, "\xC1\x80", {0, 1, 2}},
+      {65001, "\xC2\x80", {0, 0, 2}},
+      {65001, "\xDF\xBF", {0, 0, 2}},
+      {65001, "\xE0\xA0\x80", {0, 0, 0, 3}},
+      {65001, "\xEF\xBF\xBF", {0, 0, 0, 3}},
+      {65001, "\xF0\x90\x80\x80", {0, 0, 0, 0, 4}},
+      {65001, "\xF4\x8F\xBF\xBF", {0, 0, 0, 0, 4}},
+      {65001, "\xF5\x80\x80\x80", {0, 1, 2, 3, 4}},
+      // A sequence's last byte and the byte after it (7F, C0 are no
+      // continuation bytes).
+      {65001, "\xC3\x7F", {0, 1, 2}},
+      {65001, "\xC3\xC0\x80", {0, 1, 2, 3}},
   };
   for (const auto& row : rows) {
     ScopedLeadBytes scope(row.codePage);
@@ -104,8 +118,26 @@ TEST(TextCharactersTest, WideCutKeepsSurrogatePairsWhole) {
     SCOPED_TRACE(limit);
     EXPECT_EQ(wideCutUnits(text, limit), cuts[limit]);
   }
-  // A lone high surrogate at the limit is a unit of its own.
-  EXPECT_EQ(wideCutUnits(u"a\xD800z", 2), 2u);
+  // The first and last unit of each surrogate half, and the units just
+  // outside them; only a high half before a low one is a pair.
+  const struct {
+    std::u16string_view text;
+    size_t cut;
+  } kLimitTwoCuts[] = {
+      {u"a\xD800\xDC00", 1},
+      {u"a\xDBFF\xDFFF", 1},
+      {u"a\xD7FF\xDC00", 2},
+      {u"a\xDC00\xDC00", 2},
+      {u"a\xD800\xDBFF", 2},
+      {u"a\xD800\xE000", 2},
+      // A lone high surrogate at the limit is a unit of its own.
+      {u"a\xD800z", 2},
+  };
+  for (const auto& row : kLimitTwoCuts) {
+    SCOPED_TRACE(testing::Message() << std::hex << unsigned{row.text[1]} << " "
+                                    << unsigned{row.text[2]});
+    EXPECT_EQ(wideCutUnits(row.text, 2), row.cut);
+  }
 }
 
 TEST(TextCharactersTest, CharacterBytesNeverReachPastTheEnd) {

@@ -4,11 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "filter_functions.h"
+#include "record/block_reader.h"
 #include "support/host_block_builder.h"
 #include "support/result_matchers.h"
 
@@ -173,6 +176,49 @@ TEST(HostBlockTest, OpenBlockStaysLockedUntilItIsDestroyed) {
   const OwnedHostBlock bad = makeGlobalBlock(damaged);
   EXPECT_RESULT(ResultBadData, resultOf([&] { openHostBlock(bad.get()); }));
   EXPECT_EQ(locksBefore, platform::hooks::outstandingLocks());
+}
+
+// Every field read is little-endian from its first byte to its last, each
+// byte a different value with its top bit set, and a read or range that
+// reaches one byte past the block raises.
+TEST(HostBlockTest, ReaderTakesEveryByteOfAFieldUpToTheBlocksEnd) {
+  const uint8_t bytes[] = {0x81, 0x92, 0xA3, 0xB4, 0xC5, 0xD6};
+  const BlockReader reader(bytes, sizeof bytes);
+  const struct {
+    uint64_t offset;
+    uint32_t u8, u16, u32;
+  } kReads[] = {
+      {0, 0x81, 0x9281, 0xB4A39281},
+      {1, 0x92, 0xA392, 0xC5B4A392},
+      {2, 0xA3, 0xB4A3, 0xD6C5B4A3},
+  };
+  for (const auto& read : kReads) {
+    SCOPED_TRACE(read.offset);
+    EXPECT_EQ(reader.readU8(read.offset), read.u8);
+    EXPECT_EQ(reader.readU16(read.offset), read.u16);
+    EXPECT_EQ(reader.readU32(read.offset), read.u32);
+  }
+  EXPECT_EQ(reader.readU8(5), 0xD6u);
+  EXPECT_EQ(reader.readU16(4), 0xD6C5u);
+  uint8_t copied[6] = {};
+  reader.copy(0, copied, 6);
+  EXPECT_EQ(0, std::memcmp(copied, bytes, 6));
+  reader.copy(6, copied, 0);
+
+  EXPECT_TRUE(reader.contains(6, 0));
+  EXPECT_TRUE(reader.contains(0, 6));
+  EXPECT_FALSE(reader.contains(7, 0));
+  EXPECT_FALSE(reader.contains(1, 6));
+  EXPECT_FALSE(reader.contains(1, UINT64_MAX));
+  EXPECT_FALSE(reader.contains(UINT64_MAX, 2));
+  const std::function<void()> kPastTheEnd[] = {
+      [&] { reader.readU8(6); },     [&] { reader.readU16(5); },
+      [&] { reader.readU32(3); },    [&] { reader.copy(1, copied, 6); },
+      [&] { reader.require(7, 0); }, [&] { reader.readU32(UINT64_MAX); },
+  };
+  for (const auto& read : kPastTheEnd) {
+    EXPECT_RESULT(ResultBadData, resultOf(read));
+  }
 }
 
 TEST(HostBlockTest, BlockThatCannotBeLockedGivesBadData) {
