@@ -96,6 +96,20 @@ void setBlocksMove(bool blocksMove);
 // No effect on Windows.
 void setProbesReadMemoryMap(bool readMemoryMap);
 
+// The page calls of the emulation's probes that the system can refuse;
+// combine with |.
+inline constexpr unsigned kPopulateCall = 1;   // madvise's populate advice
+inline constexpr unsigned kVmAccessCalls = 2;  // process_vm_readv and _writev
+// How the system refuses them: as a sandbox does, or as a kernel without them.
+enum class Refusal { NotPermitted, NotImplemented };
+// Makes the system refuse the given page calls from now on (0 gives them
+// back), so that the emulation's probes take the ways they take where it
+// does: without the populate advice they probe page by page, without the
+// process calls they read the memory map. What the probes learnt of the
+// system before is forgotten. resetHooks gives every call back. No effect
+// on Windows.
+void refusePageCalls(unsigned calls, Refusal refusal = Refusal::NotPermitted);
+
 // Pages with chosen protections, for tests of the pointer probes. Guard pages
 // are real guard pages on Windows and inaccessible pages elsewhere.
 enum class PageAccess { ReadWrite, ReadOnly, NoAccess, Guard };

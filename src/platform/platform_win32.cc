@@ -363,6 +363,8 @@ void setDistinctSystemColors(bool) {}
 
 void setProbesReadMemoryMap(bool) {}
 
+void refusePageCalls(unsigned, Refusal) {}
+
 size_t testPageSize() {
   SYSTEM_INFO info;
   GetSystemInfo(&info);

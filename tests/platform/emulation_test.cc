@@ -66,9 +66,17 @@ TEST_F(EmulationTest, MisuseAbortsWithAMessage) {
        },
        "globalFree: not a global block handle"},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    EXPECT_DEATH(c.misuse(), c.message);
+  // A handle that is not among the live blocks is read through the probes,
+  // whichever way they take.
+  for (int probes = 0; probes < 3; ++probes) {
+    platform::hooks::setProbesReadMemoryMap(probes == 1);
+    platform::hooks::refusePageCalls(
+        probes == 2 ? platform::hooks::kVmAccessCalls : 0,
+        platform::hooks::Refusal::NotImplemented);
+    for (const Case& c : cases) {
+      SCOPED_TRACE(testing::Message() << c.name << ", probes " << probes);
+      EXPECT_DEATH(c.misuse(), c.message);
+    }
   }
 }
 
@@ -278,39 +286,80 @@ TEST_F(EmulationTest, PagesPastAMappedFilesEndAreNotReadable) {
   close(file);
   ASSERT_NE(mapped, MAP_FAILED);
   char* pages = static_cast<char*>(mapped);
-  std::memset(pages, 'a', kFilePages * pageBytes);
-  size_t length = 5;
-  EXPECT_FALSE(platform::isReadableString(pages + 9, &length));
-  EXPECT_EQ(length, 5u);
-  EXPECT_TRUE(platform::isReadable(pages, kFilePages * pageBytes));
-  EXPECT_FALSE(platform::isReadable(pages, kFilePages * pageBytes + 1));
-  pages[kFilePages * pageBytes - 1] = '\0';
-  EXPECT_TRUE(platform::isReadableString(pages + 9, &length));
-  EXPECT_EQ(length, kFilePages * pageBytes - 10);
+  // A page that cannot be touched is no refusal of the calls: the probes
+  // must go on touching pages, not turn to the memory map.
+  char* closed = static_cast<char*>(platform::hooks::allocateTestPages(1));
+  ASSERT_TRUE(platform::hooks::protectTestPages(
+      closed, 1, platform::hooks::PageAccess::NoAccess));
+  size_t ignored = 0;
+  EXPECT_FALSE(platform::isReadableString(closed, &ignored));
+  EXPECT_FALSE(platform::isReadable(closed, 1));
+  EXPECT_FALSE(platform::isWritable(closed, 1));
+  EXPECT_EQ(platform::globalSize(closed), 0u);
+  platform::hooks::freeTestPages(closed, 1);
+  // Without the populate advice the pages are touched one by one.
+  for (bool populateRefused : {false, true}) {
+    SCOPED_TRACE(populateRefused);
+    platform::hooks::refusePageCalls(
+        populateRefused ? platform::hooks::kPopulateCall : 0);
+    std::memset(pages, 'a', kFilePages * pageBytes);
+    size_t length = 5;
+    EXPECT_FALSE(platform::isReadableString(pages + 9, &length));
+    EXPECT_EQ(length, 5u);
+    EXPECT_TRUE(platform::isReadable(pages, kFilePages * pageBytes));
+    EXPECT_FALSE(platform::isReadable(pages, kFilePages * pageBytes + 1));
+    EXPECT_FALSE(platform::isWritable(pages, kFilePages * pageBytes + 1));
+    pages[kFilePages * pageBytes - 1] = '\0';
+    EXPECT_TRUE(platform::isReadableString(pages + 9, &length));
+    EXPECT_EQ(length, kFilePages * pageBytes - 10);
+  }
   munmap(mapped, (kFilePages + 2) * pageBytes);
 }
 
-TEST_F(EmulationTest, MemoryMapProbesAgreeWithPageProbes) {
-  namespace hooks = platform::hooks;
-  const size_t pageBytes = hooks::testPageSize();
-  char* pages = static_cast<char*>(hooks::allocateTestPages(3));
-  ASSERT_NE(pages, nullptr);
-  std::memset(pages, 'a', 3 * pageBytes);
-  pages[pageBytes - 1] = '\0';
-  ASSERT_TRUE(hooks::protectTestPages(pages + pageBytes, 1,
-                                      hooks::PageAccess::ReadOnly));
-  ASSERT_TRUE(hooks::protectTestPages(pages + 2 * pageBytes, 1,
-                                      hooks::PageAccess::NoAccess));
-  struct Answers {
-    bool readable[4];
-    bool writable[4];
-    bool stringFound;
-    size_t stringLength;
-    bool unterminatedFound;
-    bool operator==(const Answers&) const = default;
-  };
-  auto probe = [&] {
-    Answers answers{};
+// What the probes answer over pages laid out by ProbePages.
+struct ProbeAnswers {
+  bool readable[4];
+  bool writable[4];
+  bool stringFound;
+  size_t stringLength;
+  bool unterminatedFound;
+  bool longStringFound;
+  size_t longStringLength;
+  bool longUnterminatedFound;
+  bool operator==(const ProbeAnswers&) const = default;
+};
+
+// Three pages (read-write, read-only, closed) with a string that ends on the
+// first, and kLongPages read-write pages before a closed one, long enough
+// for the string probes' batches to double several times.
+class ProbePages {
+ public:
+  static constexpr size_t kLongPages = 70;
+
+  ProbePages() {
+    namespace hooks = platform::hooks;
+    pages = static_cast<char*>(hooks::allocateTestPages(3));
+    longPages = static_cast<char*>(hooks::allocateTestPages(kLongPages + 1));
+    if (pages == nullptr || longPages == nullptr) return;
+    std::memset(pages, 'a', 3 * pageBytes);
+    pages[pageBytes - 1] = '\0';
+    std::memset(longPages, 'b', kLongPages * pageBytes);
+    ready = hooks::protectTestPages(pages + pageBytes, 1,
+                                    hooks::PageAccess::ReadOnly) &&
+            hooks::protectTestPages(pages + 2 * pageBytes, 1,
+                                    hooks::PageAccess::NoAccess) &&
+            hooks::protectTestPages(longPages + kLongPages * pageBytes, 1,
+                                    hooks::PageAccess::NoAccess);
+  }
+  ~ProbePages() {
+    platform::hooks::freeTestPages(pages, 3);
+    platform::hooks::freeTestPages(longPages, kLongPages + 1);
+  }
+
+  bool isReady() const { return ready; }
+
+  ProbeAnswers probe() const {
+    ProbeAnswers answers{};
     // Ranges: the read-write page, read-write into read-only, read-only,
     // read-only into the closed page.
     const std::pair<char*, size_t> ranges[4] = {
@@ -329,23 +378,80 @@ TEST_F(EmulationTest, MemoryMapProbesAgreeWithPageProbes) {
     size_t ignored = 0;
     answers.unterminatedFound =
         platform::isReadableString(pages + pageBytes, &ignored);
+    answers.longUnterminatedFound =
+        platform::isReadableString(longPages + 3, &ignored);
+    char& last = longPages[kLongPages * pageBytes - 2];
+    last = '\0';
+    answers.longStringFound =
+        platform::isReadableString(longPages + 3, &answers.longStringLength);
+    last = 'b';
     return answers;
-  };
-  const Answers byPages = probe();
+  }
+
+  const size_t pageBytes = platform::hooks::testPageSize();
+
+ private:
+  char* pages = nullptr;
+  char* longPages = nullptr;
+  bool ready = false;
+};
+
+TEST_F(EmulationTest, MemoryMapProbesAgreeWithPageProbes) {
+  namespace hooks = platform::hooks;
+  const ProbePages pages;
+  ASSERT_TRUE(pages.isReady());
+  const ProbeAnswers byPages = pages.probe();
   EXPECT_EQ(byPages.readable[3], false);
   EXPECT_EQ(byPages.writable[1], false);
-  EXPECT_EQ(byPages.stringLength, pageBytes - 11);
+  EXPECT_EQ(byPages.stringLength, pages.pageBytes - 11);
   EXPECT_FALSE(byPages.unterminatedFound);
+  EXPECT_TRUE(byPages.longStringFound);
+  EXPECT_EQ(byPages.longStringLength,
+            ProbePages::kLongPages * pages.pageBytes - 5);
+  EXPECT_FALSE(byPages.longUnterminatedFound);
 
   hooks::setProbesReadMemoryMap(true);
-  EXPECT_TRUE(byPages == probe());
+  EXPECT_TRUE(byPages == pages.probe());
   OwnedGlobalBlock block(platform::globalAlloc(4));
   EXPECT_EQ(platform::globalSize(block.get()), 4u);
   LockedBlock locked(block.get());
   EXPECT_TRUE(locked.isLocked());
   locked.unlock();
   hooks::setProbesReadMemoryMap(false);
-  hooks::freeTestPages(pages, 3);
+}
+
+// Where a sandbox or an older kernel refuses the page calls, the probes
+// take their other ways and answer the same.
+TEST_F(EmulationTest, ProbesAnswerTheSameWhereTheSystemRefusesPageCalls) {
+  namespace hooks = platform::hooks;
+  const ProbePages pages;
+  ASSERT_TRUE(pages.isReady());
+  const ProbeAnswers expected = pages.probe();
+  const struct {
+    unsigned calls;
+    hooks::Refusal refusal;
+  } kRefusals[] = {
+      {hooks::kPopulateCall, hooks::Refusal::NotPermitted},
+      {hooks::kPopulateCall, hooks::Refusal::NotImplemented},
+      {hooks::kVmAccessCalls, hooks::Refusal::NotPermitted},
+      {hooks::kVmAccessCalls, hooks::Refusal::NotImplemented},
+      {hooks::kPopulateCall | hooks::kVmAccessCalls,
+       hooks::Refusal::NotPermitted},
+      {hooks::kPopulateCall | hooks::kVmAccessCalls,
+       hooks::Refusal::NotImplemented},
+  };
+  for (const auto& refusal : kRefusals) {
+    SCOPED_TRACE(testing::Message() << "calls " << refusal.calls << ", refusal "
+                                    << static_cast<int>(refusal.refusal));
+    hooks::refusePageCalls(refusal.calls, refusal.refusal);
+    // Twice: once while the probes find out, once after.
+    EXPECT_TRUE(expected == pages.probe());
+    EXPECT_TRUE(expected == pages.probe());
+    char copy[8] = {};
+    EXPECT_EQ(platform::globalSize(copy), 0u);
+  }
+  hooks::refusePageCalls(0);
+  EXPECT_TRUE(expected == pages.probe());
 }
 
 }  // namespace

@@ -45,6 +45,28 @@ bool probesReadMemoryMap() { return vmAccessUnavailable || memoryMapForced; }
 // Set when the kernel or a sandbox refuses madvise's populate advice.
 std::atomic<bool> populateUnavailable = false;
 
+// The calls a test makes the system refuse, and the errno it refuses with.
+unsigned refusedCalls = 0;
+int refusalError = EPERM;
+
+bool isRefusedByTest(unsigned call) {
+  if ((refusedCalls & call) == 0) return false;
+  errno = refusalError;
+  return true;
+}
+
+ssize_t readOwnMemory(const iovec* local, const iovec* remote,
+                      unsigned long remoteCount) {
+  if (isRefusedByTest(hooks::kVmAccessCalls)) return -1;
+  return process_vm_readv(getpid(), local, 1, remote, remoteCount, 0);
+}
+
+ssize_t writeOwnMemory(const iovec* local, const iovec* remote,
+                       unsigned long remoteCount) {
+  if (isRefusedByTest(hooks::kVmAccessCalls)) return -1;
+  return process_vm_writev(getpid(), local, 1, remote, remoteCount, 0);
+}
+
 bool isVmAccessRefused(ssize_t result) {
   if (result < 0 && (errno == ENOSYS || errno == EPERM)) {
     vmAccessUnavailable = true;
@@ -58,7 +80,8 @@ bool isVmAccessRefused(ssize_t result) {
 // kernel or a sandbox without the call) says nothing about which page.
 bool populatesForReading(uintptr_t start, uintptr_t end) {
   if (populateUnavailable.load(std::memory_order_relaxed)) return false;
-  if (madvise(reinterpret_cast<void*>(start), end - start,
+  if (!isRefusedByTest(hooks::kPopulateCall) &&
+      madvise(reinterpret_cast<void*>(start), end - start,
               MADV_POPULATE_READ) == 0)
     return true;
   if (errno == ENOSYS || errno == EPERM) populateUnavailable = true;
@@ -157,9 +180,9 @@ PageProbe probePages(uintptr_t start, uintptr_t end, bool writeBack) {
       remote[pages].iov_len = 1;
     }
     iovec local{bytes, pages};
-    ssize_t done = process_vm_readv(getpid(), &local, 1, remote, pages, 0);
+    ssize_t done = readOwnMemory(&local, remote, pages);
     if (done == static_cast<ssize_t>(pages) && writeBack) {
-      done = process_vm_writev(getpid(), &local, 1, remote, pages, 0);
+      done = writeOwnMemory(&local, remote, pages);
     }
     if (done == static_cast<ssize_t>(pages)) continue;
     return isVmAccessRefused(done) ? PageProbe::Refused : PageProbe::Denied;
@@ -179,7 +202,7 @@ bool copyOwnMemory(const void* address, void* copy, size_t sizeBytes) {
   if (!probesReadMemoryMap()) {
     iovec local{copy, sizeBytes};
     iovec remote{const_cast<void*>(address), sizeBytes};
-    ssize_t read = process_vm_readv(getpid(), &local, 1, &remote, 1, 0);
+    ssize_t read = readOwnMemory(&local, &remote, 1);
     if (read == static_cast<ssize_t>(sizeBytes)) return true;
     if (!isVmAccessRefused(read)) return false;
   }
@@ -189,7 +212,10 @@ bool copyOwnMemory(const void* address, void* copy, size_t sizeBytes) {
   return true;
 }
 
-void resetProbeHooks() { memoryMapForced = false; }
+void resetProbeHooks() {
+  memoryMapForced = false;
+  hooks::refusePageCalls(0);
+}
 
 }  // namespace emulation
 
@@ -229,8 +255,7 @@ bool detail::scanReadable(const void* text, PieceScan& scan) {
     size_t readablePages = pages;
     if (!populatesForReading(firstPage, firstPage + pages * page)) {
       iovec local{probed, pages};
-      const ssize_t done =
-          process_vm_readv(getpid(), &local, 1, remote, pages, 0);
+      const ssize_t done = readOwnMemory(&local, remote, pages);
       if (done < 0) {
         // Refused calls switch to the memory map; otherwise the first page
         // cannot be read.
@@ -278,6 +303,13 @@ namespace hooks {
 
 void setProbesReadMemoryMap(bool readMemoryMap) {
   memoryMapForced = readMemoryMap;
+}
+
+void refusePageCalls(unsigned calls, Refusal refusal) {
+  refusedCalls = calls;
+  refusalError = refusal == Refusal::NotImplemented ? ENOSYS : EPERM;
+  vmAccessUnavailable = false;
+  populateUnavailable = false;
 }
 
 size_t testPageSize() { return pageSize(); }
