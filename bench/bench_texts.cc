@@ -10,6 +10,7 @@
 #include <system_error>
 
 #include "host/host_library.h"
+#include "host/result_block_reader.h"
 
 PlainCounts plainPass(std::string_view text) {
   PlainCounts counts;
@@ -138,29 +139,13 @@ uint32_t resultRecordCount(const std::string& resultBytes) {
   return header.recordCount;
 }
 
-std::vector<HostBlockStyle> resultStyles(const std::string& resultBytes,
-                                         size_t maxStyles) {
+std::vector<HostBlockStyle> resultStyles(const std::string& resultBytes) {
   std::vector<HostBlockStyle> styles;
-  size_t at = sizeof(ImportResultHeader);
-  const uint32_t count = resultRecordCount(resultBytes);
-  for (uint32_t index = 0; index < count && styles.size() < maxStyles;
-       ++index) {
-    HostBlockStyle style;
-    if (resultBytes.size() - at < sizeof style.record) break;
-    std::memcpy(&style.record, resultBytes.data() + at, sizeof style.record);
-    const size_t entrySize = style.record.entrySize;
-    const size_t nameBytes = style.record.nameSize;
-    if (entrySize < sizeof style.record + nameBytes ||
-        resultBytes.size() - at < entrySize || nameBytes < 2) {
-      break;
-    }
-    const char* name = resultBytes.data() + at + sizeof style.record;
-    style.name.resize(nameBytes / 2 - 1);
-    std::memcpy(style.name.data(), name, nameBytes - 2);
-    style.trailingBytes.assign(name + nameBytes,
-                               resultBytes.data() + at + entrySize);
-    styles.push_back(std::move(style));
-    at += entrySize;
+  std::string error;
+  if (!readResultRecords(resultBytes, styles, error)) {
+    std::fprintf(stderr, "the import's result block is damaged: %s\n",
+                 error.c_str());
+    std::abort();
   }
   return styles;
 }

@@ -80,8 +80,7 @@ const FilterExports& filterExports();
 // The record count in the header of an import result's bytes; 0 when the
 // bytes are too short for a header.
 uint32_t resultRecordCount(const std::string& resultBytes);
-// The first maxStyles records of an import result as a host block's styles:
-// the fixed part, the name without its NUL and the attribute entries after
-// it. Stops at the first record that does not fit the bytes.
-std::vector<HostBlockStyle> resultStyles(const std::string& resultBytes,
-                                         size_t maxStyles);
+// The records of an import result as a host block's styles: the fixed part,
+// the name without its NUL and the attribute entries after it. Aborts with
+// a message when the block does not hold what its header says.
+std::vector<HostBlockStyle> resultStyles(const std::string& resultBytes);

@@ -175,8 +175,7 @@ void timeWriting(const Input& input, const TimingOptions& options) {
     LockedBlock locked(result.get());
     std::memcpy(resultBytes.data(), locked.data(), resultBytes.size());
   }
-  const std::vector<HostBlockStyle> styles =
-      resultStyles(resultBytes, SIZE_MAX);
+  const std::vector<HostBlockStyle> styles = resultStyles(resultBytes);
   // The names with their NULs, made before the timing so that the figure
   // holds the writer's work and not this program's heap.
   std::vector<std::u16string> names;

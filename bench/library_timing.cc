@@ -54,7 +54,7 @@ ImportResult importOnce(const std::string& text, bool keep) {
 // would read as something else.
 std::vector<HostBlockStyle> exportableStyles(const std::string& resultBytes) {
   constexpr std::u16string_view kRefused = u"#{}/@\\";
-  std::vector<HostBlockStyle> styles = resultStyles(resultBytes, SIZE_MAX);
+  std::vector<HostBlockStyle> styles = resultStyles(resultBytes);
   std::erase_if(styles, [&](const HostBlockStyle& style) {
     return style.name.find_first_of(kRefused) != std::u16string::npos;
   });

@@ -9,6 +9,7 @@
 
 #include "css_filter.h"
 #include "host/host_block_writer.h"
+#include "host/result_block_reader.h"
 #include "platform/global_block.h"
 #include "platform/platform.h"
 #include "support/host_block_builder.h"
@@ -154,12 +155,6 @@ Bytes manyStyles() {
   return builder.build();
 }
 
-uint32_t readU32(const Bytes& bytes, size_t offset) {
-  uint32_t value = 0;
-  std::memcpy(&value, bytes.data() + offset, sizeof value);
-  return value;
-}
-
 // The records of an import result as a host would keep them: each with its
 // attribute entries after the name.
 Bytes packedImport(const Bytes& cssText) {
@@ -176,24 +171,10 @@ Bytes packedImport(const Bytes& cssText) {
     std::memcpy(block.data(), locked.data(), block.size());
   }
   std::vector<HostBlockStyle> styles;
-  size_t at = sizeof(ImportResultHeader);
-  for (uint32_t index = 0; index < readU32(block, 8); ++index) {
-    HostBlockStyle style;
-    std::memcpy(&style.record, block.data() + at, sizeof style.record);
-    const size_t nameAt = at + sizeof style.record;
-    const size_t nameUnits = style.record.nameSize / 2 - 1;
-    for (size_t unit = 0; unit < nameUnits; ++unit) {
-      style.name.push_back(static_cast<char16_t>(
-          block[nameAt + 2 * unit] | block[nameAt + 2 * unit + 1] << 8));
-    }
-    const size_t entriesAt = nameAt + style.record.nameSize;
-    const size_t end = at + style.record.entrySize;
-    style.trailingBytes.assign(
-        block.begin() + static_cast<ptrdiff_t>(entriesAt),
-        block.begin() + static_cast<ptrdiff_t>(end));
-    styles.push_back(std::move(style));
-    at = end;
-  }
+  std::string error;
+  const std::string_view bytes(reinterpret_cast<const char*>(block.data()),
+                               block.size());
+  EXPECT_TRUE(readResultRecords(bytes, styles, error)) << error;
   return writeHostBlock(1800, styles);
 }
 

@@ -12,6 +12,7 @@
 #include "css_filter.h"
 #include "export/css_exporter.h"
 #include "export/text_sink.h"
+#include "host/result_block_reader.h"
 #include "platform/platform.h"
 #include "record/host_style.h"
 #include "record/record_format.h"

@@ -23,12 +23,6 @@ PreviewGroup previewGroupOf(const HostBlockStyle& style);
 // shading and vertical alignment of a cell record.
 std::string recordCssOf(const HostBlockStyle& style);
 
-// The records of an import result block, in block order. Returns false,
-// with a reason, when the block does not hold what its header says.
-bool readResultRecords(std::string_view block,
-                       std::vector<HostBlockStyle>& records,
-                       std::string& error);
-
 // The preview of a style sheet: cssBytes is the file as the host passes it
 // (followed by a 32-bit NUL), resultBlock what the import returned for it.
 bool previewStyleSheet(std::string_view fileName, std::string_view cssBytes,

@@ -1,0 +1,49 @@
+#include "host/result_block_reader.h"
+
+#include <cstdint>
+#include <cstring>
+
+#include "css_filter.h"
+
+bool readResultRecords(std::string_view block,
+                       std::vector<HostBlockStyle>& records,
+                       std::string& error) {
+  ImportResultHeader header;
+  if (block.size() < sizeof header) {
+    error = "the result block is shorter than its header";
+    return false;
+  }
+  std::memcpy(&header, block.data(), sizeof header);
+  if (header.blockSize > block.size()) {
+    error = "the header counts more bytes than the block holds";
+    return false;
+  }
+  uint64_t offset = header.firstRecordOffset;
+  for (uint32_t index = 0; index < header.recordCount; ++index) {
+    if (offset > header.blockSize ||
+        header.blockSize - offset < sizeof(StyleRecord)) {
+      error = "record " + std::to_string(index) + " runs past the block";
+      return false;
+    }
+    HostBlockStyle& style = records.emplace_back();
+    std::memcpy(&style.record, block.data() + offset, sizeof(StyleRecord));
+    const uint64_t entrySize = style.record.entrySize;
+    const uint64_t nameSize = style.record.nameSize;
+    if (entrySize < sizeof(StyleRecord) + nameSize ||
+        entrySize > header.blockSize - offset) {
+      error = "record " + std::to_string(index) + " has a bad size";
+      return false;
+    }
+    const char* name = block.data() + offset + sizeof(StyleRecord);
+    for (uint64_t unit = 0; unit < nameSize / 2; ++unit) {
+      char16_t value = 0;
+      std::memcpy(&value, name + 2 * unit, 2);
+      if (value == 0) break;
+      style.name.push_back(value);
+    }
+    const char* trailing = name + nameSize;
+    style.trailingBytes.assign(trailing, block.data() + offset + entrySize);
+    offset += entrySize;
+  }
+  return true;
+}
