@@ -60,6 +60,12 @@ int wideToAnsi(const char16_t* source, int sourceUnits, char* destination,
 
 // The active ANSI code page's number: 1252, 932, 65001, ...
 uint32_t activeAnsiCodePage();
+// Makes codePage the process's active ANSI code page where a program may
+// choose it: the Linux layer offers 874, 932, 936, 949, 950, 1250 to 1258
+// and 65001 (UTF-8), and starts in 1252. On Windows the system's code page
+// rules, and only that one is accepted. Returns false, changing nothing,
+// for any other code page. Call it only while no conversion runs.
+bool selectAnsiCodePage(uint32_t codePage);
 // Sets leadBytes[b] for every byte b that opens a two-byte character in the
 // active ANSI code page; none in single-byte code pages and in UTF-8.
 void activeLeadBytes(bool (&leadBytes)[256]);

@@ -280,6 +280,8 @@ int wideToAnsi(const char16_t* source, int sourceUnits, char* destination,
 
 uint32_t activeAnsiCodePage() { return hooks::activeCodePage(); }
 
+bool selectAnsiCodePage(uint32_t codePage) { return codePage == GetACP(); }
+
 void activeLeadBytes(bool (&leadBytes)[256]) {
   std::fill(std::begin(leadBytes), std::end(leadBytes), false);
   CPINFO info;

@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -263,11 +264,26 @@ TEST_F(EmulationTest, WithoutStrictChecksLargeBlocksResizeInPlace) {
   platform::hooks::setStrictChecks(true);
 }
 
-TEST_F(EmulationTest, OnlyWindows1252AndUtf8AreActiveCodePages) {
-  EXPECT_FALSE(platform::hooks::setActiveCodePage(932));
-  EXPECT_EQ(platform::hooks::activeCodePage(), 1252u);
-  EXPECT_TRUE(platform::hooks::setActiveCodePage(65001));
-  EXPECT_EQ(platform::hooks::activeCodePage(), 65001u);
+// The ANSI code pages that Windows ships as system code pages, and UTF-8,
+// are offered; any other number is refused and leaves the active one, and
+// what it converts, as they were.
+TEST_F(EmulationTest, EverySystemCodePageAndNoOtherIsOffered) {
+  for (unsigned codePage : {874u, 932u, 936u, 949u, 950u, 1250u, 1251u, 1252u,
+                            1253u, 1254u, 1255u, 1256u, 1257u, 1258u, 65001u}) {
+    EXPECT_TRUE(platform::selectAnsiCodePage(codePage)) << codePage;
+    EXPECT_EQ(platform::activeAnsiCodePage(), codePage);
+  }
+  ASSERT_TRUE(platform::selectAnsiCodePage(932));
+  for (unsigned codePage : {0u, 1u, 437u, 850u, 1200u, 1201u, 1259u, 20127u,
+                            28591u, 54936u, 65000u}) {
+    EXPECT_FALSE(platform::selectAnsiCodePage(codePage)) << codePage;
+    EXPECT_EQ(platform::activeAnsiCodePage(), 932u);
+  }
+  char ansi[4] = {};
+  EXPECT_EQ(platform::wideToAnsi(u"\u672C", 1, ansi, 4), 2);
+  EXPECT_EQ(std::string(ansi, 2), "\x96\x7B");
+  platform::hooks::resetHooks();
+  EXPECT_EQ(platform::activeAnsiCodePage(), 1252u);
 }
 
 // Where the system refuses the page calls, the probes read the memory map;

@@ -516,6 +516,90 @@ TEST_F(PlatformTest, LeadBytesOfEachCodePageWhereInstalled) {
   EXPECT_EQ(platform::activeAnsiCodePage(), platform::hooks::activeCodePage());
 }
 
+// Conversions in each system code page, as the Windows converter gives
+// them: letters and ideographs, second bytes that look like ASCII syntax,
+// best-fit mappings, invalid bytes and pairs, a lead byte alone at the end
+// or before NUL, and surrogate pairs. A failed strict conversion is "fail".
+TEST_F(PlatformTest, EachSystemCodePageConvertsAsWindows) {
+  const struct {
+    unsigned codePage;
+    std::string ansi;
+    std::u16string lenient;
+    std::u16string strict;
+  } toWideRows[] = {
+      {932, "\x96\x7B\x83\x5C\x81\x40", u"\u672C\u30BD\u3000",
+       u"\u672C\u30BD\u3000"},
+      {932, "\x81\x45\xB1\x80", u"\u30FB\uFF71\u0080", u"\u30FB\uFF71\u0080"},
+      {932, "a\x96", u"a\u30FB", u"fail"},
+      {932, std::string("\x96\0b", 3), std::u16string(u"\u30FB\0b", 3),
+       u"fail"},
+      {932, "\x81\x7Fz\xA0\xFD", u"\u30FBz\uF8F0\uF8F1", u"fail"},
+      {936, "\xD6\xD0\x81\x40\x80", u"\u4E2D\u4E02\u20AC",
+       u"\u4E2D\u4E02\u20AC"},
+      {936, "\x81\xFF\xFF", u"?\uF8F5", u"fail"},
+      {949, "\xC7\xD1\x81\x41", u"\uD55C\uAC02", u"\uD55C\uAC02"},
+      {949, "\x81\x40", u"?", u"fail"},
+      {950, "\xA4\xA4\xA5\x5C", u"\u4E2D\u529F", u"\u4E2D\u529F"},
+      {874, "\xA1\xDB", u"\u0E01\uF8C1", u"fail"},
+      {1250, "\x8A", u"\u0160", u"\u0160"},
+      {1251, "\xC0", u"\u0410", u"\u0410"},
+      {1253, "\xC1\xAA", u"\u0391\uF8F9", u"fail"},
+      {1254, "\xD0", u"\u011E", u"\u011E"},
+      {1255, "\xE0\xCA", u"\u05D0\u05BA", u"\u05D0\u05BA"},
+      {1256, "\xC7", u"\u0627", u"\u0627"},
+      {1257, "\xC0\xA1", u"\u0104\uF8FC", u"fail"},
+      {1258, "\xD2", u"\u0309", u"\u0309"},
+  };
+  for (const auto& row : toWideRows) {
+    SCOPED_TRACE(row.codePage);
+    SCOPED_TRACE(row.ansi);
+    ASSERT_TRUE(platform::hooks::setActiveCodePage(row.codePage));
+    int result = 0;
+    EXPECT_EQ(toWide(CodePage::ActiveAnsi, false, row.ansi, &result),
+              row.lenient);
+    const std::u16string strict =
+        toWide(CodePage::ActiveAnsi, true, row.ansi, &result);
+    EXPECT_EQ(result == 0 ? u"fail" : strict, row.strict);
+  }
+  const struct {
+    unsigned codePage;
+    std::u16string wide;
+    std::string ansi;
+  } toAnsiRows[] = {
+      {932, u"\u672C\u30BD\u4E00\uFF71", "\x96\x7B\x83\x5C\x88\xEA\xB1"},
+      // Best fit, a unit the code page lacks, a surrogate pair.
+      {932, u"\u00A5\u20AC\U0001F600\uD55C", "\x5C????"},
+      {936, u"\u4E2D\u20AC\u00A5", "\xD6\xD0\x80\xA3\xA4"},
+      {949, u"\uD55C\u672C\u20A9", "\xC7\xD1\xDC\xE2\x5C"},
+      {950, u"\u529F\u4E2D", "\xA5\x5C\xA4\xA4"},
+      {874, u"\u0E01", "\xA1"},
+      {1250, u"\u0100\u0160", "A\x8A"},
+      {1251, u"\u0410\u0100",
+       "\xC0"
+       "A"},
+      {1253, u"\u0391", "\xC1"},
+      {1254, u"\u011E", "\xD0"},
+      {1258, u"\u1EA0\u00C3", "??"},
+  };
+  for (const auto& row : toAnsiRows) {
+    SCOPED_TRACE(row.codePage);
+    ASSERT_TRUE(platform::hooks::setActiveCodePage(row.codePage));
+    const int size = static_cast<int>(row.wide.size());
+    const int needed = platform::wideToAnsi(row.wide.data(), size, nullptr, 0);
+    std::string ansi(needed > 0 ? static_cast<size_t>(needed) : 0, '\0');
+    EXPECT_EQ(platform::wideToAnsi(row.wide.data(), size, ansi.data(), needed),
+              needed);
+    EXPECT_EQ(ansi, row.ansi);
+    // One byte short of a two-byte character's room is too small.
+    if (needed > 1) {
+      EXPECT_EQ(
+          platform::wideToAnsi(row.wide.data(), size, ansi.data(), needed - 1),
+          0);
+    }
+  }
+  platform::hooks::resetHooks();
+}
+
 TEST_F(PlatformTest, ProbesOnOrdinaryMemory) {
   int local = 0;
   std::vector<char> heap(10000);

@@ -1,16 +1,27 @@
-// code_page_probe: asks the system's converter how code page 1252 maps every
-// UTF-16 unit and every byte, and writes the answer as the C++ table that the
-// Linux layer converts with. Built for Windows only; run it there or under
-// Wine through scripts/make-code-page-table.sh.
+// code_page_probe: asks the system's converter how one code page maps every
+// byte, every two-byte character and every UTF-16 unit, and prints the
+// answers as plain lines, from which scripts/code_page_tables.py writes the
+// tables that the Linux layer converts with. Built for Windows only; run it
+// there or under Wine through scripts/make-code-page-table.sh.
 //
-// The wide-to-8-bit conversion is asked with no flags and the code page's
-// default character, one unit at a time. The probe also checks what the
-// table relies on: every unit gives exactly one byte, a whole run of units
-// converts as its units do one by one, and a surrogate pair gives what its
-// two halves give alone. It exits non-zero, writing nothing, when the
-// system disagrees.
+// The conversions are asked with the flags the library uses: bytes to
+// UTF-16 with and without failing on invalid input, UTF-16 to bytes with no
+// flags and the code page's default character. The probe also checks what
+// the tables rely on: the conversions have no context beyond a lead byte
+// and the byte after it, a lead byte takes any byte but NUL as its second
+// byte, an invalid pair gives the code page's default unit, and a surrogate
+// pair gives what its two halves give alone. It exits non-zero, printing
+// nothing, when the system disagrees.
+//
+// Output, one fact a line, numbers in hexadecimal:
+//   codepage N          the code page (decimal)
+//   lead B              B opens a two-byte character
+//   byte B U V          byte B alone gives unit U; V is 1 when it is valid
+//   pair L T U V        lead L with second byte T gives unit U, valid or not
+//   wide U C            unit U gives the bytes C (one or two, big-endian)
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -19,210 +30,231 @@
 
 namespace {
 
-constexpr unsigned kCodePage = 1252;
-constexpr char kDefaultChar = '?';
-
-// A run of consecutive units that map to consecutive bytes.
-struct Run {
-  unsigned firstUnit;
-  unsigned lastUnit;
-  unsigned firstByte;
+// What a conversion of bytes gave: its units, or none when it failed.
+struct Units {
+  bool ok = false;
+  std::u16string units;
 };
 
-bool fail(const std::string& what) {
-  std::fprintf(stderr, "code_page_probe: %s\n", what.c_str());
-  return false;
+Units toWide(const std::string& bytes, bool strict) {
+  Units result;
+  char16_t wide[64] = {};
+  const int written = platform::multiByteToWide(
+      platform::CodePage::ActiveAnsi, strict, bytes.data(),
+      static_cast<int>(bytes.size()), wide, 64);
+  result.ok = written > 0;
+  if (result.ok) result.units.assign(wide, static_cast<size_t>(written));
+  return result;
 }
 
-std::string hex(unsigned value, int digits) {
+std::string toAnsi(const std::u16string& units) {
+  std::string out(units.size() * 2 + 16, '\0');
+  const int written =
+      platform::wideToAnsi(units.data(), static_cast<int>(units.size()),
+                           out.data(), static_cast<int>(out.size()));
+  out.resize(written > 0 ? static_cast<size_t>(written) : 0);
+  return out;
+}
+
+[[noreturn]] void fail(const std::string& what) {
+  std::fprintf(stderr, "code_page_probe: %s\n", what.c_str());
+  std::exit(1);
+}
+
+std::string hex(unsigned value) {
   char text[16];
-  std::snprintf(text, sizeof text, "0x%0*X", digits, value);
+  std::snprintf(text, sizeof text, "%X", value);
   return text;
 }
 
-// The byte of every unit, from the converter one unit at a time.
-bool probeUnits(std::vector<unsigned char>& bytes) {
-  bytes.assign(0x10000, 0);
+struct Probe {
+  bool lead[256] = {};
+  char16_t byteUnit[256] = {};
+  bool byteValid[256] = {};
+  // pairUnit[lead][trail] and its validity; trail 0 is never a pair.
+  std::vector<std::vector<char16_t>> pairUnit =
+      std::vector<std::vector<char16_t>>(256, std::vector<char16_t>(256));
+  std::vector<std::vector<bool>> pairValid =
+      std::vector<std::vector<bool>>(256, std::vector<bool>(256));
+  std::vector<std::string> wideBytes = std::vector<std::string>(0x10000);
+  char16_t defaultUnit = 0;
+};
+
+void probeBytes(Probe& probe) {
+  platform::activeLeadBytes(probe.lead);
+  for (unsigned byte = 0; byte < 256; ++byte) {
+    const std::string text(1, static_cast<char>(byte));
+    const Units lenient = toWide(text, false);
+    const Units strict = toWide(text, true);
+    if (!lenient.ok || lenient.units.size() != 1)
+      fail("byte " + hex(byte) + " gives no single unit");
+    if (strict.ok && strict.units != lenient.units)
+      fail("byte " + hex(byte) + " converts differently when strict");
+    probe.byteUnit[byte] = lenient.units[0];
+    probe.byteValid[byte] = strict.ok;
+    if (probe.lead[byte] && strict.ok)
+      fail("lead byte " + hex(byte) + " is valid alone");
+  }
+  // A lone lead byte gives the code page's default unit.
+  for (unsigned byte = 0; byte < 256; ++byte) {
+    if (!probe.lead[byte]) continue;
+    if (probe.defaultUnit == 0) probe.defaultUnit = probe.byteUnit[byte];
+    if (probe.byteUnit[byte] != probe.defaultUnit)
+      fail("lone lead bytes give different units");
+  }
+}
+
+void probePairs(Probe& probe) {
+  for (unsigned lead = 0; lead < 256; ++lead) {
+    if (!probe.lead[lead]) continue;
+    // Before NUL a lead byte stands alone.
+    const Units beforeNul =
+        toWide(std::string{static_cast<char>(lead), '\0'}, false);
+    if (beforeNul.units != std::u16string{probe.defaultUnit, u'\0'})
+      fail("lead byte " + hex(lead) + " before NUL");
+    for (unsigned trail = 1; trail < 256; ++trail) {
+      const std::string text{static_cast<char>(lead), static_cast<char>(trail)};
+      const Units lenient = toWide(text, false);
+      const Units strict = toWide(text, true);
+      if (!lenient.ok || lenient.units.size() != 1)
+        fail("pair " + hex(lead) + " " + hex(trail) + " is not one unit");
+      if (strict.ok && strict.units != lenient.units)
+        fail("pair " + hex(lead) + " " + hex(trail) + " differs when strict");
+      if (!strict.ok && lenient.units[0] != probe.defaultUnit)
+        fail("invalid pair " + hex(lead) + " " + hex(trail) +
+             " gives a unit of its own");
+      probe.pairUnit[lead][trail] = lenient.units[0];
+      probe.pairValid[lead][trail] = strict.ok;
+    }
+  }
+}
+
+// Every two bytes in a row convert as the model says: a pair after a lead
+// byte, two single bytes otherwise.
+// The model of the byte conversions: a lead byte and the byte after it are
+// one character, any other byte is one of its own.
+std::u16string modelUnits(const Probe& probe, const std::string& text,
+                          bool* valid) {
+  std::u16string units;
+  *valid = true;
+  for (size_t at = 0; at < text.size();) {
+    const auto byte = static_cast<unsigned char>(text[at]);
+    if (probe.lead[byte] && at + 1 < text.size() && text[at + 1] != 0) {
+      const auto trail = static_cast<unsigned char>(text[at + 1]);
+      units += probe.pairUnit[byte][trail];
+      *valid = *valid && probe.pairValid[byte][trail];
+      at += 2;
+      continue;
+    }
+    units += probe.byteUnit[byte];
+    *valid = *valid && probe.byteValid[byte];
+    at += 1;
+  }
+  return units;
+}
+
+// Every two bytes in a row, after an ASCII letter, convert as the model
+// says, leniently and strictly.
+void checkByteContext(const Probe& probe) {
+  for (unsigned first = 1; first < 256; ++first) {
+    std::string text;
+    for (unsigned second = 1; second < 256; ++second) {
+      text += 'x';
+      text += static_cast<char>(first);
+      text += static_cast<char>(second);
+    }
+    bool valid = true;
+    const std::u16string expected = modelUnits(probe, text, &valid);
+    std::u16string wide(text.size() + 16, u'\0');
+    const int written =
+        platform::multiByteToWide(platform::CodePage::ActiveAnsi, false,
+                                  text.data(), static_cast<int>(text.size()),
+                                  wide.data(), static_cast<int>(wide.size()));
+    wide.resize(written > 0 ? static_cast<size_t>(written) : 0);
+    if (wide != expected)
+      fail("bytes after " + hex(first) + " convert with context");
+    const int strictWritten = platform::multiByteToWide(
+        platform::CodePage::ActiveAnsi, true, text.data(),
+        static_cast<int>(text.size()), nullptr, 0);
+    if ((strictWritten > 0) != valid)
+      fail("bytes after " + hex(first) + " are judged with context");
+  }
+}
+
+void probeUnits(Probe& probe) {
   for (unsigned unit = 0; unit <= 0xFFFF; ++unit) {
-    const char16_t wide = static_cast<char16_t>(unit);
-    char out[8] = {};
-    const int written = platform::wideToAnsi(&wide, 1, out, sizeof out);
-    if (written != 1) {
-      return fail("unit " + hex(unit, 4) + " gives " + std::to_string(written) +
-                  " bytes");
-    }
-    bytes[unit] = static_cast<unsigned char>(out[0]);
+    const std::string bytes = toAnsi(std::u16string(1, char16_t(unit)));
+    if (bytes.empty() || bytes.size() > 2)
+      fail("unit " + hex(unit) + " gives " + std::to_string(bytes.size()) +
+           " bytes");
+    probe.wideBytes[unit] = bytes;
   }
-  return true;
-}
-
-// All units but 0 in one call must give the bytes of the units alone: the
-// conversion has no context.
-bool checkWholeRun(const std::vector<unsigned char>& bytes) {
-  std::u16string text;
+  // All units but 0 in one call give the bytes of the units alone.
+  std::u16string all;
+  std::string expected;
   for (unsigned unit = 1; unit <= 0xFFFF; ++unit) {
-    text.push_back(static_cast<char16_t>(unit));
+    all.push_back(static_cast<char16_t>(unit));
+    expected += probe.wideBytes[unit];
   }
-  std::string out(text.size() + 16, '\0');
-  const int written =
-      platform::wideToAnsi(text.data(), static_cast<int>(text.size()),
-                           out.data(), static_cast<int>(out.size()));
-  if (written != static_cast<int>(text.size())) {
-    return fail("all units at once give " + std::to_string(written) + " bytes");
-  }
-  for (unsigned unit = 1; unit <= 0xFFFF; ++unit) {
-    if (static_cast<unsigned char>(out[unit - 1]) != bytes[unit]) {
-      return fail("unit " + hex(unit, 4) + " converts differently in a run");
-    }
-  }
-  return true;
-}
-
-// Every pair of a high and a low surrogate gives its halves' bytes.
-bool checkSurrogatePairs(const std::vector<unsigned char>& bytes) {
+  if (toAnsi(all) != expected) fail("units convert differently in a run");
+  // Every pair of a high and a low surrogate gives its halves' bytes.
   for (unsigned high = 0xD800; high <= 0xDBFF; ++high) {
     std::u16string text;
+    std::string halves;
     for (unsigned low = 0xDC00; low <= 0xDFFF; ++low) {
       text.push_back(static_cast<char16_t>(high));
       text.push_back(static_cast<char16_t>(low));
+      halves += probe.wideBytes[high] + probe.wideBytes[low];
     }
-    std::string out(text.size() + 16, '\0');
-    const int written =
-        platform::wideToAnsi(text.data(), static_cast<int>(text.size()),
-                             out.data(), static_cast<int>(out.size()));
-    if (written != static_cast<int>(text.size())) {
-      return fail("pairs after " + hex(high, 4) + " give " +
-                  std::to_string(written) + " bytes");
-    }
-    for (size_t at = 0; at < text.size(); ++at) {
-      if (static_cast<unsigned char>(out[at]) != bytes[text[at]]) {
-        return fail("a pair with " + hex(high, 4) +
-                    " converts unlike its halves");
-      }
-    }
+    if (toAnsi(text) != halves)
+      fail("a pair with " + hex(high) + " converts unlike its halves");
   }
-  return true;
 }
 
-// The unit of every byte, strict and lenient alike.
-bool probeBytes(std::vector<unsigned>& units) {
-  units.assign(256, 0);
+void print(const Probe& probe, unsigned codePage) {
+  std::string out = "codepage " + std::to_string(codePage) + "\n";
   for (unsigned byte = 0; byte < 256; ++byte) {
-    const char narrow = static_cast<char>(byte);
-    char16_t lenient[4] = {};
-    char16_t strict[4] = {};
-    const int lenientUnits = platform::multiByteToWide(
-        platform::CodePage::ActiveAnsi, false, &narrow, 1, lenient, 4);
-    const int strictUnits = platform::multiByteToWide(
-        platform::CodePage::ActiveAnsi, true, &narrow, 1, strict, 4);
-    if (lenientUnits != 1 || strictUnits != 1 || lenient[0] != strict[0]) {
-      return fail("byte " + hex(byte, 2) + " gives " +
-                  std::to_string(lenientUnits) + " units, strictly " +
-                  std::to_string(strictUnits));
-    }
-    units[byte] = lenient[0];
+    if (probe.lead[byte]) out += "lead " + hex(byte) + "\n";
   }
-  return true;
-}
-
-std::vector<Run> runsOf(const std::vector<unsigned char>& bytes) {
-  std::vector<Run> runs;
+  for (unsigned byte = 0; byte < 256; ++byte) {
+    out += "byte " + hex(byte) + " " + hex(probe.byteUnit[byte]) + " " +
+           (probe.byteValid[byte] ? "1" : "0") + "\n";
+  }
+  for (unsigned lead = 0; lead < 256; ++lead) {
+    if (!probe.lead[lead]) continue;
+    for (unsigned trail = 1; trail < 256; ++trail) {
+      out += "pair " + hex(lead) + " " + hex(trail) + " " +
+             hex(probe.pairUnit[lead][trail]) + " " +
+             (probe.pairValid[lead][trail] ? "1" : "0") + "\n";
+    }
+  }
   for (unsigned unit = 0; unit <= 0xFFFF; ++unit) {
-    const unsigned byte = bytes[unit];
-    // The default character stands for every unit that the table leaves
-    // out; only '?' itself maps to it on purpose.
-    if (byte == static_cast<unsigned char>(kDefaultChar) &&
-        unit != static_cast<unsigned char>(kDefaultChar))
-      continue;
-    if (!runs.empty() && runs.back().lastUnit + 1 == unit &&
-        runs.back().firstByte + (unit - runs.back().firstUnit) == byte) {
-      runs.back().lastUnit = unit;
-      continue;
+    unsigned code = 0;
+    for (char byte : probe.wideBytes[unit]) {
+      code = (code << 8) | static_cast<unsigned char>(byte);
     }
-    runs.push_back(Run{unit, unit, byte});
+    out += "wide " + hex(unit) + " " + hex(code) + "\n";
   }
-  return runs;
-}
-
-std::string tableSource(const std::vector<Run>& runs,
-                        const std::vector<unsigned>& units) {
-  std::string source =
-      "// Code page 1252 as the Windows converter maps it, written by\n"
-      "// tools/probes/code_page_probe.cc (scripts/make-code-page-table.sh).\n"
-      "// Do not edit: regenerate.\n"
-      "#pragma once\n"
-      "\n"
-      "namespace platform::cp1252 {\n"
-      "\n"
-      "// A run of UTF-16 units that map to consecutive bytes: firstUnit + k\n"
-      "// becomes firstByte + k. The runs are sorted and do not overlap; a\n"
-      "// unit outside every run, a surrogate included, becomes\n"
-      "// kDefaultChar. This is the conversion with no flags and the\n"
-      "// default character, best-fit letters included.\n"
-      "struct WideRun {\n"
-      "  char16_t firstUnit;\n"
-      "  char16_t lastUnit;\n"
-      "  unsigned char firstByte;\n"
-      "};\n"
-      "\n"
-      "inline constexpr char kDefaultChar = '?';\n"
-      "\n"
-      "inline constexpr WideRun kWideRuns[] = {\n";
-  for (const Run& run : runs) {
-    source += "    {" + hex(run.firstUnit, 4) + ", " + hex(run.lastUnit, 4) +
-              ", " + hex(run.firstByte, 2) + "},\n";
-  }
-  source +=
-      "};\n"
-      "\n"
-      "// The UTF-16 unit of every byte. Each byte has one, the five\n"
-      "// bytes that the code page leaves undefined too, so a strict\n"
-      "// conversion fails on none.\n"
-      "inline constexpr char16_t kByteUnits[256] = {\n";
-  for (unsigned byte = 0; byte < 256; byte += 8) {
-    source += "   ";
-    for (unsigned column = 0; column < 8; ++column) {
-      source += " " + hex(units[byte + column], 4) + ",";
-    }
-    source += "\n";
-  }
-  source +=
-      "};\n"
-      "\n"
-      "}  // namespace platform::cp1252\n";
-  return source;
+  if (std::fwrite(out.data(), 1, out.size(), stdout) != out.size())
+    fail("cannot write the answers");
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc != 2) {
-    std::fprintf(stderr, "usage: code_page_probe OUTPUT.h\n");
+    std::fprintf(stderr, "usage: code_page_probe CODEPAGE\n");
     return 2;
   }
-  if (!platform::hooks::setActiveCodePage(kCodePage)) {
-    fail("code page 1252 is not installed");
-    return 1;
-  }
-  std::vector<unsigned char> bytes;
-  std::vector<unsigned> units;
-  if (!probeUnits(bytes) || !checkWholeRun(bytes) ||
-      !checkSurrogatePairs(bytes) || !probeBytes(units)) {
-    return 1;
-  }
-  const std::vector<Run> runs = runsOf(bytes);
-  const std::string source = tableSource(runs, units);
-  std::FILE* file = std::fopen(argv[1], "wb");
-  if (file == nullptr) {
-    fail(std::string("cannot write ") + argv[1]);
-    return 1;
-  }
-  const bool written =
-      std::fwrite(source.data(), 1, source.size(), file) == source.size();
-  if (std::fclose(file) != 0 || !written) {
-    fail(std::string("cannot write ") + argv[1]);
-    return 1;
-  }
-  std::printf("code_page_probe: %zu runs\n", runs.size());
+  const unsigned codePage =
+      static_cast<unsigned>(std::strtoul(argv[1], nullptr, 10));
+  if (!platform::hooks::setActiveCodePage(codePage))
+    fail("code page " + std::to_string(codePage) + " is not installed");
+  Probe probe;
+  probeBytes(probe);
+  probePairs(probe);
+  checkByteContext(probe);
+  probeUnits(probe);
+  print(probe, codePage);
   return 0;
 }

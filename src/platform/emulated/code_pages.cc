@@ -1,6 +1,7 @@
-// Code-page conversions of the Linux emulation: Windows-1252 (from the table
-// that the Windows converter gave) and UTF-8, with the lengths, sizing and
-// invalid-input rules of the Windows calls.
+// Code-page conversions of the Linux emulation: the single- and double-byte
+// code pages of Windows (from the tables that the Windows converter gave)
+// and UTF-8, with the lengths, sizing and invalid-input rules of the Windows
+// calls.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -8,7 +9,8 @@
 #include <iterator>
 #include <type_traits>
 
-#include "platform/code_page_1252_table.h"
+#include "platform/code_page_data.h"
+#include "platform/code_page_tables.h"
 #include "platform/emulated/emulation.h"
 #include "platform/platform.h"
 #include "platform/platform_test_hooks.h"
@@ -16,26 +18,23 @@
 namespace platform {
 namespace {
 
-using emulation::kDefaultCodePage;
 using emulation::kUtf8CodePage;
 using emulation::state;
 
 constexpr char16_t kReplacementCharacter = 0xFFFD;
 
-// The byte of a unit in code page 1252 as Windows converts it, best-fit
-// letters included: the run that holds the unit, found by binary search,
-// or the default character.
-char cp1252Byte(char16_t unit) {
-  const auto* runs = std::begin(cp1252::kWideRuns);
-  const auto* end = std::end(cp1252::kWideRuns);
-  const auto* after = std::upper_bound(
-      runs, end, unit, [](char16_t value, const cp1252::WideRun& run) {
-        return value < run.firstUnit;
-      });
-  if (after == runs) return cp1252::kDefaultChar;
-  const cp1252::WideRun& run = *(after - 1);
-  if (unit > run.lastUnit) return cp1252::kDefaultChar;
-  return static_cast<char>(run.firstByte + (unit - run.firstUnit));
+using code_page_data::CodePageTable;
+using code_page_data::kDefaultChar;
+using code_page_data::kFirstTwoByteCode;
+
+// The bytes of each unit in the selected double-byte code page, derived
+// when it is selected (while no conversion runs). 128 KiB that only such a
+// code page touches.
+constinit uint16_t derivedCodes[0x10000] = {};
+
+const CodePageTable& activeTable() {
+  const CodePageTable* table = state().codePageTable;
+  return table != nullptr ? *table : code_page_data::kCodePage1252;
 }
 
 // The number of units at the start of text, up to units, that are ASCII
@@ -237,15 +236,33 @@ int multiByteToWide(CodePage codePage, bool failOnInvalid, const char* source,
   if (!sourceLength(source, sourceBytes, &length)) return 0;
   const auto* bytes = reinterpret_cast<const unsigned char*>(source);
   bool utf8 = codePage == CodePage::Utf8 || state().codePage == kUtf8CodePage;
+  const CodePageTable& table = activeTable();
   return convert(destination, destinationUnits, [&](auto& emit) {
     if (utf8) return decodeUtf8(bytes, length, failOnInvalid, emit);
-    for (size_t at = 0; at < length; ++at) {
+    for (size_t at = 0; at < length;) {
       if (const size_t run = asciiRunLength(bytes + at, length - at)) {
         emit.run(bytes + at, run);
-        at += run - 1;
+        at += run;
         continue;
       }
-      emit(cp1252::kByteUnits[bytes[at]]);
+      const unsigned char byte = bytes[at];
+      // A lead byte takes the next byte unless the text ends there or
+      // holds NUL; alone it is invalid, as an invalid pair is.
+      if (code_page_data::isLeadByte(table, byte) && at + 1 < length &&
+          bytes[at + 1] != 0) {
+        char16_t unit = code_page_data::pairUnitOf(table, byte, bytes[at + 1]);
+        at += 2;
+        if (unit == code_page_data::kInvalidPair) {
+          if (failOnInvalid) return false;
+          unit = table.defaultUnit;
+        }
+        emit(unit);
+        continue;
+      }
+      if (failOnInvalid && code_page_data::isInvalidByte(table, byte))
+        return false;
+      emit(table.byteUnits[byte]);
+      ++at;
     }
     return true;
   });
@@ -262,13 +279,27 @@ int wideToAnsi(const char16_t* source, int sourceUnits, char* destination,
       encodeUtf8(source, length, emit);
       return true;
     }
+    const CodePageTable& table = activeTable();
+    const bool doubleByte = code_page_data::isDoubleByte(table);
     for (size_t at = 0; at < length; ++at) {
       if (const size_t run = asciiRunLength(source + at, length - at)) {
         emit.run(source + at, run);
         at += run - 1;
         continue;
       }
-      emit(cp1252Byte(source[at]));
+      if (!doubleByte) {
+        emit(code_page_data::singleByteOf(table, source[at]));
+        continue;
+      }
+      const uint16_t code = derivedCodes[source[at]];
+      if (code == 0) {
+        emit(kDefaultChar);
+      } else if (code < kFirstTwoByteCode) {
+        emit(static_cast<char>(code));
+      } else {
+        emit(static_cast<char>(code >> 8));
+        emit(static_cast<char>(code & 0xFF));
+      }
     }
     return true;
   });
@@ -276,17 +307,36 @@ int wideToAnsi(const char16_t* source, int sourceUnits, char* destination,
 
 uint32_t activeAnsiCodePage() { return state().codePage; }
 
-// Neither 1252 nor UTF-8 has lead bytes.
+bool selectAnsiCodePage(uint32_t codePage) {
+  if (codePage == kUtf8CodePage) {
+    state().codePage = codePage;
+    state().codePageTable = nullptr;
+    return true;
+  }
+  const CodePageTable* table = code_page_data::codePageTableOf(codePage);
+  if (table == nullptr) return false;
+  if (code_page_data::isDoubleByte(*table) && table != state().codePageTable)
+    code_page_data::deriveWideCodes(*table, derivedCodes);
+  state().codePage = codePage;
+  state().codePageTable = table;
+  return true;
+}
+
+// UTF-8 has no lead bytes in this sense: its sequences are read whole.
 void activeLeadBytes(bool (&leadBytes)[256]) {
   std::fill(std::begin(leadBytes), std::end(leadBytes), false);
+  if (state().codePage == kUtf8CodePage) return;
+  const CodePageTable& table = activeTable();
+  for (unsigned byte = 0; byte < 256; ++byte) {
+    leadBytes[byte] =
+        code_page_data::isLeadByte(table, static_cast<unsigned char>(byte));
+  }
 }
 
 namespace hooks {
 
 bool setActiveCodePage(unsigned codePage) {
-  if (codePage != kDefaultCodePage && codePage != kUtf8CodePage) return false;
-  state().codePage = codePage;
-  return true;
+  return selectAnsiCodePage(codePage);
 }
 
 unsigned activeCodePage() { return state().codePage; }

@@ -15,6 +15,10 @@
 #include "platform/fault_hooks.h"
 #include "platform/platform_test_hooks.h"
 
+namespace platform::code_page_data {
+struct CodePageTable;
+}  // namespace platform::code_page_data
+
 namespace platform::emulation {
 
 inline constexpr unsigned kDefaultCodePage = 1252;
@@ -46,6 +50,8 @@ struct SharedState {
   std::atomic<size_t> outstandingLocks = 0;
   detail::FaultHooks faults;
   unsigned codePage = kDefaultCodePage;
+  // The tables of codePage; null for the default and for UTF-8.
+  const code_page_data::CodePageTable* codePageTable = nullptr;
   bool blocksMove = true;
   bool distinctSystemColors = false;
   std::atomic<uintptr_t> cursor = kArrowCursor;

@@ -32,7 +32,7 @@ namespace hooks {
 void resetHooks() {
   emulation::SharedState& shared = emulation::state();
   shared.faults = detail::FaultHooks{};
-  shared.codePage = emulation::kDefaultCodePage;
+  selectAnsiCodePage(emulation::kDefaultCodePage);
   shared.blocksMove = true;
   emulation::resetProbeHooks();
 }
