@@ -270,6 +270,16 @@ CSS_FILTER_EXPORT size_t FilterGlobalSize(void* block);
 /* Frees an unlocked block; the handle is invalid afterwards. Null is
    ignored. */
 CSS_FILTER_EXPORT void FilterGlobalFree(void* block);
+
+/* Chooses the ANSI code page that the library reads and writes 8-bit text
+   in, for the whole process, as the system's active code page does on
+   Windows: 874, 932, 936, 949, 950, 1250 to 1258, or 65001 (UTF-8). The
+   library starts in 1252. Call it while no QP_Import or QP_Export runs;
+   jobs that start during the call wait for it. Returns nonzero once the code
+   page is active, and 0, changing nothing, for any other code page or while
+   a job runs. On Windows the system's code page rules: the DLL has no such
+   call. */
+CSS_FILTER_EXPORT int FilterSetCodePage(uint32_t codePage);
 #endif
 
 #ifdef __cplusplus

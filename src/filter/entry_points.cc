@@ -9,6 +9,7 @@
 #include "css_filter.h"
 #include "export/css_exporter.h"
 #include "filter/input_text.h"
+#include "filter/job_gate.h"
 #include "filter/output_channel.h"
 #include "import/css_importer.h"
 #include "platform/global_block.h"
@@ -83,9 +84,11 @@ class ExportJob {
 };
 
 // Runs a job built by makeJob inside the frame and returns its code. The
-// previous cursor is back before the job is torn down.
+// previous cursor is back before the job is torn down; the code page stays
+// as it is until then.
 template <typename MakeJob>
 uint16_t runJob(MakeJob makeJob) {
+  const RunningJob running;
   decltype(makeJob()) job;
   ResultCode code = ResultOk;
   {

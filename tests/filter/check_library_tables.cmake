@@ -1,7 +1,7 @@
 # Checks the tables of the built filter library: exactly QP_Import,
 # QP_Export and GetFilterInfo exported (by ordinals 5, 6 and 7 on Windows;
-# on Linux beside the five global block calls for hosts, under the SONAME
-# libcssfilter.so.MAJOR), and on Windows only system DLLs imported and a
+# on Linux beside the five global block calls and the code page choice for
+# hosts, under the SONAME libcssfilter.so.MAJOR), and on Windows only system DLLs imported and a
 # version resource present.
 # Run with -D LIBRARY=<file> -D FORMAT=<elf|pe> -D TOOL=<nm or objdump>
 # -D VERSION=<x.y.z> [-D READELF=<readelf>].
@@ -24,7 +24,8 @@ if(FORMAT STREQUAL "elf")
   endforeach()
   list(SORT exports)
   set(expected_exports FilterGlobalAlloc FilterGlobalFree FilterGlobalLock
-      FilterGlobalSize FilterGlobalUnlock GetFilterInfo QP_Export QP_Import)
+      FilterGlobalSize FilterGlobalUnlock FilterSetCodePage GetFilterInfo
+      QP_Export QP_Import)
   if(NOT exports STREQUAL expected_exports)
     list(APPEND failures "dynamic symbols are '${exports}'")
   endif()

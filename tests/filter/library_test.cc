@@ -2,7 +2,11 @@
 // and, on Windows, by ordinal.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <string>
+
 #include "library_functions.h"
+#include "support/result_matchers.h"
 
 namespace {
 
@@ -88,6 +92,51 @@ TEST(LibraryTest, GlobalBlockCallsRefuseWhatIsNoBlock) {
   EXPECT_EQ(0u, blocks.size(empty));
   EXPECT_EQ(nullptr, blocks.lock(empty));
   blocks.free(empty);
+}
+
+// On Linux the host chooses the code page through the library, and style
+// names export in its bytes; any other number is refused and changes
+// nothing. The DLL has no such call: the system's code page rules there.
+TEST(LibraryTest, HostChoosesTheCodePageOnLinuxOnly) {
+  using SetCodePage = int (*)(uint32_t);
+  const auto setCodePage =
+      reinterpret_cast<SetCodePage>(filterLibrary().find("FilterSetCodePage"));
+  if (kExpectOrdinals) {
+    EXPECT_EQ(nullptr, setCodePage);
+    return;
+  }
+  ASSERT_NE(nullptr, setCodePage);
+  const auto exportedName = [](const std::u16string& name) {
+    const MemoryExport result = exportToMemory(blockWithStyles({name}));
+    EXPECT_RESULT(ResultOk, result.code);
+    const std::string text(result.block.begin(), result.block.end());
+    return text.substr(0, text.find(' '));
+  };
+  const struct {
+    unsigned codePage;
+    std::u16string name;
+    std::string ansi;
+  } rows[] = {
+      {932, u"\u65E5\u8A9E", "\x93\xFA\x8C\xEA"},
+      {936, u"\u4E2D\u6587", "\xD6\xD0\xCE\xC4"},
+      {949, u"\uD55C", "\xC7\xD1"},
+      {950, u"\u4E2D", "\xA4\xA4"},
+      {874, u"\u0E01", "\xA1"},
+      {1251, u"\u0416", "\xC6"},
+      {65001, u"\u00E9", "\xC3\xA9"},
+      {1252, u"\u00E9\u4E2D", "\xE9?"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.codePage);
+    ASSERT_NE(0, setCodePage(row.codePage));
+    EXPECT_EQ(exportedName(row.name), row.ansi);
+  }
+  ASSERT_NE(0, setCodePage(932));
+  for (unsigned codePage : {0u, 437u, 1200u, 20127u}) {
+    EXPECT_EQ(0, setCodePage(codePage)) << codePage;
+  }
+  EXPECT_EQ(exportedName(u"\u65E5"), "\x93\xFA");
+  ASSERT_NE(0, setCodePage(1252));
 }
 
 }  // namespace

@@ -77,6 +77,8 @@ bool readAll(int descriptor, std::string& contents, std::string& reason) {
 
 void prepareProcess() { command_system::prepareProcess(); }
 
+bool systemChoosesCodePage() { return command_system::systemChoosesCodePage(); }
+
 std::string utf8FromArgument(const std::string& argument) {
   if (argument.empty() || !command_system::argumentsInActiveCodePage()) {
     return argument;

@@ -19,6 +19,10 @@ inline constexpr char kStandardStream[] = "-";
 // later becomes standard output.
 void prepareProcess();
 
+// True where the system's code page rules the process (Windows), so that
+// a program cannot choose one for the filter.
+bool systemChoosesCodePage();
+
 // Reads the whole file at path, or standard input for "-". False, with
 // failure set to "cannot read <path>: <reason>", when the file cannot be
 // opened, is a directory, fails while it is read or ends before the size it

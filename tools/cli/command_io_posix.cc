@@ -122,6 +122,8 @@ platform::FileHandle handleOf(int descriptor) {
 
 bool argumentsInActiveCodePage() { return false; }
 
+bool systemChoosesCodePage() { return false; }
+
 void prepareProcess() {
   signal(SIGPIPE, SIG_IGN);
   signal(SIGXFSZ, SIG_IGN);

@@ -52,6 +52,8 @@ void removeFile(const std::string& path);
 platform::FileHandle handleOf(int descriptor);
 // True where the arguments of main come in the active code page.
 bool argumentsInActiveCodePage();
+// True where the system's code page rules the process.
+bool systemChoosesCodePage();
 void prepareProcess();
 
 }  // namespace command_system

@@ -133,6 +133,8 @@ platform::FileHandle handleOf(int descriptor) {
 // the runtime's calls on it fail with EBADF.
 bool argumentsInActiveCodePage() { return true; }
 
+bool systemChoosesCodePage() { return true; }
+
 void prepareProcess() {}
 
 }  // namespace command_system

@@ -22,6 +22,7 @@
 #include "base/result_code.h"
 #include "cli/command_io.h"
 #include "css_filter.h"
+#include "filter/code_page_tables.h"
 #include "host/filter_exports.h"
 #include "host/host_block_writer.h"
 #include "host/host_blocks.h"
@@ -53,6 +54,8 @@ struct Options {
   bool json = false;
   std::string format = "text";
   bool quiet = false;
+  // 0 when --code-page is not given.
+  uint32_t codePage = 0;
 };
 
 // Reads the command line into options. Returns the exit status when the
@@ -77,6 +80,13 @@ std::optional<int> parseArguments(int argc, char** argv, Options& options) {
                  "The filter library to load (default: the one beside this "
                  "program)")
       ->type_name("PATH");
+  app.add_option("--code-page", options.codePage,
+                 "On Linux, the ANSI code page of the filter and of this "
+                 "program: 874, 932, 936, 949, 950, 1250 to 1258 or 65001 "
+                 "(default 1252); on Windows the system's code page rules, "
+                 "and the program stops unless N is that one")
+      ->check(CLI::PositiveNumber)
+      ->type_name("N");
   const auto addInput = [&options](CLI::App* command, const char* name,
                                    const char* what) {
     command->add_option(name, options.input, what)->required()->type_name("");
@@ -191,6 +201,7 @@ class Harness {
   Harness& operator=(const Harness&) = delete;
 
   int run() {
+    if (!chooseCodePage()) return kHarnessFailure;
     const std::string& command = options.command;
     if (command == "pack") return pack();
     // The check runs the core in this process: the library reports nothing.
@@ -205,6 +216,43 @@ class Harness {
   }
 
  private:
+  // --code-page for the core that runs in this process. On Windows it only
+  // says, in one line, which code page rules, and whether it is the one
+  // asked for.
+  bool chooseCodePage() {
+    const uint32_t asked = options.codePage;
+    if (asked == 0) return true;
+    if (systemChoosesCodePage()) {
+      const uint32_t active = platform::activeAnsiCodePage();
+      std::cerr << "cssfilter: on Windows the system's code page rules: it is "
+                << active
+                << (asked == active ? ", as --code-page asks\n"
+                                    : ", not the one --code-page asks\n");
+      return asked == active;
+    }
+    if (!platform::selectAnsiCodePage(asked)) {
+      std::cerr << "cssfilter: --code-page " << asked
+                << " is none of 874, 932, 936, 949, 950, 1250 to 1258 and "
+                   "65001\n";
+      return false;
+    }
+    refreshCodePageTables();
+    return true;
+  }
+
+  // --code-page for the loaded library, through its own choice on Linux.
+  bool chooseLibraryCodePage(const std::string& path) {
+    if (options.codePage == 0 || systemChoosesCodePage()) return true;
+    using SetCodePage = int (*)(uint32_t);
+    const auto setCodePage =
+        reinterpret_cast<SetCodePage>(library.find("FilterSetCodePage"));
+    if (setCodePage != nullptr && setCodePage(options.codePage) != 0)
+      return true;
+    std::cerr << "cssfilter: " << path << " cannot take code page "
+              << options.codePage << "\n";
+    return false;
+  }
+
   bool loadFilter() {
     std::string path = options.library;
     if (!path.empty() ? library.load(path) : findLibrary(path)) {
@@ -256,7 +304,7 @@ class Harness {
         std::cerr << "cssfilter: " << path << " lacks the global block calls\n";
         return false;
     }
-    return true;
+    return chooseLibraryCodePage(path);
   }
 
   bool readInput(std::string& contents) {
