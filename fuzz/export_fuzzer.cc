@@ -154,7 +154,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }();
 
   const ExportProgram program = decodeExportProgram(data, size);
-  platform::hooks::setActiveCodePage(program.utf8CodePage ? 65001 : 1252);
+  selectCodePage(program.otherCodePage ? fuzzCodePage() : 1252);
 
   OwnedGlobalBlock hostBlock(platform::globalAlloc(program.block.size()));
   if (!hostBlock) reportFault("no host block");

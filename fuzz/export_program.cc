@@ -201,7 +201,7 @@ StyleRecord consumeRecord(FuzzedDataProvider& input) {
 ExportProgram decodeProgram(FuzzedDataProvider& input) {
   ExportProgram program;
   const uint8_t settings = input.ConsumeIntegral<uint8_t>();
-  program.utf8CodePage = (settings & 1) != 0;
+  program.otherCodePage = (settings & 1) != 0;
   program.optionsKind = (settings >> 1) % 3;
   if ((settings & kRawBlockSetting) != 0) {
     program.block = input.ConsumeRemainingBytes<uint8_t>();

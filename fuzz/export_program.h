@@ -9,8 +9,8 @@
 #include <vector>
 
 struct ExportProgram {
-  // Export in code page 65001 instead of 1252.
-  bool utf8CodePage = false;
+  // Export in the run's other code page (see fuzzCodePage) instead of 1252.
+  bool otherCodePage = false;
   int optionsKind = 0;  // 0 none, 1 readable, 2 unreadable
   std::vector<uint8_t> block;
 };

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "filter/code_page_tables.h"
 #include "platform/platform_test_hooks.h"
 
 void reportFault(const std::string& what) {
@@ -30,4 +31,20 @@ void FrameSnapshot::check(const char* call, size_t handedOver) const {
                 " live global blocks, expected " +
                 std::to_string(liveBlocks + handedOver));
   }
+}
+
+unsigned fuzzCodePage() {
+  static const unsigned codePage = [] {
+    const char* chosen = std::getenv("FILTER_FUZZ_CODE_PAGE");
+    if (chosen == nullptr || *chosen == '\0') return 65001u;
+    return static_cast<unsigned>(std::strtoul(chosen, nullptr, 10));
+  }();
+  return codePage;
+}
+
+void selectCodePage(unsigned codePage) {
+  if (platform::hooks::activeCodePage() == codePage) return;
+  if (!platform::hooks::setActiveCodePage(codePage))
+    reportFault("code page " + std::to_string(codePage) + " is refused");
+  refreshCodePageTables();
 }

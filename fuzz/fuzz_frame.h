@@ -10,6 +10,14 @@
 // Prints what is wrong and aborts, so that libFuzzer keeps the input.
 [[noreturn]] void reportFault(const std::string& what);
 
+// The code page of the inputs that ask for one other than 1252, and of the
+// whole run where the input cannot ask: FILTER_FUZZ_CODE_PAGE (such as 932
+// for a double-byte code page), or 65001 (UTF-8) when it is not set.
+unsigned fuzzCodePage();
+// Makes codePage active, with the readers' tables of its lead bytes;
+// reports a fault when the platform refuses it.
+void selectCodePage(unsigned codePage);
+
 // Takes the platform's counts before a call; check() compares them after.
 class FrameSnapshot {
  public:

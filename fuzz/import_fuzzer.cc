@@ -1,5 +1,6 @@
 // QP_Import on arbitrary bytes. The first input byte picks the setting: bit 0
-// the UTF-8 code page instead of 1252, bit 1 an odd address for the text.
+// the run's other code page instead of 1252 (UTF-8, or the one
+// FILTER_FUZZ_CODE_PAGE names), bit 1 an odd address for the text.
 // The rest is the host's text, followed by three zero bytes so that 8-bit
 // text and UTF-16 text of either length parity both end. Besides surviving, a
 // call must leave the platform as it found it, hand over a consistent block or
@@ -23,7 +24,7 @@ namespace {
 
 // Larger texts take longer without reaching new code.
 constexpr size_t kMaxInputBytes = 8192;
-constexpr uint8_t kUtf8CodePageBit = 1;
+constexpr uint8_t kOtherCodePageBit = 1;
 constexpr uint8_t kOddAddressBit = 2;
 constexpr uint8_t kBigEndianCopyBit = 4;
 
@@ -115,7 +116,7 @@ std::vector<uint8_t> utf16Form(std::string_view text, bool bigEndian) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0 || size > kMaxInputBytes) return 0;
   const uint8_t mode = data[0];
-  const bool utf8CodePage = (mode & kUtf8CodePageBit) != 0;
+  const bool otherCodePage = (mode & kOtherCodePageBit) != 0;
   const size_t shift = (mode & kOddAddressBit) != 0 ? 1 : 0;
 
   // The text and its zero bytes, at an even or an odd address.
@@ -123,11 +124,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > 1) std::memcpy(buffer.data() + shift, data + 1, size - 1);
   const uint8_t* text = buffer.data() + shift;
 
-  platform::hooks::setActiveCodePage(utf8CodePage ? 65001 : 1252);
+  selectCodePage(otherCodePage ? fuzzCodePage() : 1252);
   const ImportOutcome outcome = importOnce(text);
 
   const std::string_view ansiText(reinterpret_cast<const char*>(text));
-  if (!utf8CodePage && isPlainAnsiText(ansiText)) {
+  if (!otherCodePage && isPlainAnsiText(ansiText)) {
     const std::vector<uint8_t> wide =
         utf16Form(ansiText, (mode & kBigEndianCopyBit) != 0);
     const ImportOutcome wideOutcome = importOnce(wide.data());

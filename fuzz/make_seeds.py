@@ -23,9 +23,10 @@ ROOT = pathlib.Path(__file__).resolve().parent.parent
 MAX_SEED_BYTES = 4000
 CHUNKS_PER_SHEET = 300
 
-# The import target's first byte: bit 0 the UTF-8 code page, bit 1 an odd
-# address. The export target's last byte: 0x80 a raw host block, bit 0 the
-# UTF-8 code page, bits 1 and 2 the options block.
+# The import target's first byte: bit 0 the run's other code page (UTF-8, or
+# the one FILTER_FUZZ_CODE_PAGE names), bit 1 an odd address. The export
+# target's last byte: 0x80 a raw host block, bit 0 the other code page, bits
+# 1 and 2 the options block.
 IMPORT_ANSI = 0
 IMPORT_UTF8_CODE_PAGE = 1
 IMPORT_ODD_ADDRESS = 2

@@ -1,9 +1,11 @@
 // The CSS reader alone on arbitrary bytes. Besides surviving, every rule it
 // makes must hold real selectors and declarations, and every declaration
 // must pass the reader's own validation again unchanged: what the gate let
-// in once, it lets in as it is.
+// in once, it lets in as it is. The reader reads in 1252, or in the code
+// page that FILTER_FUZZ_CODE_PAGE names.
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 #include <string_view>
 
@@ -61,6 +63,12 @@ void checkRule(const Rule& rule) {
 }
 
 }  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  const char* chosen = std::getenv("FILTER_FUZZ_CODE_PAGE");
+  if (chosen != nullptr && *chosen != '\0') selectCodePage(fuzzCodePage());
+  return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > kMaxInputBytes) return 0;

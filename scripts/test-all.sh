@@ -62,10 +62,26 @@ consumer_tree() {
 }
 
 # Replays each fuzzer's past findings, then runs all fuzzers side by side
-# for a bounded time, each on a scratch copy of its corpus. A finding is
-# kept under fuzz-artifacts/ and fails the step.
+# for a bounded time, each on a scratch copy of its corpus: the first half
+# in code page 1252 and UTF-8, the second in 1252 and the double-byte code
+# page 932 (FILTER_FUZZ_CODE_PAGE; the reader alone reads in it throughout).
+# A finding is kept under fuzz-artifacts/ and fails the step.
+fuzz_code_pages=("" 932)
+fuzz_one() {
+  local fuzzer=$1 target=$2 corpus=$3 artifacts=$4
+  local half=$(( (fuzz_seconds + 1) / 2 )) code_page suffix
+  for code_page in "${fuzz_code_pages[@]}"; do
+    suffix=${code_page:+-cp$code_page}
+    echo "== $target$suffix for ${half}s" >>"$out/fuzz/$target.log"
+    FILTER_FUZZ_CODE_PAGE=$code_page "$fuzzer" -max_total_time="$half" \
+      -max_len=4096 -print_final_stats=1 \
+      -artifact_prefix="$artifacts/$target$suffix-" "$corpus" \
+      >>"$out/fuzz/$target.log" 2>&1 || return 1
+  done
+}
+
 fuzz_tree() {
-  local fuzzer name corpus
+  local fuzzer name corpus code_page
   local -A pids=()
   local status=0
   local artifacts="$out/fuzz/fuzz-artifacts"
@@ -74,8 +90,11 @@ fuzz_tree() {
     name=$(basename "$fuzzer")
     local target=${name%_fuzzer}
     if [[ -d "$root/fuzz/regressions/$target" ]]; then
-      echo "== $name: past findings"
-      "$fuzzer" "$root/fuzz/regressions/$target"/* || status=1
+      for code_page in "${fuzz_code_pages[@]}"; do
+        echo "== $name: past findings${code_page:+ in code page $code_page}"
+        FILTER_FUZZ_CODE_PAGE=$code_page \
+          "$fuzzer" "$root/fuzz/regressions/$target"/* || status=1
+      done
     fi
     corpus="$out/fuzz/corpus-run/$target"
     rm -rf "$corpus"
@@ -84,9 +103,8 @@ fuzz_tree() {
       cp -r "$root/fuzz/corpus/$target/." "$corpus/"
     fi
     echo "== $name for ${fuzz_seconds}s (log: $out/fuzz/$target.log)"
-    "$fuzzer" -max_total_time="$fuzz_seconds" -max_len=4096 \
-      -print_final_stats=1 -artifact_prefix="$artifacts/$target-" \
-      "$corpus" >"$out/fuzz/$target.log" 2>&1 &
+    : >"$out/fuzz/$target.log"
+    fuzz_one "$fuzzer" "$target" "$corpus" "$artifacts" &
     pids[$name]=$!
   done < <(find "$out/fuzz" -type f -name '*_fuzzer' -perm -u+x | sort)
   for name in "${!pids[@]}"; do
@@ -95,7 +113,7 @@ fuzz_tree() {
       tail -n 60 "$out/fuzz/${name%_fuzzer}.log"
       status=1
     fi
-    grep -E '^(Done|stat::number_of_executed_units|stat::average_exec_per_sec)' \
+    grep -E '^(==|Done|stat::number_of_executed_units|stat::average_exec_per_sec)' \
       "$out/fuzz/${name%_fuzzer}.log" | sed "s/^/$name: /" || true
   done
   return $status
