@@ -31,6 +31,9 @@ using code_page_data::kFirstTwoByteCode;
 // when it is selected (while no conversion runs). 128 KiB that only such a
 // code page touches.
 constinit uint16_t derivedCodes[0x10000] = {};
+// The code page that derivedCodes holds, so that a switch back and forth
+// derives it once.
+constinit const CodePageTable* derivedFor = nullptr;
 
 const CodePageTable& activeTable() {
   const CodePageTable* table = state().codePageTable;
@@ -315,8 +318,10 @@ bool selectAnsiCodePage(uint32_t codePage) {
   }
   const CodePageTable* table = code_page_data::codePageTableOf(codePage);
   if (table == nullptr) return false;
-  if (code_page_data::isDoubleByte(*table) && table != state().codePageTable)
+  if (code_page_data::isDoubleByte(*table) && table != derivedFor) {
     code_page_data::deriveWideCodes(*table, derivedCodes);
+    derivedFor = table;
+  }
   state().codePage = codePage;
   state().codePageTable = table;
   return true;
