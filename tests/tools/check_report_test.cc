@@ -3,8 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include "author/findings_import.h"
 #include "json/json.h"
 #include "platform/platform_test_hooks.h"
+#include "support/code_page_scope.h"
 
 namespace {
 
@@ -132,6 +134,46 @@ TEST(CheckReportTest, SarifPlacesFindingsAndKeepsUnplacedOnesWithoutRegion) {
   EXPECT_FALSE(location.contains("region"));
   EXPECT_EQ(0, location["artifactLocation"]["index"]);
   EXPECT_FALSE(run["results"][1].contains("relatedLocations"));
+}
+
+// A sheet in code page 932 checked as the import reads it: each character
+// one column, the second byte of 出 (an 'o') too, and the names in the JSON
+// and SARIF logs in UTF-8 as the author wrote them.
+TEST(CheckReportTest, ChecksASheetOfTwoByteCharactersInItsCodePage) {
+  const ScopedCodePage codePage(932);
+  if (!codePage.isActive()) GTEST_SKIP() << "no code page 932 here";
+  // .見出し { colr: red } and the four zero bytes after a host's text.
+  const std::string bytes(".\x8C\xA9\x8F\x6F\x82\xB5 { colr: red }\0\0\0\0",
+                          29);
+  FindingsImport import;
+  ASSERT_EQ(0, importWithFindings(bytes, import));
+  CheckReport report = reportOf(import.findings);
+  const PositionMap map(import.text);
+  Json json;
+  std::string error;
+  ASSERT_TRUE(parseJson(reportJson(report, map), json, error)) << error;
+  Json log;
+  ASSERT_TRUE(parseJson(reportSarif(report, map, "1.0.0"), log, error))
+      << error;
+  ASSERT_EQ(2u, json["findings"].size());
+  for (size_t index = 0; index < 2; ++index) {
+    const Json& finding = json["findings"][index];
+    const Json& region = log["runs"][0]["results"][index]["locations"][0]
+                            ["physicalLocation"]["region"];
+    SCOPED_TRACE(finding["kind"].get<std::string>());
+    const bool made = finding["kind"] == "record-made";
+    EXPECT_EQ(made ? 1 : 8, finding["position"]["column"]);
+    EXPECT_EQ(made ? 5 : 17, finding["end"]["column"]);
+    EXPECT_EQ(finding["position"]["column"], region["startColumn"]);
+    EXPECT_EQ(finding["end"]["column"], region["endColumn"]);
+    if (made) {
+      EXPECT_EQ(".\xE8\xA6\x8B\xE5\x87\xBA\xE3\x81\x97",
+                finding["record"]["name"]);
+    }
+  }
+  EXPECT_TRUE(formatReport(report, map, false)
+                  .starts_with("a.css:1:8: warning: declaration dropped"))
+      << formatReport(report, map, false);
 }
 
 TEST(CheckReportTest, ArtifactAddressesEscapeNamesAndMarkAbsoluteOnes) {

@@ -209,6 +209,20 @@ for (const encoding of ["8bit", "utf8", "utf16"]) {
   logs.push([name, checked.text]);
 }
 
+// Members the reader tidies or reads past a comment: every result has its
+// region, without which the validator warns (SARIF2017).
+{
+  const name = "tidied_members.css";
+  fs.copyFileSync(path.join(check, name), path.join(options.work, name));
+  const checked = compareWithJson(name);
+  if (checked !== null) {
+    expect(checked.log.runs[0].results.every((result) =>
+      result.locations[0].physicalLocation.region?.endColumn !== undefined),
+    `${name}: a result without its region`);
+    logs.push([name, checked.text]);
+  }
+}
+
 // Names that must be escaped in the artifact's address, one of them beyond
 // ASCII, which the system passes in its own encoding and the log holds in
 // UTF-8; then standard input.
@@ -271,7 +285,7 @@ if (options.validator) {
         `${JSON.stringify(location?.region)}: ` +
         JSON.stringify(result.message));
     }
-    expect(files.length === logs.length && logs.length === 7,
+    expect(files.length === logs.length && logs.length === 8,
       `validated ${files.length} logs`);
     validated = true;
   }
