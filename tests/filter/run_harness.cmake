@@ -203,10 +203,8 @@ elseif(CASE STREQUAL "preview")
 elseif(CASE STREQUAL "check")
   # One style sheet holding every kind of finding, as 8-bit, UTF-8 and
   # UTF-16 text: each gives the same kinds at the same lines and columns,
-  # columns counted in characters. The text lines give each start and the
-  # earlier declaration of an override.
+  # columns counted in characters. The text lines give the start of each.
   file(READ "${DATA}/check/kinds_positions.txt" expected)
-  string(REGEX REPLACE "[^\n]* selector\n" "" expected "${expected}")
   string(REGEX REPLACE "-[0-9]+:[0-9]+ " " " expected "${expected}")
   foreach(encoding 8bit utf8 utf16)
     harness(1 out check check/kinds_${encoding}.css)
@@ -220,6 +218,8 @@ elseif(CASE STREQUAL "check")
         string(APPEND positions "${CMAKE_MATCH_1} ${CMAKE_MATCH_2}\n")
       elseif(line MATCHES "^[^:]+:([0-9]+:[0-9]+): note: the earlier")
         string(APPEND positions "${CMAKE_MATCH_1} earlier\n")
+      elseif(line MATCHES "^[^:]+:([0-9]+:[0-9]+): note: the selector")
+        string(APPEND positions "${CMAKE_MATCH_1} selector\n")
       endif()
     endforeach()
     if(NOT positions STREQUAL expected)

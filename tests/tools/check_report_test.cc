@@ -29,6 +29,7 @@ TEST(CheckReportTest, PrintsCompilerLinesWithNotesThenTheSummary) {
   overridden.kind = FindingKind::RuleOverridden;
   overridden.offset = 12;
   overridden.relatedOffset = 2;
+  overridden.selectorOffset = 0;
   overridden.message = "color: blue replaces color: red for p";
   Finding made;
   made.kind = FindingKind::RecordMade;
@@ -41,6 +42,7 @@ TEST(CheckReportTest, PrintsCompilerLinesWithNotesThenTheSummary) {
       "a.css:3:1: warning: color: blue replaces color: red for p "
       "[rule-overridden]\n"
       "a.css:1:3: note: the earlier declaration is here\n"
+      "a.css:1:1: note: the selector of the record is here\n"
       "a.css:1:1: note: record 1 made: p [record-made]\n"
       "a.css: 2 rules read, 1 records made, 1 declaration-dropped, "
       "1 rule-overridden, 1 record-made\n",

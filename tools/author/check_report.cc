@@ -8,6 +8,10 @@
 
 namespace {
 
+// What the related places of an override are.
+constexpr std::string_view kEarlierNote = "the earlier declaration is here";
+constexpr std::string_view kSelectorNote = "the selector of the record is here";
+
 // Warnings are what the import dropped or changed; a record made is news.
 std::string_view severityOf(FindingKind kind) {
   return kind == FindingKind::RecordMade ? "note" : "warning";
@@ -155,11 +159,11 @@ Json sarifResult(const CheckReport& report, const PositionMap& map,
   addRelatedLocation(
       related, report,
       map.rangeOf(finding.relatedOffset, finding.relatedEndOffset),
-      "the earlier declaration is here");
+      kEarlierNote);
   addRelatedLocation(
       related, report,
       map.rangeOf(finding.selectorOffset, finding.selectorEndOffset),
-      "the selector of the record is here");
+      kSelectorNote);
   if (!related.empty()) result["relatedLocations"] = std::move(related);
   Json properties = Json::object();
   addFindingDetails(properties, finding);
@@ -250,9 +254,13 @@ std::string formatReport(const CheckReport& report, const PositionMap& map,
       out += ": " + finding.message + " [";
       out += findingKindName(finding.kind);
       out += "]\n";
-      if (finding.relatedOffset != kNoOffset) {
-        out += positionText(report, map.positionOf(finding.relatedOffset)) +
-               " note: the earlier declaration is here\n";
+      for (const auto& [offset, note] :
+           {std::pair(finding.relatedOffset, kEarlierNote),
+            std::pair(finding.selectorOffset, kSelectorNote)}) {
+        if (offset == kNoOffset) continue;
+        out += positionText(report, map.positionOf(offset)) + " note: ";
+        out += note;
+        out += "\n";
       }
     }
   }

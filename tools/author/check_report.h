@@ -28,9 +28,10 @@ struct CheckReport {
 bool keptEverything(const CheckReport& report);
 
 // Findings one a line, "FILE:LINE:COL: warning: MESSAGE [kind]" (a record
-// made is a "note"), each followed by a "note:" line at its related
-// position, then the summary; with quiet only the summary. The summary is
-// "N rules read, M records made" and the count of each kind found.
+// made is a "note"), an override followed by a "note:" line at its earlier
+// declaration and one at its record's selector, then the summary; with quiet
+// only the summary. The summary is "N rules read, M records made" and the count
+// of each kind found.
 std::string formatReport(const CheckReport& report, const PositionMap& map,
                          bool quiet);
 
