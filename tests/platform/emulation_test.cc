@@ -2,6 +2,7 @@
 // that makes misuse visible, and the state that every copy of the layer in a
 // process shares.
 #include <gtest/gtest.h>
+#include <malloc.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -216,6 +217,26 @@ TEST_F(EmulationTest, StrictChecksFillUnfilledBytesWithAPattern) {
     block.reset(grown);
     EXPECT_TRUE(hasNoZeroFrom(block.get(), sizeBytes));
   }
+}
+
+// Freeing a block, or resizing it to nothing, gives its data back to the C
+// heap: the heap's bytes in use do not grow with blocks allocated and freed
+// (a few headers are kept back for the misuse checks, at most a small share
+// of the data).
+TEST_F(EmulationTest, FreedBlocksGiveTheirDataBack) {
+  constexpr size_t kBlockBytes = 16 * 1024;
+  constexpr int kBlocks = 2000;
+  const size_t before = mallinfo2().uordblks;
+  for (int index = 0; index < kBlocks; ++index) {
+    platform::GlobalHandle block = platform::globalAlloc(kBlockBytes);
+    ASSERT_NE(block, nullptr);
+    if (index % 2 == 0) {
+      block = platform::globalReAlloc(block, 0);
+      ASSERT_NE(block, nullptr);
+    }
+    platform::globalFree(block);
+  }
+  EXPECT_LT(mallinfo2().uordblks, before + kBlocks * kBlockBytes / 16);
 }
 
 // As the shipped library runs, large blocks live in mappings of their own:
