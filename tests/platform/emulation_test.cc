@@ -307,6 +307,25 @@ TEST_F(EmulationTest, EverySystemCodePageAndNoOtherIsOffered) {
   EXPECT_EQ(platform::activeAnsiCodePage(), 1252u);
 }
 
+// The emulation answers with the default colours of a Windows 10 desktop,
+// as GetSysColor gives them there (0x00BBGGRR), and 0 for an index past
+// them.
+TEST_F(EmulationTest, SystemColorsAreTheWindowsDefaults) {
+  constexpr uint32_t kWindowsDefaults[] = {
+      0xC8C8C8, 0x000000, 0xD1B499, 0xDBCDBF, 0xF0F0F0, 0xFFFFFF, 0x646464,
+      0x000000, 0x000000, 0x000000, 0xB4B4B4, 0xFCF7F4, 0xABABAB, 0xD77800,
+      0xFFFFFF, 0xF0F0F0, 0xA0A0A0, 0x6D6D6D, 0x000000, 0x000000, 0xFFFFFF,
+      0x696969, 0xE3E3E3, 0x000000, 0xE1FFFF, 0x000000, 0xCC6600, 0xEAD1B9,
+      0xF2E4D7, 0xD77800, 0xF0F0F0,
+  };
+  for (int index = 0; index < 31; ++index) {
+    SCOPED_TRACE(index);
+    EXPECT_EQ(platform::systemColor(index), kWindowsDefaults[index]);
+  }
+  EXPECT_EQ(platform::systemColor(31), 0u);
+  EXPECT_EQ(platform::systemColor(-1), 0u);
+}
+
 // Where the system refuses the page calls, the probes read the memory map;
 // both ways must give the same answers.
 // A shared mapping of a file may reach past the file's end, where a read
