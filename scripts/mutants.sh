@@ -36,6 +36,7 @@ import argparse
 import os
 import random
 import re
+import shutil
 import subprocess
 import sys
 import time
@@ -275,20 +276,29 @@ marker = os.path.join(tree, "planted")
 
 
 def copy_tree():
-    """Brings the copy up to date with the working tree, keeping times so
-    that the build stays incremental."""
+    """Brings the copy up to date with the working tree. Only files whose
+    bytes differ are written, and they get the time of the copy, so that
+    the build stays incremental yet never takes an object built from older
+    bytes for current: the working tree's own times may be older than the
+    copy's objects (a rebase while an earlier run was building)."""
     files = subprocess.run(
         ["git", "-C", root, "ls-files", "-co", "--exclude-standard", "-z"],
         check=True, capture_output=True).stdout
-    pack = subprocess.Popen(["tar", "-C", root, "--null", "-T", "-", "-c",
-                             "-f", "-"], stdin=subprocess.PIPE,
-                            stdout=subprocess.PIPE)
-    unpack = subprocess.Popen(["tar", "-C", source, "-x", "-f", "-"],
-                              stdin=pack.stdout)
-    pack.stdin.write(files)
-    pack.stdin.close()
-    if pack.wait() != 0 or unpack.wait() != 0:
-        sys.exit("mutants: cannot copy the tree")
+    for name in files.decode().split("\0"):
+        here = os.path.join(root, name)
+        there = os.path.join(source, name)
+        if not name or not os.path.isfile(here):
+            continue
+        with open(here, "rb") as f:
+            data = f.read()
+        if os.path.isfile(there):
+            with open(there, "rb") as f:
+                if f.read() == data:
+                    continue
+        os.makedirs(os.path.dirname(there), exist_ok=True)
+        with open(there, "wb") as f:
+            f.write(data)
+        shutil.copymode(here, there)
     # A run that was stopped with a fault planted leaves its object files
     # newer than the restored source: make the build see the file again.
     if os.path.exists(marker):
