@@ -3,12 +3,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <limits>
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -147,6 +150,82 @@ TEST(NumbersTest, OutOfRangeDecimalsOverflowOrUnderflowByTheirDigits) {
   for (const auto& [text, number] : kCases) {
     SCOPED_TRACE(text.substr(0, 20) + "... of " + std::to_string(text.size()));
     EXPECT_EQ(number, leadingDecimal(text));
+  }
+}
+
+// Every text made of the given pieces, one from each list in turn.
+std::vector<std::string> textsOf(
+    const std::vector<std::vector<std::string_view>>& pieceLists) {
+  std::vector<std::string> texts = {""};
+  for (const auto& pieces : pieceLists) {
+    std::vector<std::string> longer;
+    for (const std::string& text : texts) {
+      for (std::string_view piece : pieces) {
+        longer.push_back(text + std::string(piece));
+      }
+    }
+    texts = std::move(longer);
+  }
+  return texts;
+}
+
+// Numbers built piece by piece (sign, digits before and after the point,
+// exponent, what follows), read as the C library reads them in the C locale:
+// the value, its sign included, and the same for hexadecimal numbers.
+TEST(NumbersTest, LeadingDecimalAgreesWithStrtodOnNumbersBuiltPieceByPiece) {
+  const std::vector<std::string_view> signs = {"", "-", "+", " ", "\t-", "--"};
+  const std::vector<std::string_view> points = {"", "."};
+  const std::vector<std::string> texts[] = {
+      textsOf({signs,
+               {"", "0", "7", "00", "12", "1000", "123456789012345678901"},
+               points,
+               {"", "5", "05", "250", "0000001"},
+               {"", "e", "E", "e+", "e-", "e3", "E-2", "e+10", "e0", "e-0",
+                "e999", "e-999", "e308", "e-320", "e-330"},
+               {"", "x", ".5", "e", "e1"}}),
+      textsOf(
+          {signs,
+           {"0x", "0X"},
+           {"", "0", "1", "a", "F", "1f", "g"},
+           points,
+           {"", "8", "08", "c0", "g"},
+           {"", "p", "P", "p1", "p-1", "p+4", "P99999", "p-99999", "p-1070"},
+           {"", "z", "p2"}}),
+  };
+  int differences = 0;
+  for (const auto& group : texts) {
+    for (const std::string& text : group) {
+      const double expected = std::strtod(text.c_str(), nullptr);
+      const double read = leadingDecimal(text);
+      const bool same = std::isnan(expected)
+                            ? std::isnan(read)
+                            : read == expected &&
+                                  std::signbit(read) == std::signbit(expected);
+      if (same || ++differences > 10) continue;
+      ADD_FAILURE() << "'" << text << "' reads as " << read << "; strtod reads "
+                    << expected;
+    }
+  }
+}
+
+TEST(NumbersTest, LeadingIntegerAgreesWithStrtolOnNumbersBuiltPieceByPiece) {
+  const std::vector<std::string> texts =
+      textsOf({{"", "-", "+", " ", "\n+", "+-"},
+               {"", "0", "7", "00", "12", "ff", "F0", "g", "z", "0x", "0X1a",
+                "0x0x1", "0xg", "2147483647", "2147483648", "7fffffff",
+                "80000000", "99999999999", "123456789abcdef0123"},
+               {"", "x", "9", " 1", ".5", "A"}});
+  int differences = 0;
+  for (const int base : {10, 16}) {
+    for (const std::string& text : texts) {
+      const long wide = std::strtol(text.c_str(), nullptr, base);
+      const auto expected =
+          static_cast<int32_t>(std::clamp<long>(wide, kInt32Min, kInt32Max));
+      const int32_t read = leadingInteger(text, base);
+      if (read == expected || ++differences > 10) continue;
+      ADD_FAILURE() << "'" << text << "' in base " << base << " reads as "
+                    << read << "; strtol reads " << expected;
+    }
   }
 }
 
