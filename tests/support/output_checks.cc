@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "css_filter.h"
+#include "host/attribute_entries.h"
 #include "keywords/keyword_ids.h"
 #include "keywords/keywords.h"
 
@@ -15,10 +16,6 @@ namespace {
 constexpr size_t kHeaderSize = sizeof(ImportResultHeader);
 constexpr size_t kRecordSize = sizeof(StyleRecord);
 constexpr size_t kEntryHeadSize = sizeof(AttributeEntry);
-constexpr uint32_t kPayloadNone = 0;
-constexpr uint32_t kPayloadInt32 = 3;
-constexpr uint32_t kPayloadByte = 17;
-constexpr uint32_t kDisplayAttrId = 1;
 
 uint32_t readU32(std::span<const uint8_t> bytes, size_t offset) {
   uint32_t value = 0;
@@ -63,26 +60,7 @@ std::string entriesFault(std::span<const uint8_t> block, size_t offset,
     }
     AttributeEntry entry;
     std::memcpy(&entry, block.data() + offset, sizeof entry);
-    bool consistent = false;
-    switch (entry.attrSize) {
-      case 16:
-        consistent = entry.payloadType == kPayloadNone;
-        break;
-      case 17:
-        consistent = entry.payloadType == kPayloadByte;
-        break;
-      case 20:
-        consistent = entry.payloadType == kPayloadInt32;
-        break;
-      case 100:
-        consistent =
-            entry.payloadType == kPayloadNone && entry.attrId == kDisplayAttrId;
-        break;
-      default:
-        return at(offset,
-                  "attribute entry size " + std::to_string(entry.attrSize));
-    }
-    if (!consistent) {
+    if (attributeEntryFormOf(entry) == AttributeEntryForm::Other) {
       return at(offset, "attribute entry of size " +
                             std::to_string(entry.attrSize) + " has id " +
                             std::to_string(entry.attrId) + " and payload " +

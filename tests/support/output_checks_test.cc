@@ -171,7 +171,7 @@ TEST(OutputChecksTest, ImportBlockFaultRefusesEachBrokenRule) {
        [=](Bytes& b, const Layout&) { writeU16(b, firstName + 2, u'x'); }},
       {"two records of one name", "repeats the name",
        [=](Bytes& b, const Layout&) { writeU16(b, secondName, u'p'); }},
-      {"an entry of an unknown size", "entry size 18",
+      {"an entry of an unknown size", "size 18 has id",
        [=](Bytes& b, const Layout&) {
          writeU32(b, valueEntry + attrSize, 18);
        }},

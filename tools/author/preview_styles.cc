@@ -15,6 +15,7 @@
 #include "base/result_code.h"
 #include "export/style_mapping.h"
 #include "filter/input_text.h"
+#include "host/attribute_entries.h"
 #include "host/result_block_reader.h"
 #include "keywords/keywords.h"
 #include "model/stylesheet.h"
@@ -28,48 +29,13 @@
 
 namespace {
 
-constexpr size_t kEntryHeadSize = sizeof(AttributeEntry);
-constexpr size_t kCellEntrySize = kEntryHeadSize + sizeof(CellRecord);
-
 constexpr std::string_view kSideNames[4] = {"left", "top", "right", "bottom"};
-
-struct Entry {
-  uint32_t attrId = 0;
-  uint32_t attrValue = 0;
-  uint32_t payloadType = 0;
-  int32_t number = 0;  // the 32-bit or 8-bit payload
-  std::optional<CellRecord> cell;
-};
 
 // The attribute entries in the bytes after a record's name; reading stops
 // at the first one that does not fit.
-std::vector<Entry> entriesOf(const std::vector<uint8_t>& bytes) {
-  std::vector<Entry> entries;
-  size_t at = 0;
-  while (bytes.size() - at >= kEntryHeadSize) {
-    AttributeEntry head;
-    std::memcpy(&head, bytes.data() + at, kEntryHeadSize);
-    if (head.attrSize < kEntryHeadSize || head.attrSize > bytes.size() - at) {
-      break;
-    }
-    Entry entry{head.attrId, head.attrValue, head.payloadType, 0, {}};
-    const uint8_t* payload = bytes.data() + at + kEntryHeadSize;
-    if (head.payloadType == attr::kPayloadInt32 &&
-        head.attrSize == kEntryHeadSize + 4) {
-      std::memcpy(&entry.number, payload, 4);
-    } else if (head.payloadType == attr::kPayloadUint8 &&
-               head.attrSize == kEntryHeadSize + 1) {
-      entry.number = payload[0];
-    } else if (head.attrId == attr::kDisplay &&
-               head.attrSize == kCellEntrySize) {
-      CellRecord cell;
-      std::memcpy(&cell, payload, sizeof cell);
-      entry.cell = cell;
-    }
-    entries.push_back(entry);
-    at += head.attrSize;
-  }
-  return entries;
+std::vector<AttributeEntryView> entriesOf(const std::vector<uint8_t>& bytes) {
+  size_t readBytes = 0;
+  return readAttributeEntries(bytes, readBytes);
 }
 
 std::string points(double twips) { return formatNumber(twips / 20.0) + "pt"; }
@@ -115,14 +81,14 @@ std::string faceNameOf(const StyleRecord& record) {
 }
 
 // A length entry's value in CSS, or nothing for a unit it has no form for.
-std::optional<std::string> entryLength(const Entry& entry) {
-  switch (entry.attrValue) {
+std::optional<std::string> entryLength(const AttributeEntryView& entry) {
+  switch (entry.head.attrValue) {
     case attr::kUnitHundredthsEm:
-      return formatNumber(entry.number / 100.0) + "em";
+      return formatNumber(entry.number() / 100.0) + "em";
     case attr::kUnitTwips:
-      return points(entry.number);
+      return points(entry.number());
     case attr::kUnitPercent:
-      return formatInt(entry.number) + "%";
+      return formatInt(entry.number()) + "%";
     default:
       return std::nullopt;
   }
@@ -178,42 +144,43 @@ void addCellDeclarations(const CellRecord& cell, CssList& css) {
   }
 }
 
-void addEntryDeclarations(const std::vector<Entry>& entries, CssList& css) {
-  for (const Entry& entry : entries) {
-    if (entry.cell) {
-      addCellDeclarations(*entry.cell, css);
+void addEntryDeclarations(const std::vector<AttributeEntryView>& entries,
+                          CssList& css) {
+  for (const AttributeEntryView& entry : entries) {
+    if (entry.form == AttributeEntryForm::Cell) {
+      addCellDeclarations(entry.cell(), css);
       continue;
     }
-    switch (entry.attrId) {
+    switch (entry.head.attrId) {
       case attr::kFontSize:
       case attr::kTextIndent:
       case attr::kWidth:
       case attr::kHeight: {
-        if (entry.payloadType != attr::kPayloadInt32) break;
+        if (entry.form != AttributeEntryForm::Int32) break;
         const std::optional<std::string> length = entryLength(entry);
         if (!length) break;
         const std::string_view property =
-            entry.attrId == attr::kFontSize     ? "font-size"
-            : entry.attrId == attr::kTextIndent ? "text-indent"
-            : entry.attrId == attr::kWidth      ? "width"
-                                                : "height";
+            entry.head.attrId == attr::kFontSize     ? "font-size"
+            : entry.head.attrId == attr::kTextIndent ? "text-indent"
+            : entry.head.attrId == attr::kWidth      ? "width"
+                                                     : "height";
         css.add(property, *length);
         break;
       }
       case attr::kWhiteSpace: {
         constexpr std::string_view kWhiteSpace[] = {"normal", "pre", "nowrap"};
-        if (entry.attrValue >= 25 && entry.attrValue <= 27) {
-          css.add("white-space", kWhiteSpace[entry.attrValue - 25]);
+        if (entry.head.attrValue >= 25 && entry.head.attrValue <= 27) {
+          css.add("white-space", kWhiteSpace[entry.head.attrValue - 25]);
         }
         break;
       }
       case attr::kDirection:
-        if (entry.attrValue == 38) css.add("direction", "rtl");
-        if (entry.attrValue == 39) css.add("direction", "ltr");
+        if (entry.head.attrValue == 38) css.add("direction", "rtl");
+        if (entry.head.attrValue == 39) css.add("direction", "ltr");
         break;
       case attr::kOpacity:
-        if (entry.payloadType == attr::kPayloadUint8) {
-          css.add("opacity", formatNumber(entry.number / 255.0));
+        if (entry.form == AttributeEntryForm::Byte) {
+          css.add("opacity", formatNumber(entry.number() / 255.0));
         }
         break;
       default:
@@ -222,9 +189,9 @@ void addEntryDeclarations(const std::vector<Entry>& entries, CssList& css) {
   }
 }
 
-bool hasEntry(const std::vector<Entry>& entries, uint32_t attrId) {
-  for (const Entry& entry : entries) {
-    if (entry.attrId == attrId) return true;
+bool hasEntry(const std::vector<AttributeEntryView>& entries, uint32_t attrId) {
+  for (const AttributeEntryView& entry : entries) {
+    if (entry.head.attrId == attrId) return true;
   }
   return false;
 }
@@ -280,8 +247,8 @@ bool prepareSourceText(std::string_view cssBytes, std::string& text) {
 PreviewGroup previewGroupOf(const HostBlockStyle& style) {
   if (style.record.styleKind == kCharacterStyle) return PreviewGroup::Character;
   if (style.record.styleKind != kParagraphStyle) return PreviewGroup::NoStyle;
-  for (const Entry& entry : entriesOf(style.trailingBytes)) {
-    if (entry.cell) return PreviewGroup::TableCell;
+  for (const AttributeEntryView& entry : entriesOf(style.trailingBytes)) {
+    if (entry.form == AttributeEntryForm::Cell) return PreviewGroup::TableCell;
   }
   return PreviewGroup::Paragraph;
 }
@@ -301,7 +268,8 @@ std::string recordCssOf(const HostBlockStyle& style) {
       }
     }
   }
-  const std::vector<Entry> entries = entriesOf(style.trailingBytes);
+  const std::vector<AttributeEntryView> entries =
+      entriesOf(style.trailingBytes);
   if (record.styleKind == kParagraphStyle) {
     // The export leaves these to the host for a body style and for lists;
     // the sample shows them all.

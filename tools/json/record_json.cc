@@ -9,7 +9,9 @@
 #include <cstring>
 #include <string_view>
 
+#include "host/attribute_entries.h"
 #include "json/json.h"
+#include "record/record_format.h"
 
 namespace {
 
@@ -111,9 +113,6 @@ static_assert(tiles(kCellFields, sizeof(CellRecord)), "cell fields");
 // Attribute entry: attrSize (4), attrId (4), attrValue (4), payloadType (4),
 // then the payload.
 constexpr size_t kEntryHeadSize = sizeof(AttributeEntry);
-constexpr uint32_t kPayloadInt32 = 3;
-constexpr uint32_t kPayloadUInt8 = 17;
-constexpr uint32_t kCellEntrySize = kEntryHeadSize + sizeof(CellRecord);
 constexpr size_t kRecordSize = sizeof(StyleRecord);
 constexpr size_t kNameSizeOffset = offsetof(StyleRecord, nameSize);
 
@@ -201,31 +200,35 @@ void dumpFields(Json& object, const uint8_t* base, const Field (&fields)[N]) {
 // entry is shown as trailing bytes.
 void dumpEntries(Json& record, const uint8_t* bytes, size_t size) {
   Json& entries = record["attributes"] = Json::array();
-  size_t at = 0;
-  while (size - at >= kEntryHeadSize) {
-    const uint8_t* entry = bytes + at;
-    const uint32_t attrSize = static_cast<uint32_t>(readLittle(entry, 4));
-    if (attrSize < kEntryHeadSize || attrSize > size - at) break;
-    const uint32_t payloadType =
-        static_cast<uint32_t>(readLittle(entry + 12, 4));
+  size_t readBytes = 0;
+  for (const AttributeEntryView& entry :
+       readAttributeEntries({bytes, size}, readBytes)) {
     Json& dumped = entries.emplace_back(Json::object());
-    dumped["attrSize"] = attrSize;
-    dumped["attrId"] = readLittle(entry + 4, 4);
-    dumped["attrValue"] = readLittle(entry + 8, 4);
-    dumped["payloadType"] = payloadType;
-    const uint8_t* payload = entry + kEntryHeadSize;
-    if (payloadType == kPayloadInt32 && attrSize == kEntryHeadSize + 4) {
-      dumped["payload"] = signExtend(readLittle(payload, 4), 4);
-    } else if (payloadType == kPayloadUInt8 && attrSize == kEntryHeadSize + 1) {
-      dumped["payload"] = payload[0];
-    } else if (attrSize == kCellEntrySize && payloadType == 0) {
-      dumpFields(dumped["cell"] = Json::object(), payload, kCellFields);
-    } else if (attrSize > kEntryHeadSize) {
-      dumped["payloadBytes"] = hexBytes(payload, attrSize - kEntryHeadSize);
+    dumped["attrSize"] = entry.head.attrSize;
+    dumped["attrId"] = entry.head.attrId;
+    dumped["attrValue"] = entry.head.attrValue;
+    dumped["payloadType"] = entry.head.payloadType;
+    switch (entry.form) {
+      case AttributeEntryForm::Byte:
+      case AttributeEntryForm::Int32:
+        dumped["payload"] = entry.number();
+        break;
+      case AttributeEntryForm::Cell:
+        dumpFields(dumped["cell"] = Json::object(), entry.payload.data(),
+                   kCellFields);
+        break;
+      case AttributeEntryForm::Value:
+      case AttributeEntryForm::Other:
+        if (!entry.payload.empty()) {
+          dumped["payloadBytes"] =
+              hexBytes(entry.payload.data(), entry.payload.size());
+        }
+        break;
     }
-    at += attrSize;
   }
-  if (at < size) record["trailingBytes"] = hexBytes(bytes + at, size - at);
+  if (readBytes < size) {
+    record["trailingBytes"] = hexBytes(bytes + readBytes, size - readBytes);
+  }
 }
 
 // The name as the export reads it: the units before the first NUL.
@@ -441,8 +444,8 @@ bool readEntry(const Json& value, std::vector<uint8_t>& bytes,
   if (hasTypedPayload) {
     const uint32_t payloadType =
         static_cast<uint32_t>(readLittle(head + 12, 4));
-    const bool isByte = payloadType == kPayloadUInt8;
-    if ((!isByte && payloadType != kPayloadInt32) ||
+    const bool isByte = payloadType == attr::kPayloadUint8;
+    if ((!isByte && payloadType != attr::kPayloadInt32) ||
         (isByte && (typedPayload < 0 || typedPayload > 0xFF)) ||
         typedPayload < INT32_MIN || typedPayload > INT32_MAX) {
       error = "payload: needs payloadType 3 (32-bit) or 17 (0 to 255)";
