@@ -6,6 +6,8 @@
 
 #include <string>
 
+#include "support/code_page_scope.h"
+
 namespace {
 
 // The text with every fix applied, the last first so that earlier spans
@@ -59,6 +61,36 @@ TEST(LspDocumentsTest, FixesAreOnlyThoseOfTheFindingsInTheRange) {
   const std::vector<SheetFix> fixes = document.fixesWithin({cursor, cursor});
   ASSERT_EQ(1u, fixes.size());
   EXPECT_EQ(text.rfind("colr"), fixes[0].span.start);
+}
+
+// In code page 932 the document's characters are two bytes each in the
+// import's text, and the editor counts them as one column (one UTF-16 unit
+// each here): the symbol and the dropped declaration sit where the editor
+// shows them, and the hover on the tidied member names the record.
+TEST(LspDocumentsTest, PlacesFindingsInADoubleByteCodePage) {
+  const ScopedCodePage codePage(932);
+  if (!codePage.isActive()) GTEST_SKIP() << "no code page 932 here";
+  const SheetDocument document(
+      "\xE8\xA6\x8B >  \xE5\x87\xBA { colr: red }");  // 見 >  出
+  const PositionMap& map = document.positions();
+  const std::vector<SheetSymbolGroup> groups = document.symbolGroups();
+  ASSERT_EQ(1u, groups.size());
+  ASSERT_EQ(1u, groups[0].symbols.size());
+  const SheetSymbol& symbol = groups[0].symbols[0];
+  EXPECT_EQ("\xE8\xA6\x8B>\xE5\x87\xBA", symbol.name);
+  EXPECT_EQ(0u, map.positionOf(symbol.span.start).utf16Column);
+  EXPECT_EQ(6u, map.positionOf(symbol.span.end).utf16Column);
+  for (const Finding& finding : document.findings()) {
+    if (finding.kind != FindingKind::DeclarationDropped) continue;
+    const TextSpan span = document.spanOf(finding);
+    EXPECT_EQ(9u, map.positionOf(span.start).utf16Column);
+    EXPECT_EQ(18u, map.positionOf(span.end).utf16Column);
+    EXPECT_EQ(span.start, map.offsetOf(0, 9, ColumnUnit::Utf16));
+  }
+  // The cursor on 出, the member's last character.
+  const auto hover = document.hoverAt(map.offsetOf(0, 5, ColumnUnit::Utf16));
+  ASSERT_TRUE(hover.has_value());
+  EXPECT_NE(std::string::npos, hover->first.find("record 1"));
 }
 
 }  // namespace
