@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "base/result_code.h"
+#include "support/code_page_scope.h"
 
 namespace {
 
@@ -74,6 +75,18 @@ TEST(FindingsImportTest, EveryMemberIsPlacedWhereItWasWritten) {
     EXPECT_EQ(row.made, placedTexts(import, FindingKind::RecordMade));
     EXPECT_EQ(row.noRecord, placedTexts(import, FindingKind::NoRecord));
   }
+}
+
+// In code page 932 a second byte may be '{', ',' or '>': the member ends
+// after it all the same. 本文 is 96 7B 95 B6, ソ is 83 5C, 表 is 95 5C.
+TEST(FindingsImportTest, MembersOfTwoByteCharactersArePlacedWhole) {
+  const ScopedCodePage codePage(932);
+  if (!codePage.isActive()) GTEST_SKIP() << "no code page 932 here";
+  const FindingsImport import = importOf(
+      ".\x96\x7B\x95\xB6 >  p, /* c */ \x83\x5C,\x95\x5C { color: red }");
+  EXPECT_EQ((std::vector<std::string>{".\x96\x7B\x95\xB6 >  p", "\x83\x5C",
+                                      "\x95\x5C"}),
+            placedTexts(import, FindingKind::RecordMade));
 }
 
 TEST(FindingsImportTest, OverrideNamesTheSelectorOfItsRecord) {
