@@ -1,4 +1,5 @@
 // The command's system calls on POSIX systems.
+#include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -8,6 +9,7 @@
 #include <climits>
 #include <cstdlib>
 #include <memory>
+#include <utility>
 
 #include "cli/command_io_system.h"
 
@@ -20,6 +22,10 @@ void copyFacts(const struct stat& status, FileFacts& facts) {
   facts.isDirectory = S_ISDIR(status.st_mode);
   facts.sizeBytes = static_cast<uint64_t>(status.st_size);
 }
+
+struct FolderCloser {
+  void operator()(DIR* folder) const { closedir(folder); }
+};
 
 // The permissions a new file gets from the process's mask.
 mode_t newFileMode() {
@@ -115,6 +121,54 @@ bool replaceFile(const std::string& from, const std::string& to) {
 }
 
 void removeFile(const std::string& path) { unlink(path.c_str()); }
+
+bool listFolder(const std::string& path, std::vector<FolderEntry>& entries) {
+  entries.clear();
+  const std::unique_ptr<DIR, FolderCloser> folder(opendir(path.c_str()));
+  if (folder == nullptr) return false;
+  for (;;) {
+    errno = 0;
+    const dirent* entry = readdir(folder.get());
+    if (entry == nullptr) return errno == 0;
+    const std::string name = entry->d_name;
+    if (name == "." || name == "..") continue;
+    FolderEntry found{name, EntryKind::Other};
+    const std::string entryPath = pathInFolder(path, name);
+    struct stat status {};
+    // A link is looked at twice: as a link, then as what it leads to.
+    if (lstat(entryPath.c_str(), &status) == 0) {
+      const bool isLink = S_ISLNK(status.st_mode);
+      if (isLink && stat(entryPath.c_str(), &status) != 0) status = {};
+      if (S_ISDIR(status.st_mode)) {
+        found.kind = isLink ? EntryKind::LinkedFolder : EntryKind::Folder;
+      } else if (S_ISREG(status.st_mode)) {
+        found.kind = EntryKind::File;
+      }
+    }
+    entries.push_back(std::move(found));
+  }
+}
+
+std::string pathInFolder(const std::string& folder, const std::string& name) {
+  if (folder.empty() || folder.back() == '/') return folder + name;
+  return folder + "/" + name;
+}
+
+// File names are taken as UTF-8, as the user's locale gives them; a byte
+// that opens no whole sequence is a character of its own.
+size_t characterBytesAt(std::string_view name, size_t at) {
+  const auto lead = static_cast<unsigned char>(name[at]);
+  const size_t expected = lead >= 0xF0 && lead <= 0xF4   ? 4
+                          : lead >= 0xE0 && lead <= 0xEF ? 3
+                          : lead >= 0xC2 && lead <= 0xDF ? 2
+                                                         : 1;
+  if (expected > name.size() - at) return 1;
+  for (size_t next = 1; next < expected; ++next) {
+    const auto byte = static_cast<unsigned char>(name[at + next]);
+    if (byte < 0x80 || byte > 0xBF) return 1;
+  }
+  return expected;
+}
 
 platform::FileHandle handleOf(int descriptor) {
   return reinterpret_cast<platform::FileHandle>(intptr_t{descriptor});

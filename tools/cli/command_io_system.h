@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "cli/command_io.h"
 #include "platform/platform.h"
@@ -23,6 +25,29 @@ struct FileFacts {
 // true and exists false; false means the system could not tell.
 bool describePath(const std::string& path, FileFacts& facts);
 bool describeOpenFile(int descriptor, FileFacts& facts);
+
+// What a folder's entry is, following links to files: a folder, a link to
+// one (told apart, so that a walk that follows no such link stays inside
+// the tree and ends), a regular file, or anything else (a device, a pipe,
+// a link that leads nowhere, an entry the system cannot look at).
+enum class EntryKind { Folder, LinkedFolder, File, Other };
+
+struct FolderEntry {
+  std::string name;  // without the folder, never "." or ".."
+  EntryKind kind = EntryKind::Other;
+};
+
+// The entries of the folder at path, in the order the system lists them.
+// False, with the reason in errno, when the folder cannot be listed.
+bool listFolder(const std::string& path, std::vector<FolderEntry>& entries);
+// The path of name inside folder: one separator between them, none added
+// when folder already ends in one.
+std::string pathInFolder(const std::string& folder, const std::string& name);
+
+// The bytes of the character of a file name that starts at name[at] (at <
+// name.size()): a two-byte character of the active code page on Windows, a
+// UTF-8 sequence elsewhere, 1 for a byte that starts none.
+size_t characterBytesAt(std::string_view name, size_t at);
 
 // Descriptors of the C runtime; -1 on failure.
 int openForReading(const std::string& path);

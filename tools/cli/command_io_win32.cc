@@ -125,6 +125,55 @@ bool replaceFile(const std::string& from, const std::string& to) {
 
 void removeFile(const std::string& path) { _unlink(path.c_str()); }
 
+bool listFolder(const std::string& path, std::vector<FolderEntry>& entries) {
+  entries.clear();
+  WIN32_FIND_DATAA found{};
+  const HANDLE search = FindFirstFileA(pathInFolder(path, "*").c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) {
+    const DWORD error = GetLastError();
+    // A folder with no entry at all (a drive's root can be one).
+    if (error == ERROR_FILE_NOT_FOUND) return true;
+    errno = error == ERROR_DIRECTORY ? ENOTDIR : errnoOf(error);
+    return false;
+  }
+  do {
+    const std::string name = found.cFileName;
+    if (name == "." || name == "..") continue;
+    EntryKind kind = EntryKind::File;
+    if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+      // Junctions and links to folders are reparse points.
+      kind = (found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0
+                 ? EntryKind::LinkedFolder
+                 : EntryKind::Folder;
+    }
+    entries.push_back({name, kind});
+  } while (FindNextFileA(search, &found));
+  const DWORD error = GetLastError();
+  FindClose(search);
+  if (error == ERROR_NO_MORE_FILES) return true;
+  errno = errnoOf(error);
+  return false;
+}
+
+// The last character is found by stepping back through the active code
+// page, where the second byte of a two-byte character may be a backslash.
+std::string pathInFolder(const std::string& folder, const std::string& name) {
+  if (folder.empty()) return name;
+  const char* start = folder.c_str();
+  const char* end = start + folder.size();
+  const char* last = CharPrevExA(CP_ACP, start, end, 0);
+  const bool endsInSeparator =
+      end - last == 1 && (*last == '/' || *last == '\\' || *last == ':');
+  return endsInSeparator ? folder + name : folder + "/" + name;
+}
+
+size_t characterBytesAt(std::string_view name, size_t at) {
+  return IsDBCSLeadByteEx(CP_ACP, static_cast<BYTE>(name[at])) &&
+                 at + 1 < name.size() && name[at + 1] != '\0'
+             ? 2
+             : 1;
+}
+
 platform::FileHandle handleOf(int descriptor) {
   return reinterpret_cast<platform::FileHandle>(_get_osfhandle(descriptor));
 }
