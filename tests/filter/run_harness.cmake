@@ -273,6 +273,134 @@ elseif(CASE STREQUAL "check")
                "clean file")
   harness(1 out check empty.css)
   harness(2 out check missing.css)
+
+  # Many files and folders in one run. check_tree holds style sheets at
+  # three depths, a file that is no style sheet, and files that the rows
+  # leave out; the link that leads nowhere is a file no run can read. A
+  # folder's files come in the byte order of their paths: "Upper" before
+  # "b", "nested-x.css" before "nested/". Rows: the arguments, the status,
+  # the files whose summaries the report prints in their order, the line
+  # for the run ('#' for its ';', which would cut a CMake list), and a
+  # pattern for standard error.
+  file(CREATE_LINK nowhere.css "${WORK}/check_tree/gone.css" SYMBOLIC)
+  set(kept_line "kept everything")
+  set(tree_rows
+      "check_tree/nested|0|check_tree/nested/a.css,check_tree/nested/deeper/c.CSS|2 files: 2 rules read, 2 records made, 2 record-made# 2 ${kept_line}, 0 did not, 0 could not be read|^$"
+      "check_tree/nested,check_tree/b.css|1|check_tree/nested/a.css,check_tree/nested/deeper/c.CSS,check_tree/b.css|3 files: 3 rules read, 3 records made, 1 declaration-dropped, 3 record-made# 2 ${kept_line}, 1 did not, 0 could not be read|^$"
+      "check_tree,--exclude,vendor,--exclude,*.min.css,--exclude,gone.css|1|check_tree/Upper.css,check_tree/b.css,check_tree/nested-x.css,check_tree/nested/a.css,check_tree/nested/deeper/c.CSS|5 files: 5 rules read, 5 records made, 2 declaration-dropped, 5 record-made# 3 ${kept_line}, 2 did not, 0 could not be read|^$"
+      "check_tree,--exclude,**/deeper,--exclude,check_tree/v*,--exclude,b.*,--exclude,g?ne.css|1|check_tree/Upper.css,check_tree/nested-x.css,check_tree/nested/a.css|3 files: 3 rules read, 3 records made, 1 declaration-dropped, 3 record-made# 2 ${kept_line}, 1 did not, 0 could not be read|^$"
+      "check_tree/nested,missing.css,check_tree/nested-x.css|2|check_tree/nested/a.css,check_tree/nested/deeper/c.CSS,check_tree/nested-x.css|4 files: 3 rules read, 3 records made, 3 record-made# 3 ${kept_line}, 0 did not, 1 could not be read|^cssfilter: cannot read missing.css: No such file or directory\r?\n$"
+      "check_tree/nested,empty.css|1|check_tree/nested/a.css,check_tree/nested/deeper/c.CSS|3 files: 2 rules read, 2 records made, 2 record-made# 2 ${kept_line}, 1 did not, 0 could not be read|^cssfilter: empty.css: the import returned 1 \\(ResultBadData\\)\r?\n$"
+      "check_tree/vendor,--exclude,skip.css|2||1 file: 0 rules read, 0 records made# 0 ${kept_line}, 0 did not, 1 could not be read|^cssfilter: found no \\*\\.css file in check_tree/vendor\r?\n$")
+  # Windows lists no link that leads nowhere.
+  if(NOT EMULATOR)
+    list(APPEND tree_rows
+      "check_tree|2|check_tree/Upper.css,check_tree/b.css,check_tree/b.min.css,check_tree/nested-x.css,check_tree/nested/a.css,check_tree/nested/deeper/c.CSS,check_tree/vendor/skip.css|8 files: 7 rules read, 7 records made, 4 declaration-dropped, 7 record-made# 3 ${kept_line}, 4 did not, 1 could not be read|^cssfilter: cannot read check_tree/gone.css: No such file or directory\r?\n$")
+  endif()
+  foreach(row IN LISTS tree_rows)
+    string(REPLACE "|" ";" fields "${row}")
+    list(GET fields 0 arguments)
+    list(GET fields 1 status)
+    list(GET fields 2 files)
+    list(GET fields 3 run_line)
+    list(GET fields 4 errors)
+    string(REPLACE "," ";" arguments "${arguments}")
+    string(REPLACE "," ";" files "${files}")
+    harness(${status} out check ${arguments})
+    string(REPLACE "\r\n" "\n" out "${out}")
+    string(REPLACE ";" "#" out "${out}")
+    string(REGEX MATCHALL "[^\n]+" lines "${out}")
+    set(summaries "")
+    foreach(line IN LISTS lines)
+      # The second match sets CMAKE_MATCH_1.
+      if(NOT line MATCHES "^[0-9]+ files?: " AND
+         line MATCHES "^([^:]+): [0-9]+ rules read")
+        list(APPEND summaries "${CMAKE_MATCH_1}")
+      endif()
+    endforeach()
+    list(GET lines -1 last)
+    if(NOT summaries STREQUAL files OR NOT last STREQUAL run_line OR
+       NOT out_errors MATCHES "${errors}")
+      message(FATAL_ERROR "check ${arguments}: files ${summaries} instead of "
+                          "${files}, last line '${last}' instead of "
+                          "'${run_line}', stderr '${out_errors}'")
+    endif()
+    # Quiet, the line for the run is all.
+    harness(${status} out check --quiet ${arguments})
+    string(REPLACE ";" "#" out "${out}")
+    if(NOT out MATCHES "^${run_line}\r?\n$")
+      message(FATAL_ERROR "check --quiet ${arguments} printed '${out}'")
+    endif()
+  endforeach()
+
+  # Standard input among files: its lines name it "-".
+  harness_streams(1 check_tree/b.css from_stdin.txt check - check_tree/nested)
+  file(STRINGS "${WORK}/from_stdin.txt" lines REGEX "rules read")
+  list(GET lines 0 first)
+  expect_match("${first}" "^-: 1 rules read, 1 records made, 1 declaration-"
+               "standard input among files")
+
+  # The JSON document: one entry per file, in the report's order, the file
+  # that cannot be read with its reason, and the counts over all files.
+  harness(2 out check --json check_tree --exclude gone.css missing.css)
+  string(JSON count LENGTH "${out}" files)
+  string(JSON third GET "${out}" files 2 file)
+  string(JSON gone GET "${out}" files 7 file)
+  string(JSON gone_failure GET "${out}" files 7 failure)
+  string(JSON gone_summary TYPE "${out}" files 7 summary)
+  string(JSON upper_failure TYPE "${out}" files 0 failure)
+  string(JSON upper_kind GET "${out}" files 0 findings 1 kind)
+  string(JSON upper_line GET "${out}" files 0 findings 1 position column)
+  string(JSON kept GET "${out}" files 4 summary keptEverything)
+  string(JSON total_files GET "${out}" summary files)
+  string(JSON total_dropped GET "${out}" summary findings declaration-dropped)
+  string(JSON total_kept GET "${out}" summary filesKeptEverything)
+  string(JSON total_not_kept GET "${out}" summary filesNotKeptEverything)
+  string(JSON total_not_read GET "${out}" summary filesNotRead)
+  string(JSON all_kept GET "${out}" summary keptEverything)
+  set(described "${count} ${third} ${gone} ${gone_summary} ${upper_failure} "
+                "${upper_kind} ${upper_line} ${kept} ${total_files} "
+                "${total_dropped} ${total_kept} ${total_not_kept} "
+                "${total_not_read} ${all_kept}")
+  string(JOIN "" described ${described})
+  string(JOIN "" expected_described "8 check_tree/b.min.css missing.css "
+         "NULL NULL declaration-dropped 6 ON 8 4 3 4 1 OFF")
+  if(NOT described STREQUAL expected_described OR
+     NOT gone_failure STREQUAL
+     "cannot read missing.css: No such file or directory")
+    message(FATAL_ERROR "check --json check_tree: ${described}, the link's "
+                        "failure '${gone_failure}'")
+  endif()
+
+  # GitHub Actions workflow commands: a notice for a record made, warnings
+  # for the rest, an error for a file not checked, the earlier declaration
+  # of an override in its message, and '%' and ',' escaped as the runner
+  # reads them back.
+  file(WRITE "${WORK}/odd,100%.css" "p { color: 50% }\n")
+  harness(2 out check --format github check_tree/b.css "odd,100%.css"
+          missing.css empty.css)
+  string(REPLACE "\r\n" "\n" out "${out}")
+  string(REPLACE ";" "#" out "${out}")
+  set(expected_commands
+      "::notice file=check_tree/b.css,line=1,col=1,title=record-made::record 1 made: h1\n"
+      "::warning file=check_tree/b.css,line=1,col=6,title=declaration-dropped::declaration dropped: unknown property 'colr'\n"
+      "::notice file=odd%2C100%25.css,line=1,col=1,title=record-made::record 1 made: p\n"
+      "::warning file=odd%2C100%25.css,line=1,col=5,title=declaration-dropped::declaration dropped: '50%25' is no value for color\n"
+      "::error file=missing.css,title=not-checked::cannot read missing.css: No such file or directory\n"
+      "::error file=empty.css,title=not-checked::the import returned 1 (ResultBadData)\n"
+      "4 files: 2 rules read, 2 records made, 2 declaration-dropped, 2 record-made# 0 kept everything, 3 did not, 1 could not be read\n")
+  string(JOIN "" expected_commands ${expected_commands})
+  if(NOT out STREQUAL expected_commands)
+    message(FATAL_ERROR "check --format github printed\n${out}instead of\n"
+                        "${expected_commands}")
+  endif()
+  harness(1 out check --format github check/kinds_utf8.css)
+  expect_match("${out}"
+               "::warning file=check/kinds_utf8.css,line=6,col=16,title=rule-"
+               "overridden::rule overridden: color: blue replaces green for "
+               "\\.café \\(the earlier declaration is at line 4, "
+               "column 35\\)\r?\n"
+               "override in a workflow command")
 elseif(CASE STREQUAL "lsp")
   # The language server over the program's own standard streams: headers
   # end in CR LF, which must reach it byte for byte, and a column after a
@@ -560,8 +688,12 @@ if(CASE STREQUAL "faults_input")
     set(arguments "${row_arguments}")
     expect_fault_with(@IN@ missing.css plain 2
                       "cannot read missing.css: ${missing_reason}" ${arguments})
-    expect_fault_with(@IN@ folder plain 2
-                      "cannot read folder: ${folder_reason}" ${arguments})
+    # check walks a folder for the style sheets below it; this one has none.
+    set(folder_message "cannot read folder: ${folder_reason}")
+    if(arguments MATCHES "^check")
+      set(folder_message "found no \\*\\.css file in folder")
+    endif()
+    expect_fault_with(@IN@ folder plain 2 "${folder_message}" ${arguments})
     expect_fault_with(@IN@ empty.css plain ${row_status} "${row_message}"
                       ${arguments})
     if(locked_setup)

@@ -1,8 +1,10 @@
 // Runs `cssfilter check --format sarif` on the check fixtures and holds each
 // log against two references: the positions the fixtures are known to have
 // (kinds_positions.txt) and `check --json` for the same file, which must
-// report the same findings at the same places. Every log then goes through
-// the SARIF Multitool's validator, which must report no error.
+// report the same findings at the same places. A log of many files must
+// hold each file's results as its own log has them. Every log then goes
+// through the SARIF Multitool's validator, which must report no error, and
+// no warning for the log of many files that the others do not get.
 //
 //   node check_sarif_test.mjs --harness PROGRAM --data DIR --work DIR
 //        --version X.Y.Z [--validator PROGRAM] [-- EMULATOR ARGS...]
@@ -96,7 +98,6 @@ function checkRun(log, where, kindNames) {
   }
   expect(run.columnKind === "unicodeCodePoints",
     `${where}: columns counted as ${run.columnKind}`);
-  expect(run.artifacts?.length === 1, `${where}: not one artifact`);
   return run;
 }
 
@@ -116,7 +117,10 @@ function compareWithJson(name, input) {
   if (report === null || log === null) return null;
   kindNames = Object.keys(report.summary.findings);
   const run = checkRun(log, where, kindNames);
-  if (run === null) return null;
+  if (run === null ||
+    !expect(run.artifacts?.length === 1, `${where}: not one artifact`)) {
+    return null;
+  }
 
   const artifact = run.artifacts[0];
   if (input === undefined) {
@@ -198,6 +202,8 @@ const check = path.join(options.data, "check");
 const expectedPositions =
   fs.readFileSync(path.join(check, "kinds_positions.txt"), "utf8");
 const logs = [];
+// The log of each file by its name, for the log of many files.
+const singleLogs = new Map();
 for (const encoding of ["8bit", "utf8", "utf16"]) {
   const name = `kinds_${encoding}.css`;
   fs.copyFileSync(path.join(check, name), path.join(options.work, name));
@@ -207,6 +213,7 @@ for (const encoding of ["8bit", "utf8", "utf16"]) {
     `${name}: results at\n${positionsOf(checked.log)}instead of\n` +
     expectedPositions);
   logs.push([name, checked.text]);
+  singleLogs.set(name, checked.log);
 }
 
 // Members the reader tidies or reads past a comment: every result has its
@@ -235,6 +242,7 @@ for (const [name, address] of [["kinds 100%.css", "kinds%20100%25.css"],
   const uri = named.log.runs[0].artifacts[0].location.uri;
   expect(uri === address, `${name} as ${uri}`);
   logs.push([address, named.text]);
+  singleLogs.set(name, named.log);
 }
 const piped = compareWithJson("standard input",
   fs.readFileSync(path.join(check, "kinds_8bit.css")));
@@ -257,6 +265,65 @@ if (refusedLog !== null) {
   logs.push(["refused", refused.stdout]);
 }
 
+// Many files in one log: each an artifact at its index, with the results
+// its own log has, pointing at that index; a file that cannot be read and
+// one the import refuses each get an error notification at theirs.
+const manyNames = ["kinds_8bit.css", "kinds caf\u00e9.css", "kinds_utf16.css",
+  "missing.css", "empty.css"];
+const many = runHarness(["check", "--format", "sarif", ...manyNames]);
+const manyLog = parse(many.stdout, "check --format sarif of many files");
+const manyRun = manyLog === null ? null :
+  checkRun(manyLog, "many files", kindNames);
+// A result with the index of every artifact location set to index.
+function atArtifact(result, index) {
+  return JSON.parse(JSON.stringify(result, function (key, value) {
+    return key === "index" && this.uri !== undefined ? index : value;
+  }));
+}
+if (manyRun !== null) {
+  const where = "check --format sarif of many files";
+  expect(many.status === 2, `${where}: status ${many.status}`);
+  expect(manyRun.artifacts.length === manyNames.length,
+    `${where}: ${manyRun.artifacts.length} artifacts`);
+  const resultIndexes = manyRun.results.map((result) =>
+    result.locations[0].physicalLocation.artifactLocation.index);
+  expect(resultIndexes.every((index, at) =>
+    at === 0 || resultIndexes[at - 1] <= index),
+  `${where}: results not in the order of their files: ${resultIndexes}`);
+  manyNames.forEach((name, index) => {
+    const artifact = manyRun.artifacts[index];
+    const single = singleLogs.get(name);
+    const results = manyRun.results.filter((result, at) =>
+      resultIndexes[at] === index);
+    if (single !== undefined) {
+      const own = single.runs[0];
+      expect(JSON.stringify(artifact) === JSON.stringify(own.artifacts[0]),
+        `${where}: artifact ${index} is ${JSON.stringify(artifact)}`);
+      expect(JSON.stringify(results) === JSON.stringify(
+        own.results.map((result) => atArtifact(result, index))),
+      `${where}: the results of ${name} differ from its own log's`);
+      return;
+    }
+    expect(artifact.location?.uri === name && results.length === 0,
+      `${where}: ${name} as ${JSON.stringify(artifact)} with ` +
+      `${results.length} results`);
+  });
+  expect(manyRun.artifacts[3].length === undefined &&
+    manyRun.artifacts[4].length === 0,
+  `${where}: lengths ${manyRun.artifacts[3].length} of the missing file, ` +
+  `${manyRun.artifacts[4].length} of the empty one`);
+  const invocation = manyRun.invocations[0];
+  const notices = (invocation.toolExecutionNotifications ?? []).map(
+    (notice) => `${notice.level} ` +
+      `${notice.locations[0].physicalLocation.artifactLocation.index} ` +
+      notice.message.text);
+  expect(invocation.executionSuccessful === false && notices.length === 2 &&
+    /^error 3 cannot read missing\.css: /.test(notices[0]) &&
+    /^error 4 the import returned 1 \(ResultBadData\)$/.test(notices[1]),
+  `${where}: notifications ${JSON.stringify(notices)}`);
+  logs.push(["many", many.stdout]);
+}
+
 // The validator reads the logs from files and writes its findings as SARIF
 // too; its exit status does not tell errors, so its log is read.
 let validated = false;
@@ -276,6 +343,17 @@ if (options.validator) {
     `the validator ended with ${run.status}: ${run.stdout}${run.stderr}`)) {
     const results = JSON.parse(fs.readFileSync(verdict, "utf8"))
       .runs.flatMap((validation) => validation.results ?? []);
+    // The rules each log breaks by its file name; a result without a level
+    // is a warning.
+    const logOf = (result) => path.basename(decodeURIComponent(
+      result.locations?.[0]?.physicalLocation?.artifactLocation?.uri ?? ""));
+    const otherWarnings = new Set(results.filter((r) =>
+      r.level !== "error" && logOf(r) !== "many.sarif").map((r) => r.ruleId));
+    for (const result of results.filter((r) => r.level !== "error" &&
+      logOf(r) === "many.sarif" && !otherWarnings.has(r.ruleId))) {
+      failures.push(`validator: a new warning ${result.ruleId} for the log ` +
+        `of many files: ${JSON.stringify(result.message)}`);
+    }
     // Errors, and a region without its end (SARIF2017) at any level.
     for (const result of results.filter(
       (r) => r.level === "error" || r.ruleId === "SARIF2017")) {
@@ -285,7 +363,7 @@ if (options.validator) {
         `${JSON.stringify(location?.region)}: ` +
         JSON.stringify(result.message));
     }
-    expect(files.length === logs.length && logs.length === 8,
+    expect(files.length === logs.length && logs.length === 9,
       `validated ${files.length} logs`);
     validated = true;
   }

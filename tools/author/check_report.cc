@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cassert>
 
 #include "json/json.h"
 
@@ -23,14 +24,6 @@ std::string positionText(const CheckReport& report,
   if (!position.isKnown()) return text;
   return text + std::to_string(position.line) + ":" +
          std::to_string(position.column) + ":";
-}
-
-std::array<size_t, kFindingKindCount> countKinds(const CheckReport& report) {
-  std::array<size_t, kFindingKindCount> counts{};
-  for (const Finding& finding : report.findings) {
-    ++counts[static_cast<size_t>(finding.kind)];
-  }
-  return counts;
 }
 
 Json positionJson(const SourcePosition& position) {
@@ -113,7 +106,7 @@ Json sarifArtifactLocation(const CheckReport& report) {
   Json location = Json::object();
   const std::string uri = artifactUri(report.fileNameUtf8);
   if (!uri.empty()) location["uri"] = uri;
-  location["index"] = 0;
+  location["index"] = report.artifactIndex;
   return location;
 }
 
@@ -244,6 +237,38 @@ bool keptEverything(const CheckReport& report) {
                      });
 }
 
+void CheckCounts::add(const CheckReport& report) {
+  rulesRead += report.rulesRead;
+  recordsMade += report.recordsMade;
+  for (const Finding& finding : report.findings) {
+    ++kinds[static_cast<size_t>(finding.kind)];
+  }
+}
+
+std::string countsText(const CheckCounts& counts) {
+  std::string text = std::to_string(counts.rulesRead) + " rules read, " +
+                     std::to_string(counts.recordsMade) + " records made";
+  for (size_t kind = 0; kind < kFindingKindCount; ++kind) {
+    if (counts.kinds[kind] == 0) continue;
+    text += ", " + std::to_string(counts.kinds[kind]) + " ";
+    text += findingKindName(static_cast<FindingKind>(kind));
+  }
+  return text;
+}
+
+Json countsJson(const CheckCounts& counts) {
+  Json json = Json::object();
+  json["rulesRead"] = counts.rulesRead;
+  json["recordsMade"] = counts.recordsMade;
+  Json kinds = Json::object();
+  for (size_t kind = 0; kind < kFindingKindCount; ++kind) {
+    kinds[std::string(findingKindName(static_cast<FindingKind>(kind)))] =
+        counts.kinds[kind];
+  }
+  json["findings"] = std::move(kinds);
+  return json;
+}
+
 std::string formatReport(const CheckReport& report, const PositionMap& map,
                          bool quiet) {
   std::string out;
@@ -264,31 +289,22 @@ std::string formatReport(const CheckReport& report, const PositionMap& map,
       }
     }
   }
-  out += report.fileName + ": " + std::to_string(report.rulesRead) +
-         " rules read, " + std::to_string(report.recordsMade) + " records made";
-  const auto counts = countKinds(report);
-  for (size_t kind = 0; kind < kFindingKindCount; ++kind) {
-    if (counts[kind] == 0) continue;
-    out += ", " + std::to_string(counts[kind]) + " ";
-    out += findingKindName(static_cast<FindingKind>(kind));
-  }
-  out += "\n";
+  CheckCounts counts;
+  counts.add(report);
+  out += report.fileName + ": " + countsText(counts) + "\n";
   return out;
 }
 
 std::string reportJson(const CheckReport& report, const PositionMap& map) {
+  return printJson(reportDocument(report, map));
+}
+
+Json reportDocument(const CheckReport& report, const PositionMap& map) {
   Json json = Json::object();
   json["file"] = report.fileNameUtf8;
-  Json summary = Json::object();
-  summary["rulesRead"] = report.rulesRead;
-  summary["recordsMade"] = report.recordsMade;
-  Json kinds = Json::object();
-  const auto counts = countKinds(report);
-  for (size_t kind = 0; kind < kFindingKindCount; ++kind) {
-    kinds[std::string(findingKindName(static_cast<FindingKind>(kind)))] =
-        counts[kind];
-  }
-  summary["findings"] = std::move(kinds);
+  CheckCounts counts;
+  counts.add(report);
+  Json summary = countsJson(counts);
   summary["keptEverything"] = keptEverything(report);
   json["summary"] = std::move(summary);
   Json findings = Json::array();
@@ -310,19 +326,21 @@ std::string reportJson(const CheckReport& report, const PositionMap& map) {
     findings.push_back(std::move(item));
   }
   json["findings"] = std::move(findings);
-  return printJson(json);
+  return json;
 }
 
 std::string reportSarif(const CheckReport& report, const PositionMap& map,
                         std::string_view toolVersion) {
-  Json driver = Json::object();
-  driver["name"] = "cssfilter";
-  driver["version"] = toolVersion;
-  driver["semanticVersion"] = toolVersion;
-  driver["rules"] = sarifRules();
-  Json tool = Json::object();
-  tool["driver"] = std::move(driver);
+  SarifLog log(toolVersion);
+  log.addFile(report, map);
+  return log.print();
+}
 
+SarifLog::SarifLog(std::string_view toolVersion) : toolVersion(toolVersion) {}
+
+void SarifLog::addFile(const CheckReport& report, const PositionMap& map) {
+  assert(report.artifactIndex == artifacts.size() &&
+         "files are added in the order of their artifact indexes");
   Json artifact = Json::object();
   const std::string uri = artifactUri(report.fileNameUtf8);
   if (uri.empty()) {
@@ -332,37 +350,48 @@ std::string reportSarif(const CheckReport& report, const PositionMap& map,
     location["uri"] = uri;
     artifact["location"] = std::move(location);
   }
-  artifact["length"] = report.fileSizeBytes;
+  if (report.read) artifact["length"] = report.fileSizeBytes;
   artifact["roles"] = Json::array({"analysisTarget"});
   artifact["sourceLanguage"] = "css";
+  artifacts.push_back(std::move(artifact));
 
-  Json invocation = Json::object();
-  invocation["executionSuccessful"] = report.failure.empty();
   if (!report.failure.empty()) {
     Json notification = Json::object();
     notification["level"] = "error";
     notification["message"] = sarifMessage(report.failure);
     Json locations = Json::array({sarifLocation(report, SourceRange())});
     notification["locations"] = std::move(locations);
-    invocation["toolExecutionNotifications"] =
-        Json::array({std::move(notification)});
+    notifications.push_back(std::move(notification));
+    return;
   }
+  for (const Finding& finding : report.findings) {
+    results.push_back(sarifResult(report, map, finding));
+  }
+}
 
-  Json results = Json::array();
-  if (report.failure.empty()) {
-    for (const Finding& finding : report.findings) {
-      results.push_back(sarifResult(report, map, finding));
-    }
+std::string SarifLog::print() const {
+  Json driver = Json::object();
+  driver["name"] = "cssfilter";
+  driver["version"] = toolVersion;
+  driver["semanticVersion"] = toolVersion;
+  driver["rules"] = sarifRules();
+  Json tool = Json::object();
+  tool["driver"] = std::move(driver);
+
+  Json invocation = Json::object();
+  invocation["executionSuccessful"] = notifications.empty();
+  if (!notifications.empty()) {
+    invocation["toolExecutionNotifications"] = notifications;
   }
 
   Json run = Json::object();
   run["tool"] = std::move(tool);
   run["invocations"] = Json::array({std::move(invocation)});
-  run["artifacts"] = Json::array({std::move(artifact)});
+  run["artifacts"] = artifacts;
   // The breaks PositionMap counts, and characters as columns.
   run["newlineSequences"] = Json::array({"\r\n", "\n", "\r"});
   run["columnKind"] = "unicodeCodePoints";
-  run["results"] = std::move(results);
+  run["results"] = results;
 
   Json log = Json::object();
   log["$schema"] = "https://json.schemastore.org/sarif-2.1.0.json";

@@ -14,12 +14,11 @@
 #include <string_view>
 #include <vector>
 
-#include "author/check_report.h"
-#include "author/findings_import.h"
 #include "author/lsp_server.h"
 #include "author/preview_page.h"
 #include "author/preview_styles.h"
 #include "base/result_code.h"
+#include "cli/check_command.h"
 #include "cli/command_io.h"
 #include "css_filter.h"
 #include "filter/code_page_tables.h"
@@ -52,8 +51,7 @@ struct Options {
   std::string output;
   bool memory = false;
   bool json = false;
-  std::string format = "text";
-  bool quiet = false;
+  CheckOptions check;
   // 0 when --code-page is not given.
   uint32_t codePage = 0;
 };
@@ -131,19 +129,35 @@ std::optional<int> parseArguments(int argc, char** argv, Options& options) {
 
   CLI::App* check = app.add_subcommand(
       "check",
-      "Import a style sheet and report what the import dropped, changed and "
-      "made; exit status 0 when it kept everything, 1 when it did not");
-  addInput(check, "FILE", "The CSS text (- for standard input)");
+      "Import style sheets and report what the import dropped, changed and "
+      "made; exit status 0 when every file kept everything, 1 when one did "
+      "not, 2 when one could not be read");
+  check
+      ->add_option("PATH", options.check.paths,
+                   "Style sheets to check: files, folders (every *.css below "
+                   "them, sorted by path) and - for standard input")
+      ->required()
+      ->type_name("");
+  check
+      ->add_option("--exclude", options.check.excludes,
+                   "Leave out what a folder holds that matches GLOB: a "
+                   "pattern without / is matched against names, one with / "
+                   "against paths; * and ? stop at /, ** does not "
+                   "(repeatable)")
+      ->type_name("GLOB")
+      ->allow_extra_args(false)
+      ->take_all();
   CLI::Option* format =
       check
-          ->add_option("--format", options.format,
+          ->add_option("--format", options.check.format,
                        "Print the report as compiler lines (text), as one "
-                       "JSON document (json) or as a SARIF 2.1.0 log (sarif)")
-          ->check(CLI::IsMember({"text", "json", "sarif"}))
+                       "JSON document (json), as a SARIF 2.1.0 log (sarif) "
+                       "or as GitHub Actions workflow commands (github)")
+          ->check(CLI::IsMember({"text", "json", "sarif", "github"}))
           ->type_name("FORMAT");
   check->add_flag("--json", options.json, "The same as --format json")
       ->excludes(format);
-  check->add_flag("--quiet", options.quiet, "Print only the summary");
+  check->add_flag("--quiet", options.check.quiet, "Print only the summary");
 
   CLI::App* preview = app.add_subcommand(
       "preview",
@@ -438,50 +452,8 @@ class Harness {
   }
 
   int check() {
-    std::string bytes;
-    if (!readInput(bytes)) return kHarnessFailure;
-    const size_t fileSizeBytes = bytes.size();
-    bytes.append(4, '\0');
-    FindingsImport import;
-    const uint16_t code = importWithFindings(bytes, import);
-    CheckReport report;
-    report.fileName = options.input;
-    report.fileNameUtf8 = utf8FromArgument(options.input);
-    report.fileSizeBytes = fileSizeBytes;
-    if (code != ResultOk) {
-      reportResult("the import", code);
-      // A log that says the run failed, for the service that reads it.
-      if (options.format == "sarif") {
-        report.failure = "the import returned " + std::to_string(code) + " (" +
-                         resultText(code) + ")";
-        const PositionMap noText("");
-        if (!writeOutput(kStandardStream,
-                         reportSarif(report, noText, FILTER_VERSION))) {
-          return kHarnessFailure;
-        }
-      }
-      return code;
-    }
-    report.rulesRead = import.rulesRead;
-    report.recordsMade = import.recordsMade;
-    report.findings = std::move(import.findings);
-    // In text order, as a compiler lists them; what has no place goes last.
-    std::stable_sort(report.findings.begin(), report.findings.end(),
-                     [](const Finding& left, const Finding& right) {
-                       return left.offset < right.offset;
-                     });
-    const PositionMap map =
-        positionMapOfFile(bytes, import.text, import.converted);
-    std::string text;
-    if (options.json || options.format == "json") {
-      text = reportJson(report, map);
-    } else if (options.format == "sarif") {
-      text = reportSarif(report, map, FILTER_VERSION);
-    } else {
-      text = formatReport(report, map, options.quiet);
-    }
-    if (!writeOutput(kStandardStream, text)) return kHarnessFailure;
-    return keptEverything(report) ? 0 : 1;
+    if (options.json) options.check.format = "json";
+    return runCheck(options.check, FILTER_VERSION);
   }
 
   int serveLanguage() {

@@ -1,0 +1,47 @@
+// The forms of a check of many files.
+#include "author/check_run.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+Finding findingAt(FindingKind kind, size_t offset, const char* message) {
+  Finding finding;
+  finding.kind = kind;
+  finding.offset = offset;
+  finding.message = message;
+  return finding;
+}
+
+// The runner reads a property up to ',' or "::" and turns %25, %0D, %0A,
+// %3A and %2C back into the bytes they stand for.
+TEST(CheckRunTest, WorkflowCommandsEscapeWhatTheRunnerUnescapes) {
+  CheckReport report;
+  report.fileName = "a,b:c%.css";
+  report.fileNameUtf8 = report.fileName;
+  const PositionMap map("p{}\nq{colr:x}");
+  EXPECT_EQ(
+      "::warning file=a%2Cb%3Ac%25.css,line=2,col=3,"
+      "title=declaration-dropped::line%0D%0Abreak: 100%25, ok\n",
+      githubCommand(report, map,
+                    findingAt(FindingKind::DeclarationDropped, 6,
+                              "line\r\nbreak: 100%, ok")));
+  EXPECT_EQ(
+      "::notice file=a%2Cb%3Ac%25.css,title=record-made::made\n",
+      githubCommand(report, map,
+                    findingAt(FindingKind::RecordMade, kNoOffset, "made")));
+  Finding overridden =
+      findingAt(FindingKind::RuleOverridden, 6, "color: b replaces a");
+  overridden.relatedOffset = 2;
+  EXPECT_EQ(
+      "::warning file=a%2Cb%3Ac%25.css,line=2,col=3,title=rule-overridden::"
+      "color: b replaces a (the earlier declaration is at line 1, column 3)\n",
+      githubCommand(report, map, overridden));
+  report.failure = "cannot read a,b:c%.css: gone\nfor good";
+  EXPECT_EQ(
+      "::error file=a%2Cb%3Ac%25.css,title=not-checked::"
+      "cannot read a,b:c%25.css: gone%0Afor good\n",
+      githubFailureCommand(report));
+}
+
+}  // namespace

@@ -1,0 +1,157 @@
+#include "author/check_run.h"
+
+#include <utility>
+
+namespace {
+
+// The runner turns %25, %0D and %0A back into '%', CR and LF in a
+// command's message, and %3A and %2C into ':' and ',' in its properties;
+// an unescaped ':' or ',' there would end the property.
+std::string escapeWorkflowText(std::string_view text, bool isProperty) {
+  std::string escaped;
+  escaped.reserve(text.size());
+  for (const char c : text) {
+    switch (c) {
+      case '%':
+        escaped += "%25";
+        break;
+      case '\r':
+        escaped += "%0D";
+        break;
+      case '\n':
+        escaped += "%0A";
+        break;
+      case ':':
+        escaped += isProperty ? "%3A" : ":";
+        break;
+      case ',':
+        escaped += isProperty ? "%2C" : ",";
+        break;
+      default:
+        escaped.push_back(c);
+    }
+  }
+  return escaped;
+}
+
+// Texts from the file are in the active code page; the runner reads UTF-8.
+std::string utf8Text(std::string_view ansi) {
+  return jsonTextFromUtf16(unitsOfAnsiText(ansi));
+}
+
+std::string workflowFileProperty(const CheckReport& report) {
+  return "file=" + escapeWorkflowText(report.fileNameUtf8, true);
+}
+
+}  // namespace
+
+std::string githubCommand(const CheckReport& report, const PositionMap& map,
+                          const Finding& finding) {
+  const bool isNews = finding.kind == FindingKind::RecordMade;
+  std::string command = isNews ? "::notice " : "::warning ";
+  command += workflowFileProperty(report);
+  const SourcePosition position = map.positionOf(finding.offset);
+  if (position.isKnown()) {
+    command += ",line=" + std::to_string(position.line) +
+               ",col=" + std::to_string(position.column);
+  }
+  command += ",title=";
+  command += escapeWorkflowText(findingKindName(finding.kind), true);
+  std::string message = utf8Text(finding.message);
+  const SourcePosition related = map.positionOf(finding.relatedOffset);
+  if (related.isKnown()) {
+    message += " (the earlier declaration is at line " +
+               std::to_string(related.line) + ", column " +
+               std::to_string(related.column) + ")";
+  }
+  command += "::" + escapeWorkflowText(message, false) + "\n";
+  return command;
+}
+
+std::string githubFailureCommand(const CheckReport& report) {
+  return "::error " + workflowFileProperty(report) +
+         ",title=not-checked::" + escapeWorkflowText(report.failure, false) +
+         "\n";
+}
+
+CheckRun::CheckRun(CheckFormat format, bool quiet, std::string_view toolVersion)
+    : format(format), quiet(quiet), sarif(toolVersion) {}
+
+std::string CheckRun::addFile(CheckReport& report, const PositionMap& map) {
+  report.artifactIndex = files++;
+  const bool checked = report.failure.empty();
+  if (!report.read) {
+    ++notRead;
+  } else if (checked && keptEverything(report)) {
+    ++kept;
+  } else {
+    ++notKept;
+  }
+  if (checked) counts.add(report);
+
+  switch (format) {
+    case CheckFormat::Text:
+      return checked && !quiet ? formatReport(report, map, false) : "";
+    case CheckFormat::Github: {
+      if (quiet) return {};
+      if (!checked) return githubFailureCommand(report);
+      std::string commands;
+      for (const Finding& finding : report.findings) {
+        commands += githubCommand(report, map, finding);
+      }
+      return commands;
+    }
+    case CheckFormat::Json: {
+      Json entry = Json::object();
+      entry["file"] = report.fileNameUtf8;
+      if (checked) {
+        Json document = reportDocument(report, map);
+        entry["failure"] = nullptr;
+        entry["summary"] = std::move(document["summary"]);
+        entry["findings"] = std::move(document["findings"]);
+      } else {
+        entry["failure"] = utf8Text(report.failure);
+        entry["summary"] = nullptr;
+        entry["findings"] = Json::array();
+      }
+      entries.push_back(std::move(entry));
+      return {};
+    }
+    case CheckFormat::Sarif:
+      sarif.addFile(report, map);
+      return {};
+  }
+  return {};
+}
+
+std::string CheckRun::totalsText() const {
+  return std::to_string(files) + (files == 1 ? " file: " : " files: ") +
+         countsText(counts) + "; " + std::to_string(kept) +
+         " kept everything, " + std::to_string(notKept) + " did not, " +
+         std::to_string(notRead) + " could not be read\n";
+}
+
+std::string CheckRun::finish() const {
+  switch (format) {
+    case CheckFormat::Text:
+    case CheckFormat::Github:
+      return totalsText();
+    case CheckFormat::Json: {
+      Json summary = Json::object();
+      summary["files"] = files;
+      const Json totals = countsJson(counts);
+      summary.insert(totals.begin(), totals.end());
+      summary["filesKeptEverything"] = kept;
+      summary["filesNotKeptEverything"] = notKept;
+      summary["filesNotRead"] = notRead;
+      summary["keptEverything"] = kept == files;
+      Json document = Json::object();
+      document["files"] = entries;
+      document["summary"] = std::move(summary);
+      return printJson(document);
+    }
+    case CheckFormat::Sarif:
+      return sarif.print();
+  }
+  return {};
+}
