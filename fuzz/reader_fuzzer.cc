@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "base/text_characters.h"
 #include "css/reader.h"
 #include "css/value_tests.h"
 #include "fuzz_frame.h"
@@ -41,9 +42,11 @@ void checkRule(const Rule& rule) {
     }
     // Members are tidied: only a single character may be a space. A member
     // of spaces alone is tidied away to the empty text, which stays.
+    // A space that is the second byte of a character may end a member.
     const std::string_view text = selector.text();
-    if (text.size() > 1 &&
-        (isSpaceByte(text.front()) || isSpaceByte(text.back()))) {
+    if (text.size() > 1 && (isSpaceByte(text.front()) ||
+                            (isSpaceByte(text.back()) &&
+                             !isSecondByteAt(text, 0, text.size() - 1)))) {
       reportFault("selector \"" + std::string(text) +
                   "\" keeps a leading or trailing space");
     }

@@ -32,7 +32,10 @@ TEST(AsciiTest, FoldingMatchesTheCLocaleForEveryByte) {
 // Every byte value in every place of a text, among neighbours that are
 // capitals, small letters and high bytes, and texts of every length around
 // the eight-byte steps: the C locale's tolower byte by byte.
+// In a single-byte code page, whatever the system's is, every byte is a
+// character and folds as the C locale folds it.
 TEST(AsciiTest, ToLowerMatchesTheCLocaleForEveryByteAtEveryPlace) {
+  const ScopedLeadBytes singleByte(1252);
   ASSERT_NE(nullptr, std::setlocale(LC_CTYPE, "C"));
   const auto reference = [](std::string text) {
     for (char& c : text) {
@@ -121,7 +124,9 @@ TEST(AsciiTest, FoldingLeavesSecondBytesAlone) {
       // 932: 、 (81 41) and 〇 (81 5A) hold capitals as second bytes.
       {932, "\x81\x41Z\x81\x5A", "\x81\x41z\x81\x5A"},
       // A second byte that is a lead byte: ャ (83 83), then a capital.
-      {932, "\x83\x83\x41", "\x83\x83" "a"},
+      {932, "\x83\x83\x41",
+       "\x83\x83"
+       "a"},
       // 949: 갂 (81 41), 갴 (81 5A), 갵 (81 61).
       {949, "Q\x81\x41\x81\x5A\x81\x61R", "q\x81\x41\x81\x5A\x81\x61r"},
       // 936 丄 (81 41), 950 ， (A1 41).

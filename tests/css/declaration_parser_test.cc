@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "support/code_page_scope.h"
 #include "support/stylesheet_dump.h"
 
 namespace {
@@ -59,7 +60,10 @@ TEST(DeclarationParserTest, PairsAreCutByTheCharacterFilter) {
   });
 }
 
+// In a single-byte code page, whatever the system's is, each of these bytes
+// is a character of its own.
 TEST(DeclarationParserTest, HighBytesStayInValuesButNotInNames) {
+  const ScopedLeadBytes singleByte(1252);
   expectBlocks({
       {"font-family: Caf\xE9 Neue", "p{font-family:Caf\xE9 Neue}"},
       {"font-family: \xC3\xA9l\xC3\xA9gant",
