@@ -6,6 +6,8 @@
 
 #include <string>
 
+#include "support/code_page_scope.h"
+
 namespace {
 
 // "prelude{block}" per rule, then "@N" for the at-rules skipped.
@@ -68,6 +70,34 @@ TEST(SourceRulesTest, CutsDeclarationsOutsideStringsAndBrackets) {
       {" ; ", {}},
   };
   for (const auto& [block, expected] : cases) {
+    SCOPED_TRACE(block);
+    EXPECT_EQ(expected, declarationsOf(block));
+  }
+}
+
+// In code page 932 a character's second byte may be '{', '}', '[' or a
+// backslash: 本 is 96 7B, 扶 95 7D, ゼ 83 5B, ソ 83 5C. None of them opens or
+// closes anything.
+TEST(SourceRulesTest, StepsOverTwoByteCharactersWhateverTheirSecondByte) {
+  const ScopedLeadBytes leadBytes(932);
+  const std::pair<const char*, const char*> sheets[] = {
+      {".\x96\x7B\x95\xB6 { color: red }",
+       ".\x96\x7B\x95\xB6 { color: red }@0"},
+      {"p { a: \x95\x7D } q{}", "p { a: \x95\x7D }q{}@0"},
+      {"p\\\x96\x7B{a:b}", "p\\\x96\x7B{a:b}@0"},
+      {"@media \x96\x7B { p {a:b} } h1{c:d}", "h1{c:d}@1"},
+  };
+  for (const auto& [text, expected] : sheets) {
+    SCOPED_TRACE(text);
+    EXPECT_EQ(expected, dumpSheet(text));
+  }
+  using Declarations = std::vector<std::string>;
+  const std::pair<const char*, Declarations> blocks[] = {
+      {"font-family: \"\x83\x5C\"; color: red",
+       {"font-family: \"\x83\x5C\"", "color: red"}},
+      {"a: \x83\x5B; b: c", {"a: \x83\x5B", "b: c"}},
+  };
+  for (const auto& [block, expected] : blocks) {
     SCOPED_TRACE(block);
     EXPECT_EQ(expected, declarationsOf(block));
   }

@@ -9,6 +9,7 @@
 #include "author/preview_styles.h"
 #include "author/source_rules.h"
 #include "base/result_code.h"
+#include "base/text_characters.h"
 #include "css_filter.h"
 #include "export/css_exporter.h"
 #include "export/text_sink.h"
@@ -45,9 +46,15 @@ size_t pieceEnd(std::string_view text, size_t offset, std::string_view stops) {
   size_t brackets = 0;
   while (at < limit) {
     const char c = text[at];
+    // A two-byte character is no delimiter, whatever its second byte.
+    if (characterBytesAt(text, at) == 2) {
+      at += 2;
+      continue;
+    }
     if (c == '"' || c == '\'') {
-      for (++at; at < limit && text[at] != c && text[at] != '\n'; ++at) {
-        if (text[at] == '\\') ++at;
+      for (++at; at < limit && text[at] != c && text[at] != '\n';
+           at += characterBytesAt(text, at)) {
+        if (text[at] == '\\' && at + 1 < limit) ++at;
       }
       ++at;
       continue;

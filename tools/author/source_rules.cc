@@ -1,8 +1,11 @@
 // A small cutter of CSS text into top-level rules. It reads as a browser
 // does, not as the filter's reader does: the page puts what a browser makes
-// of the source beside what the filter made of it.
+// of the source beside what the filter made of it. It steps by character:
+// in a double-byte code page the second byte of a character may be '{',
+// '}', a backslash or a bracket, and is none of them.
 #include "author/source_rules.h"
 
+#include "base/text_characters.h"
 #include "css/selector_parser.h"
 
 namespace {
@@ -44,6 +47,8 @@ class Cutter {
 
  private:
   bool atEnd() const { return cursor >= text.size(); }
+  // Moves past the character at the cursor.
+  void step() { cursor += characterBytesAt(text, cursor); }
   bool startsWith(std::string_view prefix) const {
     return text.substr(cursor, prefix.size()) == prefix;
   }
@@ -62,9 +67,10 @@ class Cutter {
     if (quote != '"' && quote != '\'') return false;
     ++cursor;
     while (!atEnd()) {
-      const char c = text[cursor++];
+      const char c = text[cursor];
+      step();
       if (c == quote || c == '\n') break;
-      if (c == '\\' && !atEnd()) ++cursor;
+      if (c == '\\' && !atEnd()) step();
     }
     return true;
   }
@@ -89,7 +95,7 @@ class Cutter {
       if (skipComment() || skipString()) continue;
       if (text[cursor] == '{') return true;
       if (text[cursor] == '\\' && cursor + 1 < text.size()) ++cursor;
-      ++cursor;
+      step();
     }
     return false;
   }
@@ -102,12 +108,13 @@ class Cutter {
       if (skipComment() || skipString()) continue;
       const char c = text[cursor];
       if (c == '\\' && cursor + 1 < text.size()) {
-        cursor += 2;
+        ++cursor;
+        step();
         continue;
       }
       if (c == '{') ++depth;
       if (c == '}' && --depth == 0) return cursor++;
-      ++cursor;
+      step();
     }
     return cursor;
   }
@@ -115,7 +122,8 @@ class Cutter {
   void skipAtRule() {
     while (!atEnd()) {
       if (skipComment() || skipString()) continue;
-      const char c = text[cursor++];
+      const char c = text[cursor];
+      step();
       if (c == ';') return;
       if (c == '{') {
         skipBlockBody();
@@ -181,9 +189,14 @@ std::vector<std::string_view> declarationViewsOf(std::string_view block) {
   char quote = 0;
   for (size_t at = 0; at < block.size(); ++at) {
     const char c = block[at];
+    // A two-byte character is neither a delimiter nor an escape.
+    if (characterBytesAt(block, at) == 2) {
+      ++at;
+      continue;
+    }
     if (quote != 0) {
       if (c == '\\' && at + 1 < block.size()) {
-        ++at;
+        at += characterBytesAt(block, at + 1);
       } else if (c == quote) {
         quote = 0;
       }
