@@ -373,19 +373,20 @@ elseif(CASE STREQUAL "check")
   endif()
 
   # GitHub Actions workflow commands: a notice for a record made, warnings
-  # for the rest, an error for a file not checked, the earlier declaration
-  # of an override in its message, and '%' and ',' escaped as the runner
-  # reads them back.
+  # for the rest, an error for a file not checked, each finding from its
+  # first character to its last (counted by hand in the fixtures), the
+  # earlier declaration of an override in its message, and '%' and ','
+  # escaped as the runner reads them back.
   file(WRITE "${WORK}/odd,100%.css" "p { color: 50% }\n")
   harness(2 out check --format github check_tree/b.css "odd,100%.css"
           missing.css empty.css)
   string(REPLACE "\r\n" "\n" out "${out}")
   string(REPLACE ";" "#" out "${out}")
   set(expected_commands
-      "::notice file=check_tree/b.css,line=1,col=1,title=record-made::record 1 made: h1\n"
-      "::warning file=check_tree/b.css,line=1,col=6,title=declaration-dropped::declaration dropped: unknown property 'colr'\n"
-      "::notice file=odd%2C100%25.css,line=1,col=1,title=record-made::record 1 made: p\n"
-      "::warning file=odd%2C100%25.css,line=1,col=5,title=declaration-dropped::declaration dropped: '50%25' is no value for color\n"
+      "::notice file=check_tree/b.css,line=1,col=1,endLine=1,endColumn=2,title=record-made::record 1 made: h1\n"
+      "::warning file=check_tree/b.css,line=1,col=6,endLine=1,endColumn=14,title=declaration-dropped::declaration dropped: unknown property 'colr'\n"
+      "::notice file=odd%2C100%25.css,line=1,col=1,endLine=1,endColumn=1,title=record-made::record 1 made: p\n"
+      "::warning file=odd%2C100%25.css,line=1,col=5,endLine=1,endColumn=14,title=declaration-dropped::declaration dropped: '50%25' is no value for color\n"
       "::error file=missing.css,title=not-checked::cannot read missing.css: No such file or directory\n"
       "::error file=empty.css,title=not-checked::the import returned 1 (ResultBadData)\n"
       "4 files: 2 rules read, 2 records made, 2 declaration-dropped, 2 record-made# 0 kept everything, 3 did not, 1 could not be read\n")
@@ -396,8 +397,8 @@ elseif(CASE STREQUAL "check")
   endif()
   harness(1 out check --format github check/kinds_utf8.css)
   expect_match("${out}"
-               "::warning file=check/kinds_utf8.css,line=6,col=16,title=rule-"
-               "overridden::rule overridden: color: blue replaces green for "
+               "::warning file=check/kinds_utf8.css,line=6,col=16,endLine=6,"
+               "endColumn=19,title=rule-overridden::rule overridden: color: blue replaces green for "
                "\\.café \\(the earlier declaration is at line 4, "
                "column 35\\)\r?\n"
                "override in a workflow command")

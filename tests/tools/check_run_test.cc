@@ -26,6 +26,37 @@ TEST(CheckRunTest, WorkflowCommandsEscapeWhatTheRunnerUnescapes) {
       githubCommand(report, map,
                     findingAt(FindingKind::DeclarationDropped, 6,
                               "line\r\nbreak: 100%, ok")));
+}
+
+// Actions wants the last column of a piece, and columns only on one line.
+TEST(CheckRunTest, WorkflowCommandsEndAtTheLastCharacter) {
+  CheckReport report;
+  report.fileName = "a.css";
+  report.fileNameUtf8 = report.fileName;
+  const PositionMap map("p{}\nq{colr:\nx}");
+  Finding dropped = findingAt(FindingKind::DeclarationDropped, 6, "colr");
+  dropped.endOffset = 10;
+  EXPECT_EQ(
+      "::warning file=a.css,line=2,col=3,endLine=2,endColumn=6,"
+      "title=declaration-dropped::colr\n",
+      githubCommand(report, map, dropped));
+  dropped.endOffset = 13;
+  EXPECT_EQ(
+      "::warning file=a.css,line=2,endLine=3,title=declaration-dropped::colr\n",
+      githubCommand(report, map, dropped));
+  Finding made = findingAt(FindingKind::RecordMade, 0, "made");
+  made.endOffset = 1;
+  EXPECT_EQ(
+      "::notice file=a.css,line=1,col=1,endLine=1,endColumn=1,"
+      "title=record-made::made\n",
+      githubCommand(report, map, made));
+}
+
+TEST(CheckRunTest, WorkflowCommandsForPlacelessFindingsOverridesAndFailures) {
+  CheckReport report;
+  report.fileName = "a,b:c%.css";
+  report.fileNameUtf8 = report.fileName;
+  const PositionMap map("p{}\nq{colr:x}");
   EXPECT_EQ(
       "::notice file=a%2Cb%3Ac%25.css,title=record-made::made\n",
       githubCommand(report, map,

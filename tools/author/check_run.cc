@@ -43,6 +43,24 @@ std::string workflowFileProperty(const CheckReport& report) {
   return "file=" + escapeWorkflowText(report.fileNameUtf8, true);
 }
 
+// Actions takes an end line and an end column that is the piece's last,
+// not the one past it, and columns only for a piece on one line.
+std::string workflowPlaceProperties(const PositionMap& map,
+                                    const Finding& finding) {
+  const SourcePosition start = map.positionOf(finding.offset);
+  if (!start.isKnown()) return {};
+  const std::string line = ",line=" + std::to_string(start.line);
+  const std::string column = ",col=" + std::to_string(start.column);
+  if (finding.endOffset == kNoOffset || finding.endOffset <= finding.offset) {
+    return line + column;
+  }
+  const SourcePosition last = map.positionOf(finding.endOffset - 1);
+  if (!last.isKnown()) return line + column;
+  const std::string endLine = ",endLine=" + std::to_string(last.line);
+  if (last.line != start.line) return line + endLine;
+  return line + column + endLine + ",endColumn=" + std::to_string(last.column);
+}
+
 }  // namespace
 
 std::string githubCommand(const CheckReport& report, const PositionMap& map,
@@ -50,11 +68,7 @@ std::string githubCommand(const CheckReport& report, const PositionMap& map,
   const bool isNews = finding.kind == FindingKind::RecordMade;
   std::string command = isNews ? "::notice " : "::warning ";
   command += workflowFileProperty(report);
-  const SourcePosition position = map.positionOf(finding.offset);
-  if (position.isKnown()) {
-    command += ",line=" + std::to_string(position.line) +
-               ",col=" + std::to_string(position.column);
-  }
+  command += workflowPlaceProperties(map, finding);
   command += ",title=";
   command += escapeWorkflowText(findingKindName(finding.kind), true);
   std::string message = utf8Text(finding.message);

@@ -57,12 +57,16 @@ class CheckRun {
 
 // One workflow command for a finding, as GitHub Actions reads it from a
 // step's output:
-//   ::LEVEL file=F,line=L,col=C,title=KIND::MESSAGE
+//   ::LEVEL file=F,line=L,col=C,endLine=EL,endColumn=EC,title=KIND::MESSAGE
 // LEVEL is "notice" for a record made and "warning" for anything the import
-// dropped or changed; line and col are left out for a finding without a
-// place. The message of an override names the earlier declaration's line
-// and column. Texts are UTF-8, escaped as Actions unescapes them: '%', CR
-// and LF in the message, and ':' and ',' too in the properties.
+// dropped or changed. endLine and endColumn give the finding's last
+// character (not the one past it, as JSON and SARIF do); a finding over
+// more than one line has line and endLine without columns, which Actions
+// takes only on one line, a finding without an end only line and col, and
+// a finding without a place neither. The message of an override names the
+// earlier declaration's line and column. Texts are UTF-8, escaped as Actions
+// unescapes them: '%', CR and LF in the message, and ':' and ',' too in the
+// properties.
 std::string githubCommand(const CheckReport& report, const PositionMap& map,
                           const Finding& finding);
 // The command for a file that was not checked: ::error file=F,
