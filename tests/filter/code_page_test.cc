@@ -94,7 +94,7 @@ TEST_F(CodePageTest, Utf16StyleSheetsImportAsTheirEightBitForm) {
     // The 8-bit buffer is sized by the converter, so that text whose 8-bit
     // form is longer than its units converts whole.
     const ImportResult wide = importText(
-        utf16Bytes(row->name + u" { color: red }", false, true).data());
+        utf16HostText(row->name + u" { color: red }", false, true).data());
     const std::string ansi = row->ansi + " { color: red }";
     const ImportResult narrow = importText(ansi.c_str());
     EXPECT_RESULT(narrow.code, wide.code);

@@ -411,7 +411,7 @@ TEST(EntryPointTest, BadTextGivesBadData) {
   TestPages pages(6);
   uint8_t* eightBit = pages.endOfPage(0, 3);
   std::memcpy(eightBit, "p{}", 3);
-  const Bytes wide = utf16Bytes(u"p { color: red }", false, true);
+  const Bytes wide = utf16HostText(u"p { color: red }", false, true);
   uint8_t* utf16 = pages.endOfPage(2, wide.size() - 2);
   std::memcpy(utf16, wide.data(), wide.size() - 2);
   // A first byte whose second one cannot be read.
@@ -439,8 +439,8 @@ TEST(EntryPointTest, BadTextGivesBadData) {
 }
 
 TEST(EntryPointTest, TextWithoutRulesGivesUnexpected) {
-  const Bytes littleMark = utf16Bytes(u"", false, true);
-  const Bytes bigMark = utf16Bytes(u"", true, true);
+  const Bytes littleMark = utf16HostText(u"", false, true);
+  const Bytes bigMark = utf16HostText(u"", true, true);
   struct Row {
     const char* label;
     const void* text;
@@ -468,8 +468,8 @@ TEST(EntryPointTest, EveryEncodingGivesTheSameRecords) {
   ASSERT_RESULT(ResultOk, expected.code);
 
   const std::string utf8 = "p { font-family: 'Caf\xC3\xA9' ; color: red }";
-  const Bytes little = utf16Bytes(wide, false, true);
-  const Bytes big = utf16Bytes(wide, true, true);
+  const Bytes little = utf16HostText(wide, false, true);
+  const Bytes big = utf16HostText(wide, true, true);
   Bytes oddLittle(little.size() + 1);
   std::memcpy(oddLittle.data() + 1, little.data(), little.size());
   const std::string marked = "\xEF\xBB\xBF" + utf8;

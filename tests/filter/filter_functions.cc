@@ -70,20 +70,6 @@ ImportResult importText(const void* cssText) {
   return result;
 }
 
-Bytes utf16Bytes(std::u16string_view text, bool bigEndian, bool withMark) {
-  Bytes bytes;
-  const auto append = [&](char16_t unit) {
-    const auto low = static_cast<uint8_t>(unit);
-    const auto high = static_cast<uint8_t>(unit >> 8);
-    bytes.push_back(bigEndian ? high : low);
-    bytes.push_back(bigEndian ? low : high);
-  };
-  if (withMark) append(0xFEFF);
-  for (char16_t unit : text) append(unit);
-  append(0);
-  return bytes;
-}
-
 TestPages::TestPages(size_t pageCount)
     : first(
           static_cast<uint8_t*>(platform::hooks::allocateTestPages(pageCount))),

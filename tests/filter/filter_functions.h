@@ -13,6 +13,7 @@
 #include "css_filter.h"
 #include "host/filter_exports.h"
 #include "host/host_blocks.h"
+#include "host/host_text.h"
 #include "platform/platform.h"
 #include "platform/platform_test_hooks.h"
 
@@ -85,9 +86,6 @@ struct ImportResult {
 };
 // Imports text and frees the result block.
 ImportResult importText(const void* cssText);
-
-// UTF-16 bytes, optionally after a byte-order mark, ending in a 16-bit NUL.
-Bytes utf16Bytes(std::u16string_view text, bool bigEndian, bool withMark);
 
 // Pages with chosen protections, freed with the object.
 class TestPages {

@@ -47,13 +47,13 @@ TEST_F(InputTextTest, EncodingsBecomeEightBitText) {
   };
   const std::vector<Row> rows = {
       {"8-bit text as it is", textBytes("p{}\xE9"), "p{}\xE9", false},
-      {"UTF-16LE", utf16Bytes(u"p{}\u00E9", false, true), "p{}\xE9", true},
-      {"UTF-16BE", utf16Bytes(u"p{}\u00E9", true, true), "p{}\xE9", true},
-      {"UTF-16 mark only", utf16Bytes(u"", false, true), "", true},
+      {"UTF-16LE", utf16HostText(u"p{}\u00E9", false, true), "p{}\xE9", true},
+      {"UTF-16BE", utf16HostText(u"p{}\u00E9", true, true), "p{}\xE9", true},
+      {"UTF-16 mark only", utf16HostText(u"", false, true), "", true},
       {"UTF-16 without a mark ends at its first zero byte",
-       utf16Bytes(u"p{}", false, false), "p", false},
+       utf16HostText(u"p{}", false, false), "p", false},
       {"unmappable UTF-16 becomes the default character",
-       utf16Bytes(u"a\u4E00b", false, true), "a?b", true},
+       utf16HostText(u"a\u4E00b", false, true), "a?b", true},
       {"UTF-8 mark", textBytes("\xEF\xBB\xBFp{}\xC3\xA9"), "p{}\xE9", true},
       {"UTF-8 mark only", textBytes("\xEF\xBB\xBF"), "", true},
       {"UTF-8 mark before invalid UTF-8 drops only the mark",
@@ -144,12 +144,12 @@ TEST_F(InputTextTest, ConverterFailureRefusesUtf16AndKeepsUtf8AsItIs) {
   const Bytes utf8Marked = textBytes("\xEF\xBB\xBFp{}\xC3\xA9");
   const Bytes utf8Charset = textBytes("@charset \"utf-8\";p{}\xC3\xA9");
   const std::vector<Row> rows = {
-      {"UTF-16LE sizing", utf16Bytes(u"p{}\u00E9", false, true), kWideToAnsi, 1,
-       ResultBadData, ""},
-      {"UTF-16LE writing", utf16Bytes(u"p{}\u00E9", false, true), kWideToAnsi,
+      {"UTF-16LE sizing", utf16HostText(u"p{}\u00E9", false, true), kWideToAnsi,
+       1, ResultBadData, ""},
+      {"UTF-16LE writing", utf16HostText(u"p{}\u00E9", false, true),
+       kWideToAnsi, 2, ResultBadData, ""},
+      {"UTF-16BE writing", utf16HostText(u"p{}\u00E9", true, true), kWideToAnsi,
        2, ResultBadData, ""},
-      {"UTF-16BE writing", utf16Bytes(u"p{}\u00E9", true, true), kWideToAnsi, 2,
-       ResultBadData, ""},
       // UTF-8 that cannot be converted is read as 8-bit text, as invalid
       // UTF-8 is: without its mark, with its @charset line.
       {"UTF-8 to UTF-16 sizing", utf8Marked, kUtf8ToWide, 1, ResultOk,
@@ -191,9 +191,9 @@ TEST_F(InputTextTest, EightBitTextIsReadInPlace) {
 TEST_F(InputTextTest, MultiByteCodePageFitsLongerText) {
   if (!setActiveCodePage(65001)) GTEST_SKIP() << "needs code page 65001";
   // Each of these characters takes two or three bytes, more than its unit.
-  const Bytes text = utf16Bytes(u"\u00E9\u4E00", false, true);
+  const Bytes text = utf16HostText(u"\u00E9\u4E00", false, true);
   EXPECT_EQ("\xC3\xA9\xE4\xB8\x80", prepared(text.data()));
-  const Bytes big = utf16Bytes(u"\u00E9\u4E00", true, true);
+  const Bytes big = utf16HostText(u"\u00E9\u4E00", true, true);
   EXPECT_EQ("\xC3\xA9\xE4\xB8\x80", prepared(big.data()));
 }
 
@@ -206,7 +206,7 @@ TEST_F(InputTextTest, EachUtf8LengthStartsAtItsFirstCharacter) {
   };
   for (const auto& [wide, utf8] : kCases) {
     SCOPED_TRACE(utf8);
-    const Bytes text = utf16Bytes(u"a" + wide + u"b", false, true);
+    const Bytes text = utf16HostText(u"a" + wide + u"b", false, true);
     EXPECT_EQ("a" + utf8 + "b", prepared(text.data()));
   }
 }
@@ -224,7 +224,7 @@ TEST_F(InputTextTest, SurrogatePairsBecomeOneFourByteCharacter) {
       "c";
   for (bool bigEndian : {false, true}) {
     SCOPED_TRACE(bigEndian ? "big-endian" : "little-endian");
-    const Bytes text = utf16Bytes(wide, bigEndian, true);
+    const Bytes text = utf16HostText(wide, bigEndian, true);
     EXPECT_EQ(utf8, prepared(text.data()));
   }
 }
@@ -240,7 +240,7 @@ TEST_F(InputTextTest, LongUtf16TextConvertsWhole) {
     expected += "p.c" + std::string(1, static_cast<char>('a' + rule % 26)) +
                 " { color: red }\xE9\r\n";
   }
-  const Bytes big = utf16Bytes(wide, true, true);
+  const Bytes big = utf16HostText(wide, true, true);
   EXPECT_EQ(expected, prepared(big.data()));
 }
 

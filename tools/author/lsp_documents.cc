@@ -13,6 +13,7 @@
 #include "css_filter.h"
 #include "export/css_exporter.h"
 #include "export/text_sink.h"
+#include "host/host_text.h"
 #include "host/result_block_reader.h"
 #include "platform/platform.h"
 #include "record/host_style.h"
@@ -145,15 +146,11 @@ SheetDocument::SheetDocument(std::string_view utf8Text) {
         static_cast<int>(units.size()));
     units.resize(converted > 0 ? static_cast<size_t>(converted) : 0);
   }
-  // Little-endian after its mark, as a host on Windows passes it.
-  bytes.assign(2 * units.size() + 6, '\0');
-  bytes[0] = '\xFF';
-  bytes[1] = '\xFE';
-  char* next = bytes.data() + 2;
-  for (const char16_t unit : units) {
-    *next++ = static_cast<char>(unit & 0xFF);
-    *next++ = static_cast<char>(unit >> 8);
-  }
+  // Little-endian after its mark, as a host on Windows passes it, and
+  // followed by four zero bytes in all.
+  const std::vector<uint8_t> hostText = utf16HostText(units, false, true);
+  bytes.assign(hostText.begin(), hostText.end());
+  bytes.append(2, '\0');
   code = importWithFindings(bytes, import);
   map = std::make_unique<PositionMap>(import.text, std::move(units));
 
