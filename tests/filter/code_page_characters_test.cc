@@ -346,6 +346,71 @@ TEST_F(CodePageCharactersTest, StyleNamesComeBackFromTheirExport) {
   }
 }
 
+// The names of the import's records, in order.
+std::vector<std::u16string> recordNames(const Bytes& block) {
+  std::vector<std::u16string> names;
+  size_t at = kRecordAt;
+  while (at + kNameAt <= block.size()) {
+    const size_t entrySize = block[at] | block[at + 1] << 8 |
+                             block[at + 2] << 16 | size_t{block[at + 3]} << 24;
+    const size_t nameSize =
+        block[at + kNameSizeAt] | block[at + kNameSizeAt + 1] << 8;
+    if (entrySize == 0 || nameSize < 2) break;
+    names.push_back(unitsAt(block, at + kNameAt, nameSize / 2 - 1));
+    at += entrySize;
+  }
+  return names;
+}
+
+// The host's name for the 8-bit name ansi, as the platform converts it, or
+// nothing where the bytes are no character or do not convert back to
+// themselves (a second spelling of a character).
+std::optional<std::u16string> convertedName(const std::string& ansi) {
+  char16_t wide[8] = {};
+  const int units = platform::multiByteToWide(
+      platform::CodePage::ActiveAnsi, true, ansi.data(),
+      static_cast<int>(ansi.size()), wide, static_cast<int>(std::size(wide)));
+  if (units <= 0) return std::nullopt;
+  char back[16] = {};
+  const int bytes = platform::wideToAnsi(wide, units, back, sizeof back);
+  if (std::string_view(back, static_cast<size_t>(std::max(bytes, 0))) != ansi)
+    return std::nullopt;
+  return std::u16string(wide, static_cast<size_t>(units));
+}
+
+// Every two-byte character whose second byte is ASCII, each the name of a
+// style of one block: the export takes none of them for a forbidden
+// character, and the import of its text gives every name back, in order.
+TEST_F(CodePageCharactersTest,
+       EveryCharacterWithAnAsciiSecondByteComesBackFromTheExport) {
+  for (const unsigned codePage : {932u, 936u, 949u, 950u}) {
+    CodePageEntry entry(codePage);
+    if (!enter(entry)) continue;
+    SCOPED_TRACE(codePage);
+    std::vector<std::u16string> names;
+    for (const auto& [first, last] : knownLeadByteRanges(codePage)) {
+      for (unsigned lead = first; lead <= last; ++lead) {
+        for (unsigned second = 0x40; second < 0x7F; ++second) {
+          const std::string ansi{static_cast<char>(lead),
+                                 static_cast<char>(second)};
+          if (auto name = convertedName(ansi)) names.push_back(*name);
+        }
+      }
+    }
+    ASSERT_GT(names.size(), 1000u);
+    const MemoryExport exported = exportToMemory(blockWithStyles(names));
+    ASSERT_RESULT(ResultOk, exported.code);
+    const ImportResult imported = importText(exported.block.data());
+    ASSERT_RESULT(ResultOk, imported.code);
+    const std::vector<std::u16string> back = recordNames(imported.block);
+    ASSERT_EQ(names.size(), back.size());
+    for (size_t at = 0; at < names.size(); ++at) {
+      if (names[at] == back[at]) continue;
+      ADD_FAILURE() << "name " << at << " did not come back";
+    }
+  }
+}
+
 // Style sheets whose names and fonts hold multi-byte characters, some with
 // CSS syntax as their second byte, and what the first record holds.
 struct ReadingCase {
