@@ -145,8 +145,8 @@ TEST(CheckReportTest, ChecksASheetOfTwoByteCharactersInItsCodePage) {
   const ScopedCodePage codePage(932);
   if (!codePage.isActive()) GTEST_SKIP() << "no code page 932 here";
   // .見出し { colr: red } and the four zero bytes after a host's text.
-  const std::string bytes(".\x8C\xA9\x8F\x6F\x82\xB5 { colr: red }\0\0\0\0",
-                          29);
+  std::string bytes = ".\x8C\xA9\x8F\x6F\x82\xB5 { colr: red }";
+  bytes.append(4, '\0');
   FindingsImport import;
   ASSERT_EQ(0, importWithFindings(bytes, import));
   CheckReport report = reportOf(import.findings);
