@@ -15,6 +15,11 @@
 constexpr bool isSpaceChar(unsigned char c) {
   return c == ' ' || (c >= 0x09 && c <= 0x0D);
 }
+// White space as CSS itself counts it (no vertical tab), for the tools that
+// read a sheet as a browser does.
+constexpr bool isCssSpaceChar(unsigned char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f';
+}
 constexpr bool isControlChar(unsigned char c) { return c < 0x20 || c == 0x7F; }
 constexpr bool isDigitChar(unsigned char c) { return c >= '0' && c <= '9'; }
 constexpr bool isAlphaChar(unsigned char c) {

@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "json/utf8.h"
+
 namespace {
 
 TEST(JsonTest, PrintsObjectsOneMemberPerLineAndFlatArraysOnOneLine) {
@@ -69,6 +71,37 @@ TEST(JsonTest, ParseFailureNamesTheLine) {
   EXPECT_FALSE(parseJson("{\n  \"a\": }", document, error));
   EXPECT_NE(std::string::npos, error.find("line 2")) << error;
   EXPECT_EQ(std::string::npos, error.find("json.exception")) << error;
+}
+
+struct Utf8Row {
+  const char* label;
+  std::string_view bytes;
+  char32_t code;
+  size_t length;
+  bool valid;
+};
+
+TEST(JsonTest, Utf8SequencesReadAsTheStandardFormsSay) {
+  const Utf8Row rows[] = {
+      {"ASCII", "A", U'A', 1, true},
+      {"two bytes", "\xC3\xA9", U'\u00E9', 2, true},
+      {"three bytes", "\xE2\x82\xAC", U'\u20AC', 3, true},
+      {"four bytes", "\xF0\x9F\x98\x80", U'\U0001F600', 4, true},
+      {"a surrogate as it stands", "\xED\xA0\x80", 0xD800, 3, true},
+      {"a lone continuation byte", "\x80", 0xFFFD, 1, false},
+      {"an overlong form", "\xC0\x80", 0xFFFD, 2, false},
+      {"cut by the end", "\xE2\x82", 0xFFFD, 2, false},
+      {"cut by an ASCII byte", "\xE2\x41", 0xFFFD, 1, false},
+      {"past U+10FFFF", "\xF4\x90\x80\x80", 0xFFFD, 4, false},
+      {"no lead byte", "\xFF", 0xFFFD, 1, false},
+  };
+  for (const Utf8Row& row : rows) {
+    SCOPED_TRACE(row.label);
+    const Utf8Sequence read = decodeUtf8(row.bytes, 0);
+    EXPECT_EQ(row.code, read.code);
+    EXPECT_EQ(row.length, read.length);
+    EXPECT_EQ(row.valid, read.valid);
+  }
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include "author/preview_styles.h"
 #include "author/source_rules.h"
+#include "base/ascii.h"
 #include "base/result_code.h"
 #include "base/text_characters.h"
 #include "css_filter.h"
@@ -25,17 +26,9 @@ namespace {
 // that text without the byte that ends a piece costs little.
 constexpr size_t kMaxSpanBytes = 4096;
 
-bool isBlank(char c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f';
-}
-
-char lowerAscii(char c) {
-  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
 std::string_view trimmed(std::string_view text) {
-  while (!text.empty() && isBlank(text.front())) text.remove_prefix(1);
-  while (!text.empty() && isBlank(text.back())) text.remove_suffix(1);
+  while (!text.empty() && isCssSpaceChar(text.front())) text.remove_prefix(1);
+  while (!text.empty() && isCssSpaceChar(text.back())) text.remove_suffix(1);
   return text;
 }
 
@@ -71,7 +64,7 @@ size_t pieceEnd(std::string_view text, size_t offset, std::string_view stops) {
     ++at;
   }
   at = std::min(at, limit);
-  while (at > offset && isBlank(text[at - 1])) --at;
+  while (at > offset && isCssSpaceChar(text[at - 1])) --at;
   return at;
 }
 
@@ -106,7 +99,7 @@ std::string_view groupName(PreviewGroup group) {
 // The property a declaration names, in lower case.
 std::string propertyOf(std::string_view declaration) {
   std::string name(trimmed(declaration.substr(0, declaration.find(':'))));
-  std::transform(name.begin(), name.end(), name.begin(), lowerAscii);
+  toLower(name);
   return name;
 }
 

@@ -7,6 +7,8 @@
 #include <thread>
 #include <vector>
 
+#include "base/ascii.h"
+
 namespace {
 
 constexpr std::string_view kHeaderEnd = "\r\n\r\n";
@@ -15,18 +17,6 @@ constexpr size_t kMaxPumpedBytes = size_t{64} << 20;
 constexpr size_t kReadChunkBytes = size_t{1} << 16;
 // A header without its empty line after this many bytes is no header.
 constexpr size_t kMaxHeaderBytes = 64 * 1024;
-
-bool equalsIgnoringCase(std::string_view left, std::string_view right) {
-  return left.size() == right.size() &&
-         std::equal(
-             left.begin(), left.end(), right.begin(), [](char a, char b) {
-               const auto lower = [](char c) {
-                 return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a')
-                                             : c;
-               };
-               return lower(a) == lower(b);
-             });
-}
 
 std::string_view trimmedBlanks(std::string_view text) {
   while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) {
@@ -50,7 +40,7 @@ bool contentLengthOf(std::string_view header, size_t& length) {
     const size_t colon = line.find(':');
     if (colon == std::string_view::npos) return false;
     if (!equalsIgnoringCase(trimmedBlanks(line.substr(0, colon)),
-                            "Content-Length")) {
+                            "content-length")) {
       continue;
     }
     const std::string_view digits = trimmedBlanks(line.substr(colon + 1));
@@ -58,7 +48,7 @@ bool contentLengthOf(std::string_view header, size_t& length) {
     if (found || digits.empty() || digits.size() > 12) return false;
     length = 0;
     for (const char c : digits) {
-      if (c < '0' || c > '9') return false;
+      if (!isDigitChar(c)) return false;
       length = length * 10 + static_cast<size_t>(c - '0');
     }
     found = true;

@@ -80,35 +80,14 @@ constexpr std::array<GroupText, 4> kGroups = {{
      "no style"},
 }};
 
-// Decodes one UTF-8 sequence at text[at]; returns its length, or 0 when the
-// bytes there are no valid sequence (overlong forms and surrogates
-// included).
+// The length of the UTF-8 sequence at text[at], or 0 when the bytes there
+// are no valid sequence (overlong forms and surrogates included).
 size_t utf8SequenceLength(std::string_view text, size_t at) {
-  const auto byte = [&](size_t offset) {
-    return static_cast<uint8_t>(text[at + offset]);
-  };
-  const uint8_t lead = byte(0);
-  if (lead < 0x80) return 1;
-  size_t length = 0;
-  uint32_t code = 0;
-  uint32_t lowest = 0;
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2, code = lead & 0x1F, lowest = 0x80;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3, code = lead & 0x0F, lowest = 0x800;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4, code = lead & 0x07, lowest = 0x10000;
-  } else {
+  const Utf8Sequence read = decodeUtf8(text, at);
+  if (!read.valid || isHighSurrogate(read.code) || isLowSurrogate(read.code)) {
     return 0;
   }
-  if (text.size() - at < length) return 0;
-  for (size_t offset = 1; offset < length; ++offset) {
-    if ((byte(offset) & 0xC0) != 0x80) return 0;
-    code = (code << 6) | (byte(offset) & 0x3F);
-  }
-  if (code < lowest || code > 0x10FFFF) return 0;
-  if (code >= 0xD800 && code <= 0xDFFF) return 0;
-  return length;
+  return read.length;
 }
 
 // Page breaks, widows and orphans, and list markers of what is no list

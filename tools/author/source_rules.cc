@@ -5,18 +5,11 @@
 // '}', a backslash or a bracket, and is none of them.
 #include "author/source_rules.h"
 
+#include "base/ascii.h"
 #include "base/text_characters.h"
 #include "css/selector_parser.h"
 
 namespace {
-
-bool isSpace(char c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f';
-}
-
-bool isControl(char c) {
-  return static_cast<unsigned char>(c) < 0x20 || c == 0x7F;
-}
 
 class Cutter {
  public:
@@ -77,7 +70,7 @@ class Cutter {
 
   void skipBetweenRules() {
     while (!atEnd()) {
-      if (isSpace(text[cursor])) {
+      if (isCssSpaceChar(text[cursor])) {
         ++cursor;
       } else if (startsWith("<!--")) {
         cursor += 4;
@@ -136,7 +129,7 @@ class Cutter {
   size_t cursor = 0;
 };
 
-bool isControlOrSpace(char c) { return isControl(c) || c == ' '; }
+bool isControlOrSpace(char c) { return isControlChar(c) || c == ' '; }
 
 }  // namespace
 
@@ -163,7 +156,7 @@ std::vector<std::string> selectorNamesOf(std::string_view prelude) {
     const char c = prelude[at];
     if (c == ',') {
       finishMember();
-    } else if (!isControl(c)) {
+    } else if (!isControlChar(c)) {
       member.push_back(c);
     }
   }
@@ -219,7 +212,7 @@ std::vector<std::string> declarationsOf(std::string_view block) {
   for (const std::string_view view : declarationViewsOf(block)) {
     std::string& text = declarations.emplace_back(view);
     for (char& c : text) {
-      if (isControl(c)) c = ' ';
+      if (isControlChar(c)) c = ' ';
     }
   }
   return declarations;

@@ -20,30 +20,10 @@ void appendUtf16(std::u16string& out, char32_t code) {
 }
 
 // Decodes one UTF-8 sequence at text[at], advancing at; U+FFFD for a bad one.
-char32_t decodeUtf8(std::string_view text, size_t& at) {
-  const auto lead = static_cast<unsigned char>(text[at++]);
-  if (lead < 0x80) return lead;
-  int extra = 0;
-  char32_t code = 0;
-  char32_t minimum = 0;
-  if ((lead & 0xE0) == 0xC0) {
-    extra = 1, code = lead & 0x1F, minimum = 0x80;
-  } else if ((lead & 0xF0) == 0xE0) {
-    extra = 2, code = lead & 0x0F, minimum = 0x800;
-  } else if ((lead & 0xF8) == 0xF0) {
-    extra = 3, code = lead & 0x07, minimum = 0x10000;
-  } else {
-    return 0xFFFD;
-  }
-  for (int i = 0; i < extra; ++i) {
-    if (at >= text.size()) return 0xFFFD;
-    const auto next = static_cast<unsigned char>(text[at]);
-    if ((next & 0xC0) != 0x80) return 0xFFFD;
-    code = (code << 6) | (next & 0x3F);
-    ++at;
-  }
-  if (code < minimum || code > 0x10FFFF) return 0xFFFD;
-  return code;
+char32_t decodeUtf8At(std::string_view text, size_t& at) {
+  const Utf8Sequence read = decodeUtf8(text, at);
+  at += read.length;
+  return read.code;
 }
 
 void appendEscape(std::string& out, char32_t unit) {
@@ -64,7 +44,7 @@ void appendString(std::string& out, std::string_view text) {
       continue;
     }
     const size_t start = at;
-    const char32_t code = decodeUtf8(text, at);
+    const char32_t code = decodeUtf8At(text, at);
     if (code < 0x20 || code == 0x7F || isHighSurrogate(code) ||
         isLowSurrogate(code)) {
       appendEscape(out, code);
@@ -154,6 +134,6 @@ std::string jsonTextFromUtf16(std::u16string_view units) {
 std::u16string utf16FromJsonText(std::string_view text) {
   std::u16string out;
   size_t at = 0;
-  while (at < text.size()) appendUtf16(out, decodeUtf8(text, at));
+  while (at < text.size()) appendUtf16(out, decodeUtf8At(text, at));
   return out;
 }
