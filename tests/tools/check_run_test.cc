@@ -13,12 +13,17 @@ Finding findingAt(FindingKind kind, size_t offset, const char* message) {
   return finding;
 }
 
+CheckReport reportNamed(const char* fileName) {
+  CheckReport report;
+  report.fileName = fileName;
+  report.fileNameUtf8 = fileName;
+  return report;
+}
+
 // The runner reads a property up to ',' or "::" and turns %25, %0D, %0A,
 // %3A and %2C back into the bytes they stand for.
 TEST(CheckRunTest, WorkflowCommandsEscapeWhatTheRunnerUnescapes) {
-  CheckReport report;
-  report.fileName = "a,b:c%.css";
-  report.fileNameUtf8 = report.fileName;
+  const CheckReport report = reportNamed("a,b:c%.css");
   const PositionMap map("p{}\nq{colr:x}");
   EXPECT_EQ(
       "::warning file=a%2Cb%3Ac%25.css,line=2,col=3,"
@@ -30,32 +35,37 @@ TEST(CheckRunTest, WorkflowCommandsEscapeWhatTheRunnerUnescapes) {
 
 // Actions wants the last column of a piece, and columns only on one line.
 TEST(CheckRunTest, WorkflowCommandsEndAtTheLastCharacter) {
-  CheckReport report;
-  report.fileName = "a.css";
-  report.fileNameUtf8 = report.fileName;
+  struct Row {
+    FindingKind kind;
+    size_t offset;
+    size_t endOffset;
+    const char* command;
+  };
+  const Row rows[] = {
+      {FindingKind::DeclarationDropped, 6, 10,
+       "::warning file=a.css,line=2,col=3,endLine=2,endColumn=6,"
+       "title=declaration-dropped::colr\n"},
+      {FindingKind::DeclarationDropped, 6, 13,
+       "::warning file=a.css,line=2,endLine=3,title=declaration-dropped::"
+       "colr\n"},
+      {FindingKind::RecordMade, 0, 1,
+       "::notice file=a.css,line=1,col=1,endLine=1,endColumn=1,"
+       "title=record-made::colr\n"},
+      {FindingKind::RecordMade, 0, kNoOffset,
+       "::notice file=a.css,line=1,col=1,title=record-made::colr\n"},
+  };
+  const CheckReport report = reportNamed("a.css");
   const PositionMap map("p{}\nq{colr:\nx}");
-  Finding dropped = findingAt(FindingKind::DeclarationDropped, 6, "colr");
-  dropped.endOffset = 10;
-  EXPECT_EQ(
-      "::warning file=a.css,line=2,col=3,endLine=2,endColumn=6,"
-      "title=declaration-dropped::colr\n",
-      githubCommand(report, map, dropped));
-  dropped.endOffset = 13;
-  EXPECT_EQ(
-      "::warning file=a.css,line=2,endLine=3,title=declaration-dropped::colr\n",
-      githubCommand(report, map, dropped));
-  Finding made = findingAt(FindingKind::RecordMade, 0, "made");
-  made.endOffset = 1;
-  EXPECT_EQ(
-      "::notice file=a.css,line=1,col=1,endLine=1,endColumn=1,"
-      "title=record-made::made\n",
-      githubCommand(report, map, made));
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.command);
+    Finding finding = findingAt(row.kind, row.offset, "colr");
+    finding.endOffset = row.endOffset;
+    EXPECT_EQ(row.command, githubCommand(report, map, finding));
+  }
 }
 
 TEST(CheckRunTest, WorkflowCommandsForPlacelessFindingsOverridesAndFailures) {
-  CheckReport report;
-  report.fileName = "a,b:c%.css";
-  report.fileNameUtf8 = report.fileName;
+  CheckReport report = reportNamed("a,b:c%.css");
   const PositionMap map("p{}\nq{colr:x}");
   EXPECT_EQ(
       "::notice file=a%2Cb%3Ac%25.css,title=record-made::made\n",
