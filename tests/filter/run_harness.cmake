@@ -286,14 +286,20 @@ elseif(CASE STREQUAL "check")
   set(kept_line "kept everything")
   set(tree_rows
       "check_tree/nested|0|check_tree/nested/a.css,check_tree/nested/deeper/c.CSS|2 files: 2 rules read, 2 records made, 2 record-made# 2 ${kept_line}, 0 did not, 0 could not be read|^$"
+      "check_tree/nested/|0|check_tree/nested/a.css,check_tree/nested/deeper/c.CSS|2 files: 2 rules read, 2 records made, 2 record-made# 2 ${kept_line}, 0 did not, 0 could not be read|^$"
       "check_tree/nested,check_tree/b.css|1|check_tree/nested/a.css,check_tree/nested/deeper/c.CSS,check_tree/b.css|3 files: 3 rules read, 3 records made, 1 declaration-dropped, 3 record-made# 2 ${kept_line}, 1 did not, 0 could not be read|^$"
       "check_tree,--exclude,vendor,--exclude,*.min.css,--exclude,gone.css|1|check_tree/Upper.css,check_tree/b.css,check_tree/nested-x.css,check_tree/nested/a.css,check_tree/nested/deeper/c.CSS|5 files: 5 rules read, 5 records made, 2 declaration-dropped, 5 record-made# 3 ${kept_line}, 2 did not, 0 could not be read|^$"
       "check_tree,--exclude,**/deeper,--exclude,check_tree/v*,--exclude,b.*,--exclude,g?ne.css|1|check_tree/Upper.css,check_tree/nested-x.css,check_tree/nested/a.css|3 files: 3 rules read, 3 records made, 1 declaration-dropped, 3 record-made# 2 ${kept_line}, 1 did not, 0 could not be read|^$"
       "check_tree/nested,missing.css,check_tree/nested-x.css|2|check_tree/nested/a.css,check_tree/nested/deeper/c.CSS,check_tree/nested-x.css|4 files: 3 rules read, 3 records made, 3 record-made# 3 ${kept_line}, 0 did not, 1 could not be read|^cssfilter: cannot read missing.css: No such file or directory\r?\n$"
       "check_tree/nested,empty.css|1|check_tree/nested/a.css,check_tree/nested/deeper/c.CSS|3 files: 2 rules read, 2 records made, 2 record-made# 2 ${kept_line}, 1 did not, 0 could not be read|^cssfilter: empty.css: the import returned 1 \\(ResultBadData\\)\r?\n$"
       "check_tree/vendor,--exclude,skip.css|2||1 file: 0 rules read, 0 records made# 0 ${kept_line}, 0 did not, 1 could not be read|^cssfilter: found no \\*\\.css file in check_tree/vendor\r?\n$")
-  # Windows lists no link that leads nowhere.
-  if(NOT EMULATOR)
+  # Windows lists no link that leads nowhere, and takes a backslash (@BS@ in
+  # a row, which a list cannot hold before a separator) as a separator, at
+  # the end of a folder's name too.
+  if(EMULATOR)
+    list(APPEND tree_rows
+      "check_tree@BS@nested@BS@|0|check_tree@BS@nested@BS@a.css,check_tree@BS@nested@BS@deeper/c.CSS|2 files: 2 rules read, 2 records made, 2 record-made# 2 ${kept_line}, 0 did not, 0 could not be read|^$")
+  else()
     list(APPEND tree_rows
       "check_tree|2|check_tree/Upper.css,check_tree/b.css,check_tree/b.min.css,check_tree/nested-x.css,check_tree/nested/a.css,check_tree/nested/deeper/c.CSS,check_tree/vendor/skip.css|8 files: 7 rules read, 7 records made, 4 declaration-dropped, 7 record-made# 3 ${kept_line}, 4 did not, 1 could not be read|^cssfilter: cannot read check_tree/gone.css: No such file or directory\r?\n$")
   endif()
@@ -306,6 +312,8 @@ elseif(CASE STREQUAL "check")
     list(GET fields 4 errors)
     string(REPLACE "," ";" arguments "${arguments}")
     string(REPLACE "," ";" files "${files}")
+    string(REPLACE "@BS@" "\\" arguments "${arguments}")
+    string(REPLACE "@BS@" "\\" files "${files}")
     harness(${status} out check ${arguments})
     string(REPLACE "\r\n" "\n" out "${out}")
     string(REPLACE ";" "#" out "${out}")

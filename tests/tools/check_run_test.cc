@@ -22,11 +22,12 @@ CheckReport reportNamed(const char* fileName) {
 
 // The runner reads a property up to ',' or "::" and turns %25, %0D, %0A,
 // %3A and %2C back into the bytes they stand for.
+// A backslash of a Windows path becomes the '/' that Actions names files by.
 TEST(CheckRunTest, WorkflowCommandsEscapeWhatTheRunnerUnescapes) {
-  const CheckReport report = reportNamed("a,b:c%.css");
+  const CheckReport report = reportNamed("dir\\a,b:c%.css");
   const PositionMap map("p{}\nq{colr:x}");
   EXPECT_EQ(
-      "::warning file=a%2Cb%3Ac%25.css,line=2,col=3,"
+      "::warning file=dir/a%2Cb%3Ac%25.css,line=2,col=3,"
       "title=declaration-dropped::line%0D%0Abreak: 100%25, ok\n",
       githubCommand(report, map,
                     findingAt(FindingKind::DeclarationDropped, 6,

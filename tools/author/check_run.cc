@@ -1,5 +1,6 @@
 #include "author/check_run.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace {
@@ -39,8 +40,12 @@ std::string utf8Text(std::string_view ansi) {
   return jsonTextFromUtf16(unitsOfAnsiText(ansi));
 }
 
+// Actions names files with '/', as the repository does; in UTF-8 a
+// backslash byte is always a backslash.
 std::string workflowFileProperty(const CheckReport& report) {
-  return "file=" + escapeWorkflowText(report.fileNameUtf8, true);
+  std::string path = report.fileNameUtf8;
+  std::replace(path.begin(), path.end(), '\\', '/');
+  return "file=" + escapeWorkflowText(path, true);
 }
 
 // Actions takes an end line and an end column that is the piece's last,

@@ -46,6 +46,21 @@ int errnoOf(DWORD systemError) {
   return EIO;
 }
 
+// The runtime's stat refuses a folder's path that ends in a separator
+// ("styles\\"), except a root ("C:\\", "\\"), which it takes as it is. The
+// last character is found by stepping back through the active code page,
+// where the second byte of a two-byte character may be a backslash.
+std::string withoutTrailingSeparators(std::string path) {
+  while (path.size() > 1 && !(path.size() == 3 && path[1] == ':')) {
+    const char* start = path.c_str();
+    const char* end = start + path.size();
+    const char* last = CharPrevExA(CP_ACP, start, end, 0);
+    if (end - last != 1 || (*last != '/' && *last != '\\')) break;
+    path.pop_back();
+  }
+  return path;
+}
+
 unsigned int unitsOf(size_t sizeBytes) {
   return static_cast<unsigned int>(std::min<size_t>(sizeBytes, INT_MAX));
 }
@@ -55,7 +70,7 @@ unsigned int unitsOf(size_t sizeBytes) {
 bool describePath(const std::string& path, FileFacts& facts) {
   facts = FileFacts();
   struct _stat64 status {};
-  if (_stat64(path.c_str(), &status) == 0) {
+  if (_stat64(withoutTrailingSeparators(path).c_str(), &status) == 0) {
     copyFacts(status, facts);
     return true;
   }
