@@ -104,6 +104,27 @@ TEST(PositionMapTest, CountsATwoByteCharacterAsOneColumn) {
   }
 }
 
+// The same in the other double-byte code pages: two characters whose
+// second bytes are ASCII, then " { colr", whose c is the seventh character.
+TEST(PositionMapTest, CountsTwoByteCharactersInEveryDoubleByteCodePage) {
+  struct CodePageCase {
+    unsigned codePage;
+    std::string_view characters;
+  };
+  const CodePageCase cases[] = {
+      {936, "\x81\x7B\x81\x5C"},  // 亄乗: second bytes '{' and a backslash
+      {949, "\x81\x6F\x81\x41"},  // 걇갂: letters
+      {950, "\xA1\x7B\xA1\x6F"},  // ﹃︽: '{' and a letter
+  };
+  for (const CodePageCase& row : cases) {
+    SCOPED_TRACE(row.codePage);
+    const ScopedLeadBytes leadBytes(row.codePage);
+    const std::string text = "." + std::string(row.characters) + " { colr";
+    const PositionMap map(text);
+    EXPECT_EQ(7u, map.positionOf(text.find("colr")).column);
+  }
+}
+
 // The bytes a host passes: UTF-16 little-endian with its mark, then a NUL.
 std::string utf16File(std::u16string_view units) {
   std::string bytes = "\xFF\xFE";
