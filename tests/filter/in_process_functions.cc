@@ -14,7 +14,9 @@ const FilterFunctions& filterUnderTest() {
       &QP_Export,
       &GetFilterInfo,
       {&platform::globalAlloc, &platform::globalLock, &unlockBlock,
-       &platform::globalSize, &platform::globalFree}};
+       &platform::globalSize, &platform::globalFree},
+      // The code page choice is the library's alone.
+      nullptr};
   return kBuiltIn;
 }
 

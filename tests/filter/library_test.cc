@@ -98,9 +98,7 @@ TEST(LibraryTest, GlobalBlockCallsRefuseWhatIsNoBlock) {
 // names export in its bytes; any other number is refused and changes
 // nothing. The DLL has no such call: the system's code page rules there.
 TEST(LibraryTest, HostChoosesTheCodePageOnLinuxOnly) {
-  using SetCodePage = int (*)(uint32_t);
-  const auto setCodePage =
-      reinterpret_cast<SetCodePage>(filterLibrary().find("FilterSetCodePage"));
+  const auto setCodePage = filterUnderTest().setCodePage;
   if (kExpectOrdinals) {
     EXPECT_EQ(nullptr, setCodePage);
     return;

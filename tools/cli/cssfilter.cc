@@ -257,10 +257,7 @@ class Harness {
   // --code-page for the loaded library, through its own choice on Linux.
   bool chooseLibraryCodePage(const std::string& path) {
     if (options.codePage == 0 || systemChoosesCodePage()) return true;
-    using SetCodePage = int (*)(uint32_t);
-    const auto setCodePage =
-        reinterpret_cast<SetCodePage>(library.find("FilterSetCodePage"));
-    if (setCodePage != nullptr && setCodePage(options.codePage) != 0)
+    if (filter.setCodePage != nullptr && filter.setCodePage(options.codePage))
       return true;
     std::cerr << "cssfilter: " << path << " cannot take code page "
               << options.codePage << "\n";

@@ -12,6 +12,8 @@ FilterExportsFound findFilterExports(const HostLibrary& library,
       library.find("QP_Export"));
   exports->getFilterInfo = reinterpret_cast<decltype(exports->getFilterInfo)>(
       library.find("GetFilterInfo"));
+  exports->setCodePage = reinterpret_cast<decltype(exports->setCodePage)>(
+      library.find("FilterSetCodePage"));
   if (!findHostBlockCalls(library, &exports->blocks)) {
     exports->blocks = HostBlockCalls{};
   }

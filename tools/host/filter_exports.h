@@ -14,6 +14,9 @@ struct FilterExports {
   uint16_t (*exportBlock)(void*, void*, void**, const void*, uint32_t*);
   void (*getFilterInfo)(FilterInfo*);
   HostBlockCalls blocks;
+  // The Linux library's choice of code page (FilterSetCodePage); null where
+  // the system's code page rules.
+  int (*setCodePage)(uint32_t);
 };
 
 enum class FilterExportsFound {
