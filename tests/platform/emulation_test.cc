@@ -503,8 +503,9 @@ TEST_F(EmulationTest, ProbesAnswerTheSameWhereTheSystemRefusesPageCalls) {
     // Twice: once while the probes find out, once after.
     EXPECT_TRUE(expected == pages.probe());
     EXPECT_TRUE(expected == pages.probe());
-    char copy[8] = {};
-    EXPECT_EQ(platform::globalSize(copy), 0u);
+    // Large enough for the block header the layer reads through the probe.
+    static char notABlock[64] = {};
+    EXPECT_EQ(platform::globalSize(notABlock), 0u);
   }
   hooks::refusePageCalls(0);
   EXPECT_TRUE(expected == pages.probe());
