@@ -191,12 +191,14 @@ def line_of(text, offset):
 def read_equivalents(path):
     """The entries of the equivalents file as (file, line, before, after,
     occurrence) keys. An entry is a block of "file:", "line:", "change:"
-    ('before' -> 'after'), an optional "occurrence:" (which of the line's
-    sites with that change, from 1; every one without it) and "why:" lines;
-    lines that start with '#' and blank lines separate nothing."""
+    ('before' -> 'after', or "any" for every change on the line; an entry
+    may name several lines, each with its own "line:"), an
+    optional "occurrence:" (which of the line's sites with that change, from
+    1, or several apart by commas; every one without it) and "why:" lines; lines that start with '#'
+    and blank lines separate nothing."""
     if not os.path.exists(path):
         return set()
-    entries, fields = set(), {}
+    entries, fields, lines_of_entry = set(), {}, []
     change_re = re.compile(r"^'(.*)' -> '(.*)'$")
 
     def close(number):
@@ -205,15 +207,21 @@ def read_equivalents(path):
         missing = [k for k in ("file", "line", "change", "why")
                    if not fields.get(k)]
         change = change_re.match(fields.get("change", ""))
-        if missing or not change:
+        every = fields.get("change") == "any"
+        if missing or not (change or every):
             sys.exit("mutants: %s: entry ending at line %d lacks %s" %
                      (path, number, ", ".join(missing) or "a valid change"))
-        after = change.group(2)
-        after = "" if after == "(none)" else after
-        occurrence = int(fields.get("occurrence") or 0)
-        entries.add((fields["file"], fields["line"], change.group(1), after,
-                     occurrence))
+        for line in lines_of_entry:
+            if every:
+                entries.add((fields["file"], line, None, None, 0))
+            else:
+                after = change.group(2)
+                after = "" if after == "(none)" else after
+                for occurrence in (fields.get("occurrence") or "0").split(","):
+                    entries.add((fields["file"], line, change.group(1), after,
+                                 int(occurrence)))
         fields.clear()
+        lines_of_entry.clear()
 
     with open(path, encoding="utf-8") as f:
         lines = f.read().split("\n")
@@ -229,6 +237,8 @@ def read_equivalents(path):
             key, value = m.group(1), m.group(2).strip()
             if key == "file":
                 close(number)
+            if key == "line":
+                lines_of_entry.append(value)
             fields[key] = value
             last = key
         elif line.startswith(" ") and last == "why":
@@ -245,8 +255,12 @@ def is_equivalent(site, entries, texts):
         with open(os.path.join(root, path), encoding="utf-8") as f:
             texts[path] = f.read()
     line = line_of(texts[path], offset)
-    if (path, line, before, after, 0) in entries:
+    if ((path, line, None, None, 0) in entries or
+            (path, line, before, after, 0) in entries):
         return True
+    if not any(entry[0] == path and entry[1] == line and entry[4]
+               for entry in entries):
+        return False
     # Which of the line's sites with this change the site is, from 1.
     occurrence = 1 + sum(1 for other in sites_of_cached(path, texts)
                          if other[1] == number and other[3] == before and

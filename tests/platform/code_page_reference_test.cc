@@ -2,7 +2,8 @@
 // converter reads (its c_<code page>.nls files), for every unit, every byte
 // and every pair of a lead byte and a second byte: the layer's own tables
 // are not the reference, so a table entry or a lookup that drifts from the
-// system shows in every native build.
+// system shows in every native build; and the shape of the tables that
+// their readers rely on, which the conversions alone do not show.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -11,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/code_page_tables.h"
 #include "platform/platform.h"
 #include "platform/platform_test_hooks.h"
 
@@ -205,7 +207,9 @@ TEST_P(CodePageReferenceTest, EveryByteConvertsAsTheSystemDoes) {
   EXPECT_TRUE(wide == expectedUnits);
 }
 
-// Every lead byte with every second byte but NUL, alone and in a text.
+// Every lead byte with every second byte but NUL, alone and in a text; and
+// every lead byte at the end of the text and before a NUL, where it is a
+// character of its own that the system reads as its default unit.
 TEST_P(CodePageReferenceTest, EveryPairConvertsAsTheSystemDoes) {
   if (!data_.doubleByte) GTEST_SKIP() << "a single-byte code page";
   int differences = 0;
@@ -213,6 +217,13 @@ TEST_P(CodePageReferenceTest, EveryPairConvertsAsTheSystemDoes) {
   std::u16string expectedUnits;
   for (unsigned lead = 0; lead < 256; ++lead) {
     if (!data_.leadBytes[lead]) continue;
+    const char alone[2] = {static_cast<char>(lead), '\0'};
+    EXPECT_EQ(unitsOf({alone, 1}, false), std::u16string(1, data_.defaultUnit))
+        << lead;
+    EXPECT_EQ(unitsOf({alone, 2}, false),
+              (std::u16string{data_.defaultUnit, u'\0'}))
+        << lead;
+    EXPECT_EQ(unitsOf({alone, 1}, true), u"refused") << lead;
     for (unsigned second = 1; second < 256 && differences < 10; ++second) {
       const char pair[2] = {static_cast<char>(lead), static_cast<char>(second)};
       const char16_t unit = data_.pairUnits[256 * lead + second];
@@ -241,6 +252,50 @@ TEST_P(CodePageReferenceTest, EveryPairConvertsAsTheSystemDoes) {
                                       static_cast<int>(wide.size())),
             static_cast<int>(expectedUnits.size()));
   EXPECT_TRUE(wide == expectedUnits);
+}
+
+// The conversions hand bytes and units below 0x80 on without a look-up,
+// which is right only where every table maps them to themselves; a single-
+// byte code page's runs are searched for the last run that starts at or
+// before a unit, which is right only where they are sorted and apart; and
+// only the rows of lead bytes are read, whose first second byte is never 0.
+TEST(CodePageTablesTest, TablesHaveTheShapeTheirReadersRelyOn) {
+  namespace data = platform::code_page_data;
+  for (const data::CodePageTable* table : data::kCodePages) {
+    SCOPED_TRACE(table->number);
+    for (unsigned byte = 0; byte < 0x80; ++byte) {
+      const auto narrow = static_cast<unsigned char>(byte);
+      EXPECT_EQ(table->byteUnits[byte], byte);
+      EXPECT_FALSE(data::isLeadByte(*table, narrow));
+      EXPECT_FALSE(data::isInvalidByte(*table, narrow));
+      if (!data::isDoubleByte(*table)) {
+        EXPECT_EQ(data::singleByteOf(*table, static_cast<char16_t>(byte)),
+                  static_cast<char>(byte));
+      }
+    }
+    if (data::isDoubleByte(*table)) {
+      EXPECT_EQ(table->wideRunCount, 0u);
+      for (unsigned lead = 0; lead < 256; ++lead) {
+        const data::TrailRow& row = table->rows[lead];
+        if (!data::isLeadByte(*table, static_cast<unsigned char>(lead))) {
+          EXPECT_EQ(row.firstTrail, 0) << lead;
+          continue;
+        }
+        // A lead byte with no valid pair has the empty row 1 to 0.
+        EXPECT_GT(row.firstTrail, 0) << lead;
+      }
+      continue;
+    }
+    for (size_t at = 0; at < table->wideRunCount; ++at) {
+      const data::WideRun& run = table->wideRuns[at];
+      SCOPED_TRACE(at);
+      EXPECT_LE(run.firstUnit, run.lastUnit);
+      EXPECT_LE(run.firstByte + (run.lastUnit - run.firstUnit), 0xFF);
+      if (at > 0) {
+        EXPECT_LT(table->wideRuns[at - 1].lastUnit, run.firstUnit);
+      }
+    }
+  }
 }
 
 // Every system code page that Windows ships and the layer offers.
