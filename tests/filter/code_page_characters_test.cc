@@ -26,6 +26,15 @@
 
 namespace {
 
+// Makes the library under test read and write 8-bit text in codePage where
+// its host chooses the code page (the library on Linux): false, changing
+// nothing, where the code page comes from elsewhere (the platform layer for
+// the exports built in, the system for the DLL).
+bool chooseLibraryCodePage(unsigned codePage) {
+  const auto setCodePage = filterUnderTest().setCodePage;
+  return setCodePage != nullptr && setCodePage(codePage) != 0;
+}
+
 // What a run can do in a code page.
 enum class CodePageView {
   Unavailable,    // another code page is the library's and stays so
@@ -38,13 +47,21 @@ enum class CodePageView {
 class CodePageEntry {
  public:
   explicit CodePageEntry(unsigned codePage) {
-    if (platform::hooks::activeCodePage() == codePage) {
+    if (previousCodePage == codePage) {
       view = CodePageView::Converting;
       return;
     }
-    // A library loaded by name takes the system's code page.
-    if (std::string_view(filterUnderTestLabel()) != "builtin") return;
     codePageScope.emplace(codePage);
+    // A library loaded by name converts in the code page its host chooses,
+    // or else in the system's; the names this program makes follow it.
+    if (std::string_view(filterUnderTestLabel()) != "builtin") {
+      if (codePageScope->isActive() && chooseLibraryCodePage(codePage)) {
+        view = CodePageView::Converting;
+        return;
+      }
+      codePageScope.reset();
+      return;
+    }
     if (codePageScope->isActive()) {
       view = CodePageView::Converting;
       return;
@@ -55,9 +72,18 @@ class CodePageEntry {
     view = CodePageView::LeadBytesOnly;
   }
 
+  ~CodePageEntry() {
+    if (view == CodePageView::Converting && codePageScope) {
+      chooseLibraryCodePage(previousCodePage);
+    }
+  }
+  CodePageEntry(const CodePageEntry&) = delete;
+  CodePageEntry& operator=(const CodePageEntry&) = delete;
+
   CodePageView view = CodePageView::Unavailable;
 
  private:
+  const unsigned previousCodePage = platform::hooks::activeCodePage();
   std::optional<ScopedCodePage> codePageScope;
   std::optional<ScopedLeadBytes> leadBytesScope;
 };
