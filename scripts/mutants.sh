@@ -190,12 +190,14 @@ def line_of(text, offset):
 
 def read_equivalents(path):
     """The entries of the equivalents file as (file, line, before, after,
-    occurrence) keys. An entry is a block of "file:", "line:", "change:"
-    ('before' -> 'after', or "any" for every change on the line; an entry
-    may name several lines, each with its own "line:"), an
-    optional "occurrence:" (which of the line's sites with that change, from
-    1, or several apart by commas; every one without it) and "why:" lines; lines that start with '#'
-    and blank lines separate nothing."""
+    occurrence) keys, line being the line's text or a pair of the line
+    before it and its text. An entry is a block of "file:", one "line:" for
+    each line it covers, an optional "after:" (the text of the line before
+    them), "change:" ('before' -> 'after', or "any" for every change on the
+    line), an optional "occurrence:" (which of the line's sites with that
+    change, from 1, or several apart by commas; every one without it) and
+    "why:", which may go on over indented lines. Lines that start with '#'
+    are comments; blank lines end an entry."""
     if not os.path.exists(path):
         return set()
     entries, fields, lines_of_entry = set(), {}, []
@@ -211,15 +213,17 @@ def read_equivalents(path):
         if missing or not (change or every):
             sys.exit("mutants: %s: entry ending at line %d lacks %s" %
                      (path, number, ", ".join(missing) or "a valid change"))
-        for line in lines_of_entry:
+        for text in lines_of_entry:
+            # A line with "after:" is told by the line before it as well.
+            line = (fields["after"], text) if fields.get("after") else text
             if every:
                 entries.add((fields["file"], line, None, None, 0))
             else:
                 after = change.group(2)
                 after = "" if after == "(none)" else after
                 for occurrence in (fields.get("occurrence") or "0").split(","):
-                    entries.add((fields["file"], line, change.group(1), after,
-                                 int(occurrence)))
+                    entries.add((fields["file"], line, change.group(1),
+                                 after, int(occurrence)))
         fields.clear()
         lines_of_entry.clear()
 
@@ -232,7 +236,8 @@ def read_equivalents(path):
         if not line.strip():
             last = None
             continue
-        m = re.match(r"^(file|line|change|occurrence|why):\s?(.*)$", line)
+        m = re.match(r"^(file|line|after|change|occurrence|why):\s?(.*)$",
+                     line)
         if m:
             key, value = m.group(1), m.group(2).strip()
             if key == "file":
@@ -254,7 +259,16 @@ def is_equivalent(site, entries, texts):
     if path not in texts:
         with open(os.path.join(root, path), encoding="utf-8") as f:
             texts[path] = f.read()
-    line = line_of(texts[path], offset)
+    text = texts[path]
+    this_line = line_of(text, offset)
+    line_start = text.rfind("\n", 0, offset)
+    previous = line_of(text, line_start - 1) if line_start > 0 else ""
+    return any(matches(site, line, entries, texts)
+               for line in (this_line, (previous, this_line)))
+
+
+def matches(site, line, entries, texts):
+    path, number, offset, before, after = site
     if ((path, line, None, None, 0) in entries or
             (path, line, before, after, 0) in entries):
         return True

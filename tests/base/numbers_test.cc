@@ -138,13 +138,24 @@ TEST(NumbersTest, OutOfRangeDecimalsOverflowOrUnderflowByTheirDigits) {
   constexpr double kInf = std::numeric_limits<double>::infinity();
   const std::string zeros(400, '0');
   const std::pair<std::string, double> kCases[] = {
-      {"1" + zeros, kInf},        {"000" + zeros + "1" + zeros, kInf},
-      {"1" + zeros + ".5", kInf}, {"0." + zeros + "1", 0},
-      {"." + zeros + "1", 0},     {"0." + zeros + "1e10", 0},
-      {"123.456e307", kInf},      {"00012e308", kInf},
-      {"0.0000000001e999", kInf}, {"0.001e-400", 0},
-      {"1000e-330", 0},           {"-0." + zeros + "1", 0},
-      {"-1" + zeros, -kInf},      {"0x1p99999", kInf},
+      {"1" + zeros, kInf},
+      {"000" + zeros + "1" + zeros, kInf},
+      {"1" + zeros + ".5", kInf},
+      {"0." + zeros + "1", 0},
+      {"." + zeros + "1", 0},
+      {"0." + zeros + "1e10", 0},
+      {"123.456e307", kInf},
+      {"00012e308", kInf},
+      {"0.0000000001e999", kInf},
+      {"0.001e-400", 0},
+      {"1000e-330", 0},
+      {"-0." + zeros + "1", 0},
+      {"-1" + zeros, -kInf},
+      {"0x1p99999", kInf},
+      // Digits before the point count even where the exponent is negative.
+      {"1" + zeros + "e-50", kInf},
+      {"1" + zeros + ".5e-90", kInf},
+      {"0.0" + zeros + "1e60", 0},
       {"0x0.0001p-99999", 0},
   };
   for (const auto& [text, number] : kCases) {

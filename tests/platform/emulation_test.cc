@@ -452,6 +452,25 @@ class ProbePages {
   bool ready = false;
 };
 
+// A host may run with its standard input closed, so that the memory map
+// opens as file descriptor 0: the probes must read it all the same.
+TEST_F(EmulationTest, MemoryMapProbesWorkWithStandardInputClosed) {
+  const int savedInput = dup(0);
+  ASSERT_GE(savedInput, 0);
+  close(0);
+  platform::hooks::setProbesReadMemoryMap(true);
+  static const char text[] = "readable";
+  size_t length = 0;
+  const bool readable = platform::isReadable(text, sizeof text);
+  const bool found = platform::isReadableString(text, &length);
+  platform::hooks::setProbesReadMemoryMap(false);
+  dup2(savedInput, 0);
+  close(savedInput);
+  EXPECT_TRUE(readable);
+  EXPECT_TRUE(found);
+  EXPECT_EQ(length, sizeof text - 1);
+}
+
 TEST_F(EmulationTest, MemoryMapProbesAgreeWithPageProbes) {
   namespace hooks = platform::hooks;
   const ProbePages pages;

@@ -51,6 +51,13 @@ TEST(LengthTest, ParsesNumberUnitAndTwips) {
       {"10px", 10, UnitPx, "", 150},
       {"1.5px", 1.5, UnitPx, "", 22},
       {"-1.5px", -1.5, UnitPx, "", -22},
+      // Large enough that a factor off by one shows after the cut.
+      {"1000pt", 1000, UnitPt, "", 20000},
+      {"960px", 960, UnitPx, "", 14400},
+      {"254cm", 254, UnitCm, "", 144000},
+      {"254mm", 254, UnitMm, "", 14400},
+      {"254in", 254, UnitIn, "", 365760},
+      {"1000pc", 1000, UnitPc, "", 240000},
       {".5em", 0.5, UnitEm, "", 0},
       {"150%", 150, UnitPercent, "", 0},
       // Signs: only a "-" right before the digits counts.
