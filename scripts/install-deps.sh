@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
 # Installs the build and test tools on Debian (run as root), and generates
 # the UTF-8 locales that tests run under: German for the number formatting
-# tests (its decimal comma must not reach CSS text); Japanese, Simplified
-# and Traditional Chinese, Korean and Russian for the code-page tests under
-# Wine, which takes the active code page from the locale (932, 936, 950, 949,
-# 1251) and falls back to 1252 when the locale is not installed. Packages
+# tests (its decimal comma must not reach CSS text); a locale for each
+# system code page for the code-page tests under Wine, which takes the
+# active code page from the locale (Thai 874, Japanese 932, Simplified
+# Chinese 936, Korean 949, Traditional Chinese 950, Polish 1250, Russian
+# 1251, US English 1252, Greek 1253, Turkish 1254, Hebrew 1255, Arabic 1256,
+# Lithuanian 1257, Vietnamese 1258) and may fall back to 1252 when the
+# locale is not installed. Packages
 # that are already installed are skipped; with nothing missing, apt is not
 # run. Then the
 # programs the tests take from the npm registry, installed globally.
@@ -20,6 +23,8 @@ packages=(
   chromium nodejs fonts-dejavu-core
   # the language server's client test
   neovim
+  # the code page tables' writer (scripts/code_page_tables.py)
+  python3
   # packaging and the consumer tests: pkg-config, dpkg-shlibdeps, file;
   # the MSVC import library and the host linked the Microsoft way
   # (llvm-dlltool, clang-cl, lld-link); the Debian packages, their checker
@@ -33,7 +38,8 @@ packages=(
 if ! command -v cargo >/dev/null 2>&1; then
   packages+=(cargo)
 fi
-locale_names=(de_DE ja_JP zh_CN zh_TW ko_KR ru_RU)
+locale_names=(de_DE ja_JP zh_CN zh_TW ko_KR ru_RU th_TH pl_PL en_US el_GR tr_TR
+  he_IL ar_EG lt_LT vi_VN)
 # From the npm registry at fixed versions: the SARIF validator of the check
 # tests, whose Linux build is named on its own so that the optional
 # dependency, which would follow a version range, is left out; and the
