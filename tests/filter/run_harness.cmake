@@ -545,6 +545,26 @@ elseif(CASE STREQUAL "command_line")
     endif()
   endforeach()
 
+  # --code-page: on Linux the filter and the program take a system code
+  # page and refuse any other number; on Windows one line says that the
+  # system's code page rules, and a code page that is not the system's
+  # stops the program. (Under Wine, the code-page comparisons run it in a
+  # locale of each code page.)
+  harness(2 out --code-page 437 info)
+  if(EMULATOR)
+    set(named "system's code page rules: it is [0-9]+, not the one")
+  else()
+    set(named "437 is none of")
+  endif()
+  if(NOT out_errors MATCHES "^cssfilter: [^\n]*${named}[^\n]*\r?\n$")
+    message(FATAL_ERROR "--code-page 437: '${out_errors}' is not one line "
+                        "saying '${named}'")
+  endif()
+  if(NOT EMULATOR)
+    harness(0 out --code-page 932 import styles.css)
+    expect_match("${out}" "recordCount" "import in code page 932")
+  endif()
+
   # "-" reads standard input and writes standard output, byte for byte.
   harness_to_file(0 styles.json import styles.css)
   harness_streams(0 styles.css from_stdin.json import -)
