@@ -48,9 +48,9 @@ void failConversion(unsigned callNumber,
                     unsigned countedCalls = kAnyConversion);
 
 // Selects the active ANSI code page of the layer's conversions: in the
-// emulation 1252 or 65001 (UTF-8, standing in for a multi-byte code page),
-// on Windows any installed code page, used in place of the system's. Returns
-// false for a code page that is not supported.
+// emulation any code page that selectAnsiCodePage offers, on Windows any
+// installed code page, used in place of the system's. Returns false for a
+// code page that is not supported.
 bool setActiveCodePage(unsigned codePage);
 unsigned activeCodePage();
 
