@@ -141,7 +141,9 @@ bool convertUtf8(std::string_view utf8, std::string& ansi) {
     ansi.append(next, runStart);
     if (runStart == end) break;
     next = std::find_if(runStart, end, [](char c) { return (c & 0x80) == 0; });
-    if (!appendConvertedRun(std::string_view(runStart, next), wide, ansi)) {
+    if (!appendConvertedRun(
+            std::string_view(runStart, static_cast<size_t>(next - runStart)),
+            wide, ansi)) {
       return false;
     }
   }

@@ -9,6 +9,16 @@
 
 #include "base/result_code.h"
 
+namespace {
+
+// A chunk whose bytes are left as they come: each is written before it is
+// read, and clearing a large chunk would cost as much as filling it.
+std::unique_ptr<char[]> uninitializedChunk(size_t sizeBytes) {
+  return std::unique_ptr<char[]>(new char[sizeBytes]);
+}
+
+}  // namespace
+
 std::span<const Selector> Rule::selectors() const {
   return std::span(sheet->selectorArray).subspan(firstSelector, selectorCount);
 }
@@ -66,7 +76,7 @@ std::string_view TextStore::keep(std::string_view text) {
     // A text larger than a chunk gets a chunk of its own; the current one
     // stays current.
     if (text.size() > kLargestChunkBytes / 4) {
-      chunks.push_back(std::make_unique_for_overwrite<char[]>(text.size()));
+      chunks.push_back(uninitializedChunk(text.size()));
       std::memcpy(chunks.back().get(), text.data(), text.size());
       return {chunks.back().get(), text.size()};
     }
@@ -74,7 +84,7 @@ std::string_view TextStore::keep(std::string_view text) {
     // few texts stays small and one that keeps many allocates rarely.
     chunkBytes =
         std::max(text.size(), std::min(2 * chunkBytes, kLargestChunkBytes));
-    chunks.push_back(std::make_unique_for_overwrite<char[]>(chunkBytes));
+    chunks.push_back(uninitializedChunk(chunkBytes));
     next = chunks.back().get();
     bytesLeft = chunkBytes;
   }

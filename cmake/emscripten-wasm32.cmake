@@ -1,0 +1,22 @@
+# Build for WebAssembly with the system's Emscripten (Debian's emscripten
+# package); the programs run under Node through the crosscompiling
+# emulator.
+find_program(FILTER_EMCC NAMES emcc REQUIRED)
+get_filename_component(filter_emcc_path "${FILTER_EMCC}" REALPATH)
+get_filename_component(filter_emscripten_root "${filter_emcc_path}" DIRECTORY)
+include("${filter_emscripten_root}/cmake/Modules/Platform/Emscripten.cmake")
+
+# Header-only packages of the build machine (HostHeaders.cmake) are looked
+# up under /usr as well as the Emscripten sysroot.
+list(APPEND CMAKE_SYSTEM_PREFIX_PATH /usr)
+
+# Emscripten's optimizer is a Node program that takes acorn from Debian's
+# node-acorn package.
+set(ENV{NODE_PATH} "/usr/share/nodejs")
+
+find_program(FILTER_NODE NAMES node nodejs REQUIRED)
+set(CMAKE_CROSSCOMPILING_EMULATOR "${FILTER_NODE}")
+
+# raiseResult throws: exceptions are on, in the compiler and the linker.
+set(CMAKE_CXX_FLAGS_INIT "-fexceptions")
+set(CMAKE_EXE_LINKER_FLAGS_INIT "-fexceptions")
