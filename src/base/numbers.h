@@ -1,8 +1,10 @@
 // Numbers at the start of a text, read as the C library's strtol and strtod
-// read them in the C locale, without their overflow traps.
+// read them in the C locale, without their overflow traps; and doubles
+// written as its printf writes them with %g.
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 // What strtol and strtod skip before a number: white space, then one sign.
@@ -19,3 +21,10 @@ int32_t leadingInteger(std::string_view text, int base = 10);
 // gives an infinity of the sign, underflow zero, and a text that does not
 // start with a number gives 0.
 double leadingDecimal(std::string_view text);
+
+// x as printf's %.<significantDigits>g writes it in the C locale, for 1 to
+// 17 significant digits: rounded to that many, ties to even on the exact
+// binary value, trailing zeros and a trailing point dropped, an exponent of
+// at least two digits below 1e-4 and from 10^significantDigits up; "inf",
+// "nan" and a minus sign for every negative value, -0 included.
+std::string formatGeneral(double x, int significantDigits);

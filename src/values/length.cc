@@ -160,14 +160,8 @@ int32_t roundHalfAway(double x) {
   return saturateToInt32(x > 0 ? x + 0.5 : x - 0.5);
 }
 
-std::string formatNumber(double x) {
-  // to_chars with a precision formats as printf's %g does, but never
-  // consults the process locale for the decimal point.
-  char digits[64];
-  std::to_chars_result result = std::to_chars(digits, digits + sizeof digits, x,
-                                              std::chars_format::general, 6);
-  return std::string(digits, result.ptr);
-}
+// Never consults the process locale for the decimal point.
+std::string formatNumber(double x) { return formatGeneral(x, 6); }
 
 std::string formatInt(int32_t n) {
   char digits[16];

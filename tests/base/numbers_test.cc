@@ -6,8 +6,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
+#include <random>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -236,6 +239,156 @@ TEST(NumbersTest, LeadingIntegerAgreesWithStrtolOnNumbersBuiltPieceByPiece) {
       if (read == expected || ++differences > 10) continue;
       ADD_FAILURE() << "'" << text << "' in base " << base << " reads as "
                     << read << "; strtol reads " << expected;
+    }
+  }
+}
+
+// Bitwise equality, with every NaN equal to every other.
+testing::AssertionResult isSameDouble(double expected, double actual) {
+  if (std::memcmp(&expected, &actual, sizeof expected) == 0 ||
+      (std::isnan(expected) && std::isnan(actual))) {
+    return testing::AssertionSuccess();
+  }
+  return testing::AssertionFailure()
+         << std::hexfloat << actual << " instead of " << expected;
+}
+
+// The C library's strtod, in the C locale the tests run in, is the
+// reference: hexadecimal numbers rounded at every bit of a normal and a
+// subnormal double, ties to even, and past both ends of the range.
+TEST(NumbersTest, LeadingDecimalRoundsHexadecimalNumbersAsStrtod) {
+  const std::string_view kTexts[] = {
+      "0x1.fffffffffffff8p1023",
+      "0x1.fffffffffffff7ffffp1023",
+      "0x1.fffffffffffffp1023",
+      "0x1p1024",
+      "0x1p-1074",
+      "0x1p-1075",
+      "0x1.000001p-1075",
+      "0x1.8p-1074",
+      "0x2.8p-1074",
+      "0x3p-1076",
+      "0x1p-1022",
+      "0x0.fffffffffffffp-1022",
+      "0x0.fffffffffffff8p-1022",
+      "0x1.00000000000008p0",
+      "0x1.00000000000008000001p0",
+      "0x1.00000000000018p0",
+      "0xffffffffffffffffffffp0",
+      "0x.00000000000000000001p80",
+      "0x123456789abcdef0123p-70",
+      "0x1p+3",
+      "0x1P-3",
+      "0x1p",
+      "0x1p-",
+      "0x1.p+x",
+      "0x0p99999",
+      "-0x1.8p-1074",
+      "0x1p999999999999999999999",
+      "0x1p-999999999999999999999",
+  };
+  for (const std::string_view text : kTexts) {
+    SCOPED_TRACE(text);
+    EXPECT_TRUE(isSameDouble(std::strtod(std::string(text).c_str(), nullptr),
+                             leadingDecimal(text)));
+  }
+}
+
+// Random decimal and hexadecimal texts, with points, exponents of every
+// size and long runs of digits, against strtod.
+TEST(NumbersTest, LeadingDecimalReadsRandomNumbersAsStrtod) {
+  std::mt19937_64 random(28);
+  constexpr std::string_view kDigits[] = {"0123456789",
+                                          "0123456789abcdefABCDEF"};
+  for (int round = 0; round < 200000; ++round) {
+    const bool hex = round % 2 == 1;
+    std::string text = random() % 4 == 0 ? "-" : "";
+    if (hex) text += "0x";
+    const size_t length = 1 + random() % 30;
+    const size_t point = random() % (length + 2);
+    for (size_t index = 0; index < length; ++index) {
+      if (index == point) text += '.';
+      text += kDigits[hex][random() % kDigits[hex].size()];
+      if (random() % 5 == 0) text += '0';
+    }
+    if (random() % 2 == 0) {
+      text += hex ? 'p' : 'e';
+      text += "\0-+"[random() % 3];
+      if (text.back() == '\0') text.pop_back();
+      text += std::to_string(random() % (random() % 2 == 0 ? 30 : 1200));
+    }
+    if (!isSameDouble(std::strtod(text.c_str(), nullptr),
+                      leadingDecimal(text))) {
+      ADD_FAILURE() << text << ": " << std::hexfloat << leadingDecimal(text)
+                    << " instead of " << std::strtod(text.c_str(), nullptr);
+      return;
+    }
+  }
+}
+
+// printf's %.<precision>g in the C locale is the reference: ties at the
+// last kept digit, roundings that carry into a new digit, and the switch
+// between the notations at both of its ends.
+TEST(NumbersTest, FormatGeneralWritesAsPrintf) {
+  const std::pair<double, int> kCases[] = {
+      {2.5, 1},
+      {3.5, 1},
+      {0.5, 1},
+      {1234565, 6},
+      {1234575, 6},
+      {9.9999995, 6},
+      {999999.5, 6},
+      {99999.95, 6},
+      {0.000099999995, 6},
+      {0.0001, 6},
+      {0.00001, 6},
+      {123456, 6},
+      {1234567, 6},
+      {1e21, 17},
+      {0.1, 17},
+      {1.0 / 3, 17},
+      {5e-324, 6},
+      {2.2250738585072014e-308, 17},
+      {1.7976931348623157e308, 17},
+      {-0.0, 6},
+      {-1e-300, 3},
+      {8.5, 1},
+      {0x1p-60, 12},
+      {0x1p70, 17},
+      {4503599627370497.5, 17},
+  };
+  for (const auto& [x, precision] : kCases) {
+    SCOPED_TRACE(testing::Message()
+                 << std::hexfloat << x << " to " << precision);
+    char expected[64];
+    std::snprintf(expected, sizeof expected, "%.*g", precision, x);
+    EXPECT_EQ(expected, formatGeneral(x, precision));
+  }
+  EXPECT_EQ("inf", formatGeneral(std::numeric_limits<double>::infinity(), 6));
+  EXPECT_EQ("-inf", formatGeneral(-std::numeric_limits<double>::infinity(), 6));
+}
+
+// Every kind of double: random bit patterns, which are mostly far from 1,
+// and random mantissas near it, at every precision.
+TEST(NumbersTest, FormatGeneralWritesRandomDoublesAsPrintf) {
+  std::mt19937_64 random(28);
+  for (int round = 0; round < 50000; ++round) {
+    const int precision = 1 + round % 17;
+    const uint64_t bits = random();
+    double x = 0;
+    std::memcpy(&x, &bits, sizeof x);
+    if (round % 2 == 0) {
+      x = std::ldexp(static_cast<double>(random() >> 11),
+                     static_cast<int>(random() % 140) - 100);
+    }
+    if (!std::isfinite(x)) continue;
+    char expected[64];
+    std::snprintf(expected, sizeof expected, "%.*g", precision, x);
+    if (formatGeneral(x, precision) != expected) {
+      ADD_FAILURE() << std::hexfloat << x << " to " << precision << ": "
+                    << formatGeneral(x, precision) << " instead of "
+                    << expected;
+      return;
     }
   }
 }
