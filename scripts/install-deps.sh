@@ -20,6 +20,10 @@ packages=(
   valgrind clang-format clang-tidy locales
   nlohmann-json3-dev libcli11-dev
   hyperfine librust-cssparser-dev robin-map-dev
+  # the decimal number reader (header-only)
+  libfast-float-dev
+  # the WebAssembly build and its optimizer's parser
+  emscripten node-acorn
   chromium nodejs fonts-dejavu-core
   # the language server's client test
   neovim
