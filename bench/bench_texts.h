@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "css_filter.h"
+#include "generated_sheets.h"
 #include "host/filter_exports.h"
 #include "host/host_block_writer.h"
 #include "host/host_blocks.h"
@@ -49,10 +50,6 @@ std::vector<Input> loadFetchedSheets();
 
 // The texts of sheets one after the other, each followed by a line feed.
 std::string concatenatedText(const std::vector<Input>& sheets);
-
-// selectorCount distinct selectors, each with a typical mix of properties:
-// fields, entries, borders and, for every fourth, a table cell.
-std::string generatedSelectorSheet(size_t selectorCount);
 
 // The fetched sheets, their concatenation ("all-concatenated") and the
 // generated sheets of 10 000 and 200 000 selectors, as the import figures

@@ -10,9 +10,13 @@ include("${filter_emscripten_root}/cmake/Modules/Platform/Emscripten.cmake")
 # up under /usr as well as the Emscripten sysroot.
 list(APPEND CMAKE_SYSTEM_PREFIX_PATH /usr)
 
-# Emscripten's optimizer is a Node program that takes acorn from Debian's
-# node-acorn package.
-set(ENV{NODE_PATH} "/usr/share/nodejs")
+# Emscripten's optimizer, which the links run, is a Node program that takes
+# acorn from Debian's node-acorn package; so do the checks of the compiler
+# while this is read.
+set(FILTER_NODE_MODULES "/usr/share/nodejs")
+set(ENV{NODE_PATH} "${FILTER_NODE_MODULES}")
+set(CMAKE_CXX_LINKER_LAUNCHER env "NODE_PATH=${FILTER_NODE_MODULES}")
+set(CMAKE_C_LINKER_LAUNCHER env "NODE_PATH=${FILTER_NODE_MODULES}")
 
 find_program(FILTER_NODE NAMES node nodejs REQUIRED)
 set(CMAKE_CROSSCOMPILING_EMULATOR "${FILTER_NODE}")

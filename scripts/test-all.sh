@@ -3,7 +3,8 @@
 # Debug suite, the native suite under AddressSanitizer and UndefinedBehavior-
 # Sanitizer (leak checks on), the native suite under ThreadSanitizer (for the
 # tests that run jobs on several threads), and the mingw-w64 cross build with
-# its suite run once under Wine; then the packages and a host program built
+# its suite run once under Wine, and the WebAssembly build, whose imports
+# and exports under Node must equal the native Debug tree's; then the packages and a host program built
 # against each of them (scripts/test-consumer.sh), and short fuzz runs when
 # fuzz targets exist. Exits non-zero when any build or test fails.
 set -euo pipefail
@@ -25,11 +26,13 @@ declare -A tree_options=(
   [asan]="-DCMAKE_BUILD_TYPE=Debug -DFILTER_SANITIZE=address,undefined"
   [tsan]="-DCMAKE_BUILD_TYPE=Debug -DFILTER_SANITIZE=thread"
   [mingw]="-DCMAKE_BUILD_TYPE=Release -DFILTER_BUILD_BENCHMARKS=ON -DCMAKE_TOOLCHAIN_FILE=$root/cmake/mingw-w64-x86_64.cmake"
+  [wasm]="-DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FILE=$root/cmake/emscripten-wasm32.cmake"
 )
-# The Windows suite compares its harness's output with the native Debug
-# tree's, which the build step has built before any suite runs.
+# The Windows and WebAssembly suites compare their output with the native
+# Debug tree's, which the build step has built before any suite runs.
 tree_options[mingw]+=" -DFILTER_NATIVE_HARNESS=$out/debug/tools/cssfilter"
-trees=(debug asan tsan mingw)
+tree_options[wasm]+=" -DFILTER_NATIVE_TREE=$out/debug"
+trees=(debug asan tsan mingw wasm)
 if [[ -f "$root/bench/CMakeLists.txt" ]]; then
   tree_options[debug]+=" -DFILTER_BUILD_BENCHMARKS=ON"
 fi
@@ -157,7 +160,7 @@ if command -v npm >/dev/null 2>&1; then
 fi
 
 runnable=()
-for name in debug asan tsan mingw; do
+for name in debug asan tsan mingw wasm; do
   [[ " ${failures[*]} " == *" build $name "* ]] || runnable+=("$name")
 done
 if [[ ${#runnable[@]} -gt 0 ]]; then

@@ -90,5 +90,4 @@ class StagedOutput {
   // Where the temporary file sits; empty when the system removes it itself.
   std::string stagingPath;
   int descriptor = -1;
-  bool renameIntoPlace = false;
 };
