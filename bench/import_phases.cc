@@ -259,7 +259,9 @@ void timeHeap(const Input& input, const TimingOptions& options) {
   const RunTimes times = timeRuns(
       [&] {
         for (auto& block : blocks) {
-          block = std::make_unique_for_overwrite<char[]>(meanBytes);
+          // Left as it comes, as make_unique_for_overwrite leaves it, which
+          // the WebAssembly build's library lacks.
+          block.reset(new char[meanBytes]);
         }
         for (auto& block : blocks) block.reset();
       },

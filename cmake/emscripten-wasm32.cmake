@@ -22,5 +22,7 @@ find_program(FILTER_NODE NAMES node nodejs REQUIRED)
 set(CMAKE_CROSSCOMPILING_EMULATOR "${FILTER_NODE}")
 
 # raiseResult throws: exceptions are on, in the compiler and the linker.
-set(CMAKE_CXX_FLAGS_INIT "-fexceptions")
+# The byte scans take their SSE2 form, which Emscripten builds on
+# WebAssembly's 128-bit SIMD.
+set(CMAKE_CXX_FLAGS_INIT "-fexceptions -msimd128 -msse2")
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-fexceptions")

@@ -1,14 +1,13 @@
 // Global memory blocks of the Linux emulation: movable blocks with a header
 // apart from their data, so that stale handles, stale pointers, double frees
-// and unbalanced locks show up. Large data gets mappings of its own, which
-// can take huge pages and grow or shrink without copying.
-#include <sys/mman.h>
-
+// and unbalanced locks show up. Large data gets mappings of its own where
+// the system has them (data_mappings.h).
 #include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/emulated/data_mappings.h"
 #include "platform/emulated/emulation.h"
 #include "platform/platform.h"
 #include "platform/platform_test_hooks.h"
@@ -53,12 +52,6 @@ constexpr unsigned char kFreedFill = 0xDD;
 constexpr unsigned char kUnfilledFill = 0xCB;
 // Larger requests fail as an exhausted heap would.
 constexpr size_t kMaxBlockBytes = size_t{1} << 31;
-// Data of this size or more gets a mapping of its own: the C heap would
-// give it demand-zero pages faulted 4 KiB at a time and copy it on growth.
-constexpr size_t kMappedDataBytes = size_t{1} << 20;
-// Mappings start on a huge page boundary and take whole huge pages, so that
-// the kernel can back them with huge pages.
-constexpr size_t kHugePageBytes = size_t{2} << 20;
 
 enum class NewBytes { Zeroed, Unfilled };
 
@@ -129,32 +122,6 @@ BlockHeader* headerOf(GlobalHandle block, const char* operation) {
   return static_cast<BlockHeader*>(block);
 }
 
-// Mappings take whole huge pages: a tail of small pages would cost a fault
-// per 4 KiB again, and at most one huge page of a block goes unused.
-size_t roundUpToHugePages(size_t sizeBytes) {
-  return (sizeBytes + kHugePageBytes - 1) / kHugePageBytes * kHugePageBytes;
-}
-
-// A read-write mapping of mappedBytes (whole huge pages) that starts on a
-// huge page boundary, or null.
-unsigned char* mapAligned(size_t mappedBytes) {
-  const size_t reservedBytes = mappedBytes + kHugePageBytes;
-  void* area = mmap(nullptr, reservedBytes, PROT_READ | PROT_WRITE,
-                    MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-  if (area == MAP_FAILED) return nullptr;
-  const auto areaStart = reinterpret_cast<uintptr_t>(area);
-  const uintptr_t start =
-      (areaStart + kHugePageBytes - 1) / kHugePageBytes * kHugePageBytes;
-  if (start > areaStart) munmap(area, start - areaStart);
-  const uintptr_t tail = start + mappedBytes;
-  const uintptr_t areaEnd = areaStart + reservedBytes;
-  if (areaEnd > tail) munmap(reinterpret_cast<void*>(tail), areaEnd - tail);
-  auto* data = reinterpret_cast<unsigned char*>(start);
-  // Only a hint: where huge pages are off, the mapping works as it is.
-  madvise(data, mappedBytes, MADV_HUGEPAGE);
-  return data;
-}
-
 // Fresh data of sizeBytes; a mapping's pages are zero already, the C heap's
 // are cleared when asked.
 struct BlockData {
@@ -163,9 +130,9 @@ struct BlockData {
 };
 BlockData allocateData(size_t sizeBytes, NewBytes newBytes) {
   BlockData data;
-  if (sizeBytes >= kMappedDataBytes) {
-    data.mappedBytes = roundUpToHugePages(sizeBytes);
-    data.bytes = mapAligned(data.mappedBytes);
+  if (sizeBytes >= emulation::mappedDataThreshold()) {
+    data.mappedBytes = emulation::mappedSizeOf(sizeBytes);
+    data.bytes = emulation::mapData(data.mappedBytes);
     if (data.bytes == nullptr) data.mappedBytes = 0;
   } else if (newBytes == NewBytes::Zeroed) {
     data.bytes = static_cast<unsigned char*>(std::calloc(1, sizeBytes));
@@ -180,7 +147,7 @@ BlockData allocateData(size_t sizeBytes, NewBytes newBytes) {
 
 void releaseData(unsigned char* bytes, size_t mappedBytes) {
   if (mappedBytes != 0) {
-    munmap(bytes, mappedBytes);
+    emulation::unmapData(bytes, mappedBytes);
   } else {
     std::free(bytes);
   }
@@ -229,26 +196,13 @@ void fillNewBytes(BlockHeader* header, size_t fromBytes, NewBytes newBytes) {
               header->sizeBytes - fromBytes);
 }
 
-// Resizes mapped data without copying: the kernel moves the pages of a
-// mapping that cannot grow where it is. Pages added are zero.
+// Resizes mapped data without copying. Pages added are zero.
 bool resizeMapping(BlockHeader* header, size_t sizeBytes) {
-  const size_t mappedBytes = roundUpToHugePages(sizeBytes);
-  if (mappedBytes < header->mappedBytes) {
-    munmap(header->data + mappedBytes, header->mappedBytes - mappedBytes);
-  } else if (mappedBytes > header->mappedBytes) {
-    void* grown = mremap(header->data, header->mappedBytes, mappedBytes, 0);
-    if (grown == MAP_FAILED) {
-      unsigned char* target = mapAligned(mappedBytes);
-      if (target == nullptr) return false;
-      grown = mremap(header->data, header->mappedBytes, header->mappedBytes,
-                     MREMAP_MAYMOVE | MREMAP_FIXED, target);
-      if (grown == MAP_FAILED) {
-        munmap(target, mappedBytes);
-        return false;
-      }
-    }
-    header->data = static_cast<unsigned char*>(grown);
-  }
+  const size_t mappedBytes = emulation::mappedSizeOf(sizeBytes);
+  unsigned char* resized =
+      emulation::remapData(header->data, header->mappedBytes, mappedBytes);
+  if (resized == nullptr) return false;
+  header->data = resized;
   header->mappedBytes = mappedBytes;
   return true;
 }
@@ -281,7 +235,7 @@ GlobalHandle resizeInPlace(BlockHeader* header, size_t sizeBytes,
     }
     return header;
   }
-  if (sizeBytes >= kMappedDataBytes) {
+  if (sizeBytes >= emulation::mappedDataThreshold()) {
     const BlockData moved = allocateData(sizeBytes, NewBytes::Zeroed);
     if (moved.bytes == nullptr) return nullptr;
     std::memcpy(moved.bytes, header->data, std::min(oldSize, sizeBytes));
