@@ -39,6 +39,13 @@ bool HostLibrary::load(const std::string&) {
   return true;
 }
 
+// The linked library is the program's own.
+bool HostLibrary::loadBesideProgram(const std::string& relativePath,
+                                    std::string& triedPath) {
+  triedPath = relativePath;
+  return load(relativePath);
+}
+
 HostLibrary::Function HostLibrary::find(const char* name) const {
   if (handle == nullptr || name == nullptr) return nullptr;
   for (const LinkedExport& linked : kLinkedExports) {
