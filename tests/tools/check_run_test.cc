@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "json/json.h"
+
 namespace {
 
 Finding findingAt(FindingKind kind, size_t offset, const char* message) {
@@ -84,6 +86,35 @@ TEST(CheckRunTest, WorkflowCommandsForPlacelessFindingsOverridesAndFailures) {
       "::error file=a%2Cb%3Ac%25.css,title=not-checked::"
       "cannot read a,b:c%25.css: gone%0Afor good\n",
       githubFailureCommand(report));
+}
+
+// The JSON document and the SARIF log are printed a piece at a time; read
+// back and printed whole they must come out the same, byte for byte.
+TEST(CheckRunTest, DocumentsPrintedInPiecesAreThoseOfOnePrint) {
+  for (const CheckFormat format : {CheckFormat::Json, CheckFormat::Sarif}) {
+    CheckRun run(format, false, "1.2.3");
+    std::string text;
+    const PositionMap map("p{}\nq{colr:x}");
+    CheckReport first = reportNamed("a.css");
+    first.findings = {findingAt(FindingKind::RecordMade, 0, "made"),
+                      findingAt(FindingKind::DeclarationDropped, 6, "colr")};
+    text += run.addFile(first, map);
+    CheckReport refused = reportNamed("b.css");
+    refused.failure = "the import returned 1 (ResultBadData)";
+    text += run.addFile(refused, map);
+    CheckReport second = reportNamed("c.css");
+    second.findings = {findingAt(FindingKind::RecordMade, 4, "made")};
+    text += run.addFile(second, map);
+    text += run.finish();
+    Json document;
+    std::string error;
+    ASSERT_TRUE(parseJson(text, document, error)) << error << "\n" << text;
+    EXPECT_EQ(printJson(document), text);
+    const Json& results = format == CheckFormat::Json
+                              ? document["files"]
+                              : document["runs"][0]["results"];
+    EXPECT_EQ(3u, results.size());
+  }
 }
 
 }  // namespace

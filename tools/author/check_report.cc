@@ -364,8 +364,10 @@ void SarifLog::addFile(const CheckReport& report, const PositionMap& map) {
     notifications.push_back(std::move(notification));
     return;
   }
+  // Each result is an item of the array "results" at depth 3 of the log.
   for (const Finding& finding : report.findings) {
-    results.push_back(sarifResult(report, map, finding));
+    resultsText += resultsText.empty() ? "\n        " : ",\n        ";
+    resultsText += printJsonAt(sarifResult(report, map, finding), 4);
   }
 }
 
@@ -391,11 +393,19 @@ std::string SarifLog::print() const {
   // The breaks PositionMap counts, and characters as columns.
   run["newlineSequences"] = Json::array({"\r\n", "\n", "\r"});
   run["columnKind"] = "unicodeCodePoints";
-  run["results"] = results;
+  run["results"] = Json::array();
 
   Json log = Json::object();
   log["$schema"] = "https://json.schemastore.org/sarif-2.1.0.json";
   log["version"] = "2.1.0";
   log["runs"] = Json::array({std::move(run)});
-  return printJson(log);
+  std::string text = printJson(log);
+  if (resultsText.empty()) return text;
+  // The run's last member is its empty "results", which no string of the
+  // log can look like, as their quotes are escaped: the results go in it.
+  constexpr std::string_view kEmptyResults = "\"results\": []";
+  const size_t at = text.rfind(kEmptyResults);
+  assert(at != std::string::npos && "the log ends with the run's results");
+  text.insert(at + kEmptyResults.size() - 1, resultsText + "\n      ");
+  return text;
 }

@@ -96,7 +96,10 @@ class SarifLog {
   std::string toolVersion;
   Json artifacts = Json::array();
   Json notifications = Json::array();
-  Json results = Json::array();
+  // The results as print() places them in the log, kept as text: a run of
+  // many large files has hundreds of thousands, which as JSON values would
+  // take several times the memory.
+  std::string resultsText;
 };
 
 // The SARIF artifact address of a file name in UTF-8: a relative reference

@@ -121,6 +121,9 @@ std::string CheckRun::addFile(CheckReport& report, const PositionMap& map) {
       return commands;
     }
     case CheckFormat::Json: {
+      // The document is printed an entry at a time, as printJson would
+      // print it whole, so that a run of many large files keeps no more
+      // than one file's findings.
       Json entry = Json::object();
       entry["file"] = report.fileNameUtf8;
       if (checked) {
@@ -133,8 +136,8 @@ std::string CheckRun::addFile(CheckReport& report, const PositionMap& map) {
         entry["summary"] = nullptr;
         entry["findings"] = Json::array();
       }
-      entries.push_back(std::move(entry));
-      return {};
+      const char* before = files == 1 ? "{\n  \"files\": [\n    " : ",\n    ";
+      return before + printJsonAt(entry, 2);
     }
     case CheckFormat::Sarif:
       sarif.addFile(report, map);
@@ -164,10 +167,7 @@ std::string CheckRun::finish() const {
       summary["filesNotKeptEverything"] = notKept;
       summary["filesNotRead"] = notRead;
       summary["keptEverything"] = kept == files;
-      Json document = Json::object();
-      document["files"] = entries;
-      document["summary"] = std::move(summary);
-      return printJson(document);
+      return "\n  ],\n  \"summary\": " + printJsonAt(summary, 1) + "\n}\n";
     }
     case CheckFormat::Sarif:
       return sarif.print();

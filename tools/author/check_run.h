@@ -29,10 +29,13 @@ class CheckRun {
 
   // Takes the next file of the run, with its findings placed by map, or,
   // when report.failure is set, a file that was not checked (map is not
-  // read). Sets report.artifactIndex. Returns what to print now, empty in
-  // the formats that print one document at the end.
+  // read). Sets report.artifactIndex. Returns what to print now: the
+  // file's part of the report (the JSON document's start, with its first
+  // entry), or nothing for SARIF, which prints its log at the end.
   std::string addFile(CheckReport& report, const PositionMap& map);
-  // What to print at the end.
+  // What to print after the last file: the line for the run, the rest of
+  // the JSON document, or the whole SARIF log. At least one file must have
+  // been added.
   std::string finish() const;
 
   size_t filesNotRead() const { return notRead; }
@@ -51,7 +54,6 @@ class CheckRun {
   size_t notKept = 0;
   size_t notRead = 0;
   CheckCounts counts;
-  Json entries = Json::array();
   SarifLog sarif;
 };
 

@@ -118,6 +118,12 @@ std::string printJson(const Json& document) {
   return out;
 }
 
+std::string printJsonAt(const Json& value, int depth) {
+  std::string out;
+  printValue(out, value, depth);
+  return out;
+}
+
 std::string jsonTextFromUtf16(std::u16string_view units) {
   std::string out;
   for (size_t at = 0; at < units.size(); ++at) {

@@ -19,6 +19,10 @@ bool parseJson(std::string_view text, Json& document, std::string& error);
 // the last bracket. In strings, control characters, DEL and surrogates kept
 // by jsonTextFromUtf16 become \u escapes; other text stays UTF-8.
 std::string printJson(const Json& document);
+// The value as printJson prints it inside a document at depth levels of
+// nesting (its inner lines indented for that depth), with no newline after
+// it, so that a large document can be printed a piece at a time.
+std::string printJsonAt(const Json& value, int depth);
 
 // JSON string text from UTF-16 units. A lone surrogate, which UTF-8 cannot
 // hold, is kept in its three-byte form for printJson to escape.
