@@ -131,7 +131,8 @@ std::optional<int> parseArguments(int argc, char** argv, Options& options) {
       "check",
       "Import style sheets and report what the import dropped, changed and "
       "made; exit status 0 when every file kept everything, 1 when one did "
-      "not, 2 when one could not be read");
+      "not, 2 when one could not be read (one file alone that the import "
+      "refuses: the import's result code)");
   check
       ->add_option("PATH", options.check.paths,
                    "Style sheets to check: files, folders (every *.css below "
