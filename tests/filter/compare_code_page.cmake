@@ -104,6 +104,16 @@ if(singles)
   bytes(font ${singles})
   rule("${selector}" "${font}")
 endif()
+# UTF-8 sequences of each length, and invalid ones: overlong, a surrogate,
+# above U+10FFFF, cut short, a lone trailing byte.
+if(CODE_PAGE STREQUAL "65001")
+  bytes(selector 195 169 226 130 172 240 159 152 128 192 175 237 160 128
+        244 144 128 128 226 130 97 128)
+  rule("${selector}" "${selector}")
+  bytes(font 230 151 165 230 156 172 232 170 158 227 129 174 230 150 135
+        229 173 151 230 151 165 230 156 172 232 170 158 227 129)
+  rule("u" "${font}")
+endif()
 # A lead byte that ends the text.
 string(APPEND sheet ".last")
 if(leads)
