@@ -6,6 +6,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "base/text_characters.h"
 #include "css_filter.h"
 #include "host/attribute_entries.h"
 #include "keywords/keyword_ids.h"
@@ -35,6 +36,17 @@ bool isZero(const uint8_t (&bytes)[N]) {
     if (byte != 0) return false;
   }
   return true;
+}
+
+// The first c at or after pos (a character's first byte) that is a
+// character of its own, not the second byte of a two-byte character of the
+// active code page.
+size_t findCharacter(std::string_view text, size_t pos, char c) {
+  while (pos < text.size()) {
+    if (text[pos] == c) return pos;
+    pos += characterBytesAt(text, pos);
+  }
+  return std::string_view::npos;
 }
 
 std::string at(size_t offset, const std::string& what) {
@@ -91,15 +103,17 @@ class CssTextMatcher {
   bool matchRules(size_t pos) {
     while (pos < text.size()) {
       if (failedRules.count(pos) != 0) return false;
-      const size_t brace = text.find('{', pos);
+      const size_t brace = findCharacter(text, pos, '{');
       if (brace == std::string_view::npos || brace < pos + 2 ||
           text[brace - 1] != ' ') {
         return failRule(pos, "expected a selector and \" {\"");
       }
       const std::string_view selector = text.substr(pos, brace - 1 - pos);
-      const size_t bad = selector.find_first_of(std::string_view("}\0", 2));
-      if (bad != std::string_view::npos) {
-        return failRule(pos + bad, "selector holds a brace or a NUL");
+      for (const char bad : {'}', '\0'}) {
+        const size_t where = findCharacter(selector, 0, bad);
+        if (where != std::string_view::npos) {
+          return failRule(pos + where, "selector holds a brace or a NUL");
+        }
       }
       // At least one declaration, then more or the rule's end.
       size_t next = 0;
