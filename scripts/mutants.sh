@@ -117,7 +117,7 @@ def constant_replacement(literal):
 
 
 def sites_of(path):
-    with open(os.path.join(root, path), encoding="utf-8") as f:
+    with open(os.path.join(source, path), encoding="utf-8") as f:
         text = f.read()
     code = blank_comments_and_literals(text)
     found = []
@@ -257,7 +257,7 @@ def read_equivalents(path):
 def is_equivalent(site, entries, texts):
     path, number, offset, before, after = site
     if path not in texts:
-        with open(os.path.join(root, path), encoding="utf-8") as f:
+        with open(os.path.join(source, path), encoding="utf-8") as f:
             texts[path] = f.read()
     text = texts[path]
     this_line = line_of(text, offset)
