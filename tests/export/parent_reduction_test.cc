@@ -402,64 +402,58 @@ TEST(ParentReductionTest, SelectedFieldsOnly) {
 // all equal the parent's. Bits that guard no reduced field select nothing.
 TEST(ParentReductionTest, EachMaskBitSelectsOnlyItsOwnField) {
   struct BitCase {
+    bool character;  // a charMask bit, else a paraMask bit
     uint32_t bit;
     void (*reset)(StyleRecord&);  // the field as the reduction leaves it
   };
-  const BitCase paragraphBits[] = {
-      {0x1, [](StyleRecord& r) { r.paraFlags = 0; }},
-      {0x2, [](StyleRecord& r) { r.leftIndent = 0; }},
-      {0x4, [](StyleRecord& r) { r.rightIndent = 0; }},
-      {0x8, [](StyleRecord& r) { r.firstLineIndent = 0; }},
-      {0x10, [](StyleRecord& r) { r.spaceBefore = 0; }},
-      {0x20, [](StyleRecord& r) { r.spaceAfter = 0; }},
-      {0x40, [](StyleRecord& r) { r.lineSpacing = 0; }},
-      {0x80, [](StyleRecord& r) { r.borderFlags = 0x200; }},
-      {0x100, [](StyleRecord& r) { r.borderWidth = 0; }},
-      {0x200, [](StyleRecord& r) { r.borderDistance = 0; }},
-      {0x400, [](StyleRecord&) {}},
-      {0x800, [](StyleRecord& r) { r.listType = 1; }},
-      {0x1000, [](StyleRecord& r) { r.listParamA = 0; }},
-      {0x2000, [](StyleRecord& r) { r.listParamC = 0; }},
-      {0x4000, [](StyleRecord& r) { r.listParamE = 0; }},
-      {0x8000, [](StyleRecord& r) { r.listParamF = 0; }},
-      {0x10000, [](StyleRecord& r) { r.bulletChar = 0; }},
-      {0x20000, [](StyleRecord& r) { r.listParamG = 0; }},
-      {0x40000, [](StyleRecord&) {}},
-      {0x80000, [](StyleRecord&) {}},
-      {0x100000, [](StyleRecord& r) { r.paraFlags = 0; }},
-      {0x200000, [](StyleRecord&) {}},
+  const BitCase cases[] = {
+      {false, 0x1, [](StyleRecord& r) { r.paraFlags = 0; }},
+      {false, 0x2, [](StyleRecord& r) { r.leftIndent = 0; }},
+      {false, 0x4, [](StyleRecord& r) { r.rightIndent = 0; }},
+      {false, 0x8, [](StyleRecord& r) { r.firstLineIndent = 0; }},
+      {false, 0x10, [](StyleRecord& r) { r.spaceBefore = 0; }},
+      {false, 0x20, [](StyleRecord& r) { r.spaceAfter = 0; }},
+      {false, 0x40, [](StyleRecord& r) { r.lineSpacing = 0; }},
+      {false, 0x80, [](StyleRecord& r) { r.borderFlags = 0x200; }},
+      {false, 0x100, [](StyleRecord& r) { r.borderWidth = 0; }},
+      {false, 0x200, [](StyleRecord& r) { r.borderDistance = 0; }},
+      {false, 0x400, [](StyleRecord&) {}},
+      {false, 0x800, [](StyleRecord& r) { r.listType = 1; }},
+      {false, 0x1000, [](StyleRecord& r) { r.listParamA = 0; }},
+      {false, 0x2000, [](StyleRecord& r) { r.listParamC = 0; }},
+      {false, 0x4000, [](StyleRecord& r) { r.listParamE = 0; }},
+      {false, 0x8000, [](StyleRecord& r) { r.listParamF = 0; }},
+      {false, 0x10000, [](StyleRecord& r) { r.bulletChar = 0; }},
+      {false, 0x20000, [](StyleRecord& r) { r.listParamG = 0; }},
+      {false, 0x40000, [](StyleRecord&) {}},
+      {false, 0x80000, [](StyleRecord&) {}},
+      {false, 0x100000, [](StyleRecord& r) { r.paraFlags = 0; }},
+      {false, 0x200000, [](StyleRecord&) {}},
+      {true, 0x2, [](StyleRecord& r) { r.fontSize = 0; }},
+      {true, 0x4, [](StyleRecord& r) { r.fontWeight = 0; }},
+      {true, 0x8, [](StyleRecord& r) { r.italic = 0; }},
+      {true, 0x10, [](StyleRecord& r) { r.underline = 0; }},
+      {true, 0x20, [](StyleRecord& r) { r.strikeout = 0; }},
+      {true, 0x40, [](StyleRecord&) {}},
+      {true, 0x80, [](StyleRecord& r) { r.textColor = 0; }},
+      {true, 0x100, [](StyleRecord& r) { r.backColor = 0x80000000; }},
+      {true, 0x200, [](StyleRecord&) {}},
   };
-  const StyleRecord parent = paragraphFieldsGiven();
-  for (const BitCase& row : paragraphBits) {
+  for (const BitCase& row : cases) {
     SCOPED_TRACE(testing::Message()
-                 << "paragraph bit 0x" << std::hex << row.bit);
-    StyleRecord record = parent;
-    reduceParagraphFields(parent, record, row.bit);
-    StyleRecord expected = parent;
+                 << (row.character ? "character" : "paragraph") << " bit 0x"
+                 << std::hex << row.bit);
+    const StyleRecord given =
+        row.character ? styledCharacter() : paragraphFieldsGiven();
+    StyleRecord record = given;
+    if (row.character) {
+      reduceCharacterFields(given, record, row.bit);
+    } else {
+      reduceParagraphFields(given, record, row.bit);
+    }
+    StyleRecord expected = given;
     row.reset(expected);
-    EXPECT_TRUE(sameBytes(expected, record));
-  }
-
-  const BitCase characterBits[] = {
-      {0x2, [](StyleRecord& r) { r.fontSize = 0; }},
-      {0x4, [](StyleRecord& r) { r.fontWeight = 0; }},
-      {0x8, [](StyleRecord& r) { r.italic = 0; }},
-      {0x10, [](StyleRecord& r) { r.underline = 0; }},
-      {0x20, [](StyleRecord& r) { r.strikeout = 0; }},
-      {0x40, [](StyleRecord&) {}},
-      {0x80, [](StyleRecord& r) { r.textColor = 0; }},
-      {0x100, [](StyleRecord& r) { r.backColor = 0x80000000; }},
-      {0x200, [](StyleRecord&) {}},
-  };
-  const StyleRecord styled = styledCharacter();
-  for (const BitCase& row : characterBits) {
-    SCOPED_TRACE(testing::Message()
-                 << "character bit 0x" << std::hex << row.bit);
-    StyleRecord record = styled;
-    reduceCharacterFields(styled, record, row.bit);
-    StyleRecord expected = styled;
-    row.reset(expected);
-    expected.charMask = styled.charMask & ~row.bit;
+    if (row.character) expected.charMask = given.charMask & ~row.bit;
     EXPECT_TRUE(sameBytes(expected, record));
   }
 }
