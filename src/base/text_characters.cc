@@ -12,9 +12,10 @@ constinit CodePageCharacters activeCharacters{};
 void setCodePageCharacters(const bool (&leadBytes)[256], bool utf8) {
   auto& table = text_characters::activeCharacters;
   table.hasLeadBytes = false;
+  // ASCII is the same in every ANSI code page: no byte below 0x80 leads.
   for (size_t byte = 0; byte < 256; ++byte) {
-    table.leadBytes[byte] = leadBytes[byte];
-    table.hasLeadBytes = table.hasLeadBytes || leadBytes[byte];
+    table.leadBytes[byte] = byte >= 0x80 && leadBytes[byte];
+    table.hasLeadBytes = table.hasLeadBytes || table.leadBytes[byte];
   }
   table.utf8 = utf8;
 }

@@ -31,8 +31,9 @@ extern constinit CodePageCharacters activeCharacters;
 // page 65001.
 void setCodePageCharacters(const bool (&leadBytes)[256], bool utf8);
 
+// An ASCII byte never opens a character, so ASCII text never asks the table.
 inline bool isLeadByte(unsigned char c) {
-  return text_characters::activeCharacters.leadBytes[c];
+  return c >= 0x80 && text_characters::activeCharacters.leadBytes[c];
 }
 inline bool codePageHasLeadBytes() {
   return text_characters::activeCharacters.hasLeadBytes;
@@ -71,12 +72,16 @@ inline bool isSecondByteAt(std::string_view text, size_t from, size_t at) {
 // character; find gives a position from its argument up to text.size().
 template <typename Find>
 size_t wholeCharacterEnd(std::string_view text, size_t position, Find find) {
-  size_t end = find(position);
-  while (codePageHasLeadBytes() && end < text.size() && end > position &&
-         isSecondByteAt(text, position, end)) {
-    end = find(end + 1);
+  // One call of find, so that it inlines into the caller's loop as it would
+  // without this wrapper.
+  for (size_t from = position;;) {
+    const size_t end = find(from);
+    if (!codePageHasLeadBytes() || end == text.size() || end == position ||
+        !isSecondByteAt(text, position, end)) [[likely]] {
+      return end;
+    }
+    from = end + 1;
   }
-  return end;
 }
 
 // The first character from position on that is c (an ASCII byte), never the

@@ -44,18 +44,26 @@ void DeclarationParser::beginBlock(const ParseTexts& blockTexts) {
 }
 
 void DeclarationParser::appendBlockBytes(const char* bytes, size_t count) {
-  appendBytes<false>(bytes, count);
+  if (codePageHasLeadBytes()) {
+    appendBytes<false, true>(bytes, count);
+  } else {
+    appendBytes<false, false>(bytes, count);
+  }
 }
 
 void DeclarationParser::appendTextBytes(const char* bytes, size_t count) {
-  appendBytes<true>(bytes, count);
+  if (codePageHasLeadBytes()) {
+    appendBytes<true, true>(bytes, count);
+  } else {
+    appendBytes<true, false>(bytes, count);
+  }
 }
 
 // A ';' ends a declaration wherever it stands, inside quotes too; the end of
 // the block ends the last one (finishBlock). Names and values are taken a
 // run at a time; no run holds ':', ';' or a control character, unless as
 // the second byte of a character.
-template <bool dropControls>
+template <bool dropControls, bool pairs>
 void DeclarationParser::appendBytes(const char* bytes, size_t count) {
   if (count == 0) return;
   const std::string_view block(bytes, count);
@@ -74,9 +82,11 @@ void DeclarationParser::appendBytes(const char* bytes, size_t count) {
         while (start < count && block[start] == ' ') ++start;
       }
       // A lead byte is kept, and so is the byte after it, whatever it is.
-      const size_t end = wholeCharacterEnd(block, start, [&](size_t from) {
+      const auto valueRunEnd = [&](size_t from) {
         return memberRunEnd<kValueOrSpace>(block, from);
-      });
+      };
+      const size_t end = pairs ? wholeCharacterEnd(block, start, valueRunEnd)
+                               : valueRunEnd(start);
       pendingValue.append(bytes + start, end - start);
       position = end;
     } else {
@@ -96,7 +106,7 @@ void DeclarationParser::appendBytes(const char* bytes, size_t count) {
     if (position == count) break;
     const char c = block[position];
     // A two-byte character in a name is dropped whole.
-    position += characterBytesAt(block, position);
+    position += pairs ? characterBytesAt(block, position) : 1;
     if (c == ':') {
       inValue = true;
     } else if (c == ';') {

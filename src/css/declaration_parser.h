@@ -61,8 +61,9 @@ class DeclarationParser {
   bool acceptsTrimmed(PropertyId property, std::string_view trimmed);
   void appendTrimmed(DeclarationList& list, PropertyId property,
                      std::string_view trimmed);
-  // appendBlockBytes, or with dropControls appendTextBytes.
-  template <bool dropControls>
+  // appendBlockBytes, or with dropControls appendTextBytes; by character
+  // when pairs is set (the code page has lead bytes).
+  template <bool dropControls, bool pairs>
   void appendBytes(const char* bytes, size_t count);
   // Ends the pending pair: adds it when both halves are there.
   void endDeclaration();

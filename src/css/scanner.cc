@@ -17,12 +17,24 @@ bool isBlank(std::string_view token) {
   return token.find_first_not_of(' ') == std::string_view::npos;
 }
 
-// The end of the plain run at position, never inside a character.
-template <const ByteClass& stops>
+// The end of the plain run at position, never inside a character when
+// pairs is set (a code page with lead bytes); without it, the loops that
+// use it are the single-byte code pages' own, with no test per step.
+template <const ByteClass& stops, bool pairs>
 size_t characterRunEnd(std::string_view text, size_t position) {
-  return wholeCharacterEnd(text, position, [&](size_t from) {
-    return plainRunEnd<stops>(text, from);
-  });
+  if constexpr (pairs) {
+    return wholeCharacterEnd(text, position, [&](size_t from) {
+      return plainRunEnd<stops>(text, from);
+    });
+  } else {
+    return plainRunEnd<stops>(text, position);
+  }
+}
+
+// The bytes of the character at text[at].
+template <bool pairs>
+size_t characterBytes(std::string_view text, size_t at) {
+  return pairs ? characterBytesAt(text, at) : 1;
 }
 
 }  // namespace
@@ -85,8 +97,12 @@ void Scanner::skipComments() {
   const size_t size = text.size();
   while (size - cursor >= 2 && text[cursor] == '/' && text[cursor + 1] == '*') {
     // The search starts on the opening '*', so "/*/" is a whole comment.
-    const size_t end = wholeCharacterEnd(
-        text, cursor + 1, [&](size_t from) { return commentEnd(text, from); });
+    const size_t end = codePageHasLeadBytes()
+                           ? wholeCharacterEnd(text, cursor + 1,
+                                               [&](size_t from) {
+                                                 return commentEnd(text, from);
+                                               })
+                           : commentEnd(text, cursor + 1);
     cursor = end == size ? size : end + 2;
   }
   // Both delimiter tests depend on five bytes being left before either moves.
@@ -134,15 +150,12 @@ bool Scanner::readPrelude() {
                          : readPreludeStoppingAt<kKeptControlPreludeStops>();
 }
 
-// Without a sink, which is told the preludes it drops, a prelude's control
-// characters stay in it, where the selector parser drops them, so that the
-// token stays a view of the text.
-template <const ByteClass& stops>
-bool Scanner::readPreludeStoppingAt() {
-  clearToken();
+// Takes the prelude's bytes up to its '{' or ';' or the end into the token.
+template <const ByteClass& stops, bool pairs>
+void Scanner::readPreludeRuns() {
   const size_t size = text.size();
   while (cursor < size) {
-    size_t runEnd = characterRunEnd<stops>(text, cursor);
+    size_t runEnd = characterRunEnd<stops, pairs>(text, cursor);
     appendToken(cursor, runEnd - cursor);
     cursor = runEnd;
     if (cursor == size) break;
@@ -156,10 +169,24 @@ bool Scanner::readPreludeStoppingAt() {
     }
     if (c == '@') readerState = ReaderState::AtRulePrelude;
     // A comment may end right before a two-byte character.
-    const size_t bytes = characterBytesAt(text, cursor);
+    const size_t bytes = characterBytes<pairs>(text, cursor);
     if (!isControlChar(c)) appendToken(cursor, bytes);
     cursor += bytes;
   }
+}
+
+// Without a sink, which is told the preludes it drops, a prelude's control
+// characters stay in it, where the selector parser drops them, so that the
+// token stays a view of the text.
+template <const ByteClass& stops>
+bool Scanner::readPreludeStoppingAt() {
+  clearToken();
+  if (codePageHasLeadBytes()) {
+    readPreludeRuns<stops, true>();
+  } else {
+    readPreludeRuns<stops, false>();
+  }
+  const size_t size = text.size();
   if (cursor == size) {
     if (sink != nullptr && !isBlank(tokenText.view())) {
       if (readerState == ReaderState::AtRulePrelude) {
@@ -229,9 +256,18 @@ void Scanner::readBlock(DeclarationParser* blockParser) {
 // comment is taken alone, unless it is a control character.
 template <const ByteClass& stops, typename Take>
 void Scanner::readBlockInto(Take take) {
+  if (codePageHasLeadBytes()) {
+    readBlockRuns<stops, true>(take);
+  } else {
+    readBlockRuns<stops, false>(take);
+  }
+}
+
+template <const ByteClass& stops, bool pairs, typename Take>
+void Scanner::readBlockRuns(Take& take) {
   const size_t size = text.size();
   while (cursor < size) {
-    size_t runEnd = characterRunEnd<stops>(text, cursor);
+    size_t runEnd = characterRunEnd<stops, pairs>(text, cursor);
     take(cursor, runEnd - cursor);
     cursor = runEnd;
     if (cursor == size) break;
@@ -243,7 +279,7 @@ void Scanner::readBlockInto(Take take) {
       c = text[cursor];
       if (c == '}') break;
     }
-    const size_t bytes = characterBytesAt(text, cursor);
+    const size_t bytes = characterBytes<pairs>(text, cursor);
     if (!isControlChar(c)) take(cursor, bytes);
     cursor += bytes;
   }
@@ -252,12 +288,21 @@ void Scanner::readBlockInto(Take take) {
 // An at-rule block runs to its matching '}', so the rules nested in it go
 // with it. Nothing of it is kept: no rule can come of an at-rule.
 void Scanner::skipAtRuleBlock() {
+  if (codePageHasLeadBytes()) {
+    skipAtRuleRuns<true>();
+  } else {
+    skipAtRuleRuns<false>();
+  }
+}
+
+template <bool pairs>
+void Scanner::skipAtRuleRuns() {
   clearToken();
   const size_t size = text.size();
   size_t depth = 1;
   size_t rulesInside = 0;
   while (cursor < size) {
-    cursor = characterRunEnd<kAtRuleStops>(text, cursor);
+    cursor = characterRunEnd<kAtRuleStops, pairs>(text, cursor);
     if (cursor == size) break;
     char c = text[cursor];
     if (mayStartComment(c)) {
@@ -271,7 +316,7 @@ void Scanner::skipAtRuleBlock() {
       if (depth == 1) ++rulesInside;
       ++depth;
     }
-    cursor += characterBytesAt(text, cursor);
+    cursor += characterBytes<pairs>(text, cursor);
   }
   readerState = ReaderState::BlockDone;
   if (cursor < size) ++cursor;

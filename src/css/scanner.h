@@ -83,8 +83,16 @@ class Scanner {
   bool readPrelude();
   template <const ByteClass& stops>
   bool readPreludeStoppingAt();
+  // The loops of the three kinds of token, by character when pairs is set
+  // (the code page has lead bytes), byte by byte otherwise.
+  template <const ByteClass& stops, bool pairs>
+  void readPreludeRuns();
   void readBlock(DeclarationParser* blockParser);
+  template <const ByteClass& stops, bool pairs, typename Take>
+  void readBlockRuns(Take& take);
   void skipAtRuleBlock();
+  template <bool pairs>
+  void skipAtRuleRuns();
   void skipSpaces();
   // Appends the count bytes of the text at position to the token.
   void appendToken(size_t position, size_t count) {
