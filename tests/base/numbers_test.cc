@@ -209,7 +209,11 @@ TEST(NumbersTest, LeadingDecimalAgreesWithStrtodOnNumbersBuiltPieceByPiece) {
   int differences = 0;
   for (const auto& group : texts) {
     for (const std::string& text : group) {
-      const double expected = std::strtod(text.c_str(), nullptr);
+      char* end = nullptr;
+      const double converted = std::strtod(text.c_str(), &end);
+      // Where nothing converts, the standard's zero: one C runtime answers
+      // "-x" with a negative zero.
+      const double expected = end == text.c_str() ? 0.0 : converted;
       const double read = leadingDecimal(text);
       const bool same = std::isnan(expected)
                             ? std::isnan(read)

@@ -181,7 +181,8 @@ int main(int argc, char** argv) {
     }
     for (const std::filesystem::path& file : filesAt(argument)) {
       if (!std::filesystem::exists(file)) {
-        std::fprintf(stderr, "filter_digests: no file %s\n", file.c_str());
+        std::fprintf(stderr, "filter_digests: no file %s\n",
+                     file.string().c_str());
         return 2;
       }
       digests.run(inputName(argument, file), readFile(file));
