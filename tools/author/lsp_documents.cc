@@ -6,7 +6,7 @@
 #include <climits>
 #include <new>
 
-#include "author/preview_styles.h"
+#include "author/record_css.h"
 #include "author/source_rules.h"
 #include "base/ascii.h"
 #include "base/result_code.h"

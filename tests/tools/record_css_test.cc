@@ -1,6 +1,6 @@
 // Host records shown as CSS: the export's declarations, and what the
 // preview adds so that a browser shows the whole record.
-#include "author/preview_styles.h"
+#include "author/record_css.h"
 
 #include <gtest/gtest.h>
 
@@ -48,7 +48,7 @@ bool hasLine(const std::string& css, const std::string& line) {
   return ("\n" + css + "\n").find("\n" + line + "\n") != std::string::npos;
 }
 
-TEST(PreviewStylesTest, CharacterStyleShowsOnlyWhatItsMaskGives) {
+TEST(RecordCssTest, CharacterStyleShowsOnlyWhatItsMaskGives) {
   HostBlockStyle style = styleOf(2);
   style.record.charMask = 0x4 | 0x80;
   style.record.fontWeight = 700;
@@ -58,7 +58,7 @@ TEST(PreviewStylesTest, CharacterStyleShowsOnlyWhatItsMaskGives) {
   EXPECT_EQ(PreviewGroup::Character, previewGroupOf(style));
 }
 
-TEST(PreviewStylesTest, FaceNameIsACssStringWhateverItHolds) {
+TEST(RecordCssTest, FaceNameIsACssStringWhateverItHolds) {
   const std::pair<const char*, const char*> cases[] = {
       {"Arial", "font-family: \"Arial\";"},
       {"a\"b\\c", "font-family: \"a\\\"b\\\\c\";"},
@@ -79,7 +79,7 @@ struct ParagraphCase {
   std::vector<std::string> lines;  // each must be in the CSS
 };
 
-TEST(PreviewStylesTest, ParagraphStylesShowTheirWholeRecord) {
+TEST(RecordCssTest, ParagraphStylesShowTheirWholeRecord) {
   const ParagraphCase cases[] = {
       {"sizes in points",
        [](HostBlockStyle& s) {
@@ -130,7 +130,7 @@ TEST(PreviewStylesTest, ParagraphStylesShowTheirWholeRecord) {
   }
 }
 
-TEST(PreviewStylesTest, CellRecordGivesPaddingBordersShadingAndAlignment) {
+TEST(RecordCssTest, CellRecordGivesPaddingBordersShadingAndAlignment) {
   HostBlockStyle style = styleOf(1);
   CellRecord cell{};
   cell.cellPadding[0] = 30;  // left
@@ -154,7 +154,7 @@ TEST(PreviewStylesTest, CellRecordGivesPaddingBordersShadingAndAlignment) {
   EXPECT_EQ(PreviewGroup::TableCell, previewGroupOf(style));
 }
 
-TEST(PreviewStylesTest, RecordsOfOtherKindsAreNoStyle) {
+TEST(RecordCssTest, RecordsOfOtherKindsAreNoStyle) {
   EXPECT_EQ(PreviewGroup::NoStyle, previewGroupOf(styleOf(0)));
   EXPECT_EQ(PreviewGroup::NoStyle, previewGroupOf(styleOf(3)));
 }
