@@ -3,21 +3,17 @@
 #include "author/lsp_documents.h"
 
 #include <algorithm>
-#include <climits>
-#include <new>
 
+#include "author/code_page_text.h"
 #include "author/record_css.h"
+#include "author/record_export.h"
 #include "author/source_rules.h"
 #include "base/ascii.h"
 #include "base/result_code.h"
 #include "base/text_characters.h"
 #include "css_filter.h"
-#include "export/css_exporter.h"
-#include "export/text_sink.h"
 #include "host/host_text.h"
 #include "host/result_block_reader.h"
-#include "platform/platform.h"
-#include "record/host_style.h"
 #include "record/record_format.h"
 
 namespace {
@@ -68,17 +64,6 @@ size_t pieceEnd(std::string_view text, size_t offset, std::string_view stops) {
   return at;
 }
 
-class StringSink : public TextSink {
- public:
-  explicit StringSink(std::string& out) : out(out) {}
-  void deliver(const char* data, size_t sizeBytes) override {
-    out.append(data, sizeBytes);
-  }
-
- private:
-  std::string& out;
-};
-
 // How a record's group is named in a hover and as a symbol group; in the
 // order of PreviewGroup.
 struct GroupNames {
@@ -125,20 +110,8 @@ bool meets(TextSpan span, TextSpan other) {
 
 }  // namespace
 
-std::string utf8FromAnsiText(std::string_view text) {
-  return utf8FromUtf16(unitsOfAnsiText(text));
-}
-
 SheetDocument::SheetDocument(std::string_view utf8Text) {
-  std::u16string units;
-  if (!utf8Text.empty() && utf8Text.size() <= INT_MAX) {
-    units.resize(utf8Text.size());
-    const int converted = platform::multiByteToWide(
-        platform::CodePage::Utf8, false, utf8Text.data(),
-        static_cast<int>(utf8Text.size()), units.data(),
-        static_cast<int>(units.size()));
-    units.resize(converted > 0 ? static_cast<size_t>(converted) : 0);
-  }
+  std::u16string units = unitsOfUtf8Text(utf8Text);
   // Little-endian after its mark, as a host on Windows passes it, and
   // followed by four zero bytes in all.
   const std::vector<uint8_t> hostText = utf16HostText(units, false, true);
@@ -250,23 +223,10 @@ std::string SheetDocument::exportedCss(size_t index) const {
   if (kind != kParagraphStyle && kind != kCharacterStyle) {
     return "The export writes no rule for a record of this kind.";
   }
-  // The whole table, so that a character style is reduced against its
-  // parent as the export reduces it; only this record is written.
-  HostStyleTable table;
-  for (const HostBlockStyle& style : records) {
-    table.styles.push_back(HostStyle{style.record, style.name});
-  }
-  table.exportOrder.push_back(static_cast<uint32_t>(index));
   std::string css;
-  StringSink sink(css);
-  try {
-    CssExporter exporter(std::move(table), sink);
-    exporter.run();
-  } catch (const RaisedResult& raised) {
-    return "The export refuses this record (result code " +
-           std::to_string(raised.code()) + ").";
-  } catch (const std::bad_alloc&) {
-    return "The export ran out of memory.";
+  std::string failure;
+  if (!exportRecordCss(records, index, css, failure)) {
+    return "The export " + failure + ".";
   }
   if (css.empty()) return "The export writes no declaration for it.";
   return "The export writes:\n```css\n" +

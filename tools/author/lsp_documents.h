@@ -95,6 +95,3 @@ class SheetDocument {
 
 // A group's title in the list of symbols, such as "Paragraph styles".
 std::string_view symbolGroupName(PreviewGroup group);
-
-// The 8-bit text in UTF-8.
-std::string utf8FromAnsiText(std::string_view text);

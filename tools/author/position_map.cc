@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <climits>
 
+#include "author/code_page_text.h"
 #include "base/findings.h"
 #include "base/text_characters.h"
 #include "json/utf8.h"
@@ -52,17 +53,6 @@ size_t ansiBytesOf(std::u16string_view units) {
 }
 
 }  // namespace
-
-std::u16string unitsOfAnsiText(std::string_view text) {
-  if (text.empty() || text.size() > INT_MAX) return {};
-  std::u16string units(text.size(), u'\0');
-  const int converted =
-      platform::multiByteToWide(platform::CodePage::ActiveAnsi, false,
-                                text.data(), static_cast<int>(text.size()),
-                                units.data(), static_cast<int>(units.size()));
-  units.resize(converted > 0 ? static_cast<size_t>(converted) : 0);
-  return units;
-}
 
 PositionMap::PositionMap(std::string_view ansiText) : ansiText(ansiText) {
   mapAnsiText();

@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "author/code_page_text.h"
+
 // A position in the style sheet. line and column are 1-based, the column in
 // characters (code points); the two others are 0-based columns in the units
 // an editor counts.
@@ -95,10 +97,6 @@ class PositionMap {
   std::vector<size_t> lineStarts;
   std::vector<Run> runs;
 };
-
-// The 8-bit text in UTF-16 through the active code page; empty when it
-// cannot be converted.
-std::u16string unitsOfAnsiText(std::string_view text);
 
 // The map of a file as the import read it: fileBytes as the host passes
 // them, ansiText the import's 8-bit text, converted whether the import

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "author/check_report.h"
+#include "author/code_page_text.h"
 #include "author/findings_import.h"
 #include "author/position_map.h"
 #include "author/record_css.h"
@@ -109,7 +110,7 @@ bool previewStyleSheet(std::string_view fileName, std::string_view cssBytes,
       preview.hasSource = true;
       for (const std::string& declaration : declarationsOf(named.block)) {
         if (!preview.sourceCss.empty()) preview.sourceCss += "\n";
-        preview.sourceCss += utf8FromUtf16(unitsOfAnsiText(declaration)) + ";";
+        preview.sourceCss += utf8FromAnsiText(declaration) + ";";
       }
     }
     document.styles.push_back(std::move(preview));
@@ -139,7 +140,7 @@ bool previewStyleSheet(std::string_view fileName, std::string_view cssBytes,
     }
     PreviewFinding item;
     item.location = location;
-    item.message = utf8FromUtf16(unitsOfAnsiText(finding.message));
+    item.message = utf8FromAnsiText(finding.message);
     item.kind.assign(findingKindName(finding.kind));
     bool placed = false;
     if (finding.recordIndex >= 1 &&

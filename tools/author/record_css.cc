@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "author/position_map.h"
+#include "author/code_page_text.h"
 #include "export/style_mapping.h"
 #include "host/attribute_entries.h"
 #include "keywords/keywords.h"
