@@ -17,7 +17,6 @@ namespace {
 constexpr size_t kResultPointerSize = 8;
 constexpr uint16_t kLittleEndianMark = 0xFEFF;  // bytes FF FE
 constexpr uint16_t kBigEndianMark = 0xFFFE;     // bytes FE FF
-constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
 
 // True for @charset "utf-8"; or @charset 'utf-8'; at the very start, with
 // ASCII letters in any case and exactly one blank.

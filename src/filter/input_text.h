@@ -5,6 +5,9 @@
 #include <string>
 #include <string_view>
 
+// The byte-order mark that opens UTF-8 text.
+constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
+
 // The text the reader parses: either the host's own 8-bit text or the
 // filter's converted copy, which this object owns.
 class InputText {

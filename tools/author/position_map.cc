@@ -8,6 +8,7 @@
 #include "author/code_page_text.h"
 #include "base/findings.h"
 #include "base/text_characters.h"
+#include "filter/input_text.h"
 #include "json/utf8.h"
 #include "platform/platform.h"
 
@@ -310,13 +311,7 @@ PositionMap positionMapOfFile(std::string_view fileBytes,
   }
   // UTF-8, which the import converts only when it is valid.
   std::string_view utf8 = fileBytes.substr(0, fileBytes.find('\0'));
-  if (utf8.starts_with("\xEF\xBB\xBF")) utf8.remove_prefix(3);
+  if (utf8.starts_with(kUtf8Mark)) utf8.remove_prefix(kUtf8Mark.size());
   if (utf8.size() > INT_MAX) return PositionMap(ansiText);
-  units.resize(utf8.size());
-  const int converted16 =
-      platform::multiByteToWide(platform::CodePage::Utf8, false, utf8.data(),
-                                static_cast<int>(utf8.size()), units.data(),
-                                static_cast<int>(units.size()));
-  units.resize(converted16 > 0 ? static_cast<size_t>(converted16) : 0);
-  return PositionMap(ansiText, std::move(units));
+  return PositionMap(ansiText, unitsOfUtf8Text(utf8));
 }

@@ -7,6 +7,7 @@
 #include <iostream>
 #include <utility>
 
+#include "author/code_page_text.h"
 #include "cli/command_io_system.h"
 #include "json/json.h"
 
@@ -83,13 +84,7 @@ std::string utf8FromArgument(const std::string& argument) {
   if (argument.empty() || !command_system::argumentsInActiveCodePage()) {
     return argument;
   }
-  std::u16string units(argument.size(), u'\0');
-  const int converted = platform::multiByteToWide(
-      platform::CodePage::ActiveAnsi, false, argument.data(),
-      static_cast<int>(argument.size()), units.data(),
-      static_cast<int>(units.size()));
-  units.resize(converted > 0 ? static_cast<size_t>(converted) : 0);
-  return jsonTextFromUtf16(units);
+  return jsonTextFromUtf16(unitsOfAnsiText(argument));
 }
 
 bool readInput(const std::string& path, std::string& contents,
