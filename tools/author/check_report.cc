@@ -5,6 +5,7 @@
 #include <array>
 #include <cassert>
 
+#include "author/code_page_text.h"
 #include "json/json.h"
 
 namespace {
@@ -42,15 +43,10 @@ void addRange(Json& item, const SourceRange& range, const char* startName,
   item[endName] = positionJson(range.end);
 }
 
-// Texts from the file may hold bytes that are no UTF-8; JSON needs UTF-8.
-std::string jsonText(std::string_view ansi) {
-  return jsonTextFromUtf16(unitsOfAnsiText(ansi));
-}
-
 // What both JSON forms tell of a finding beside its place and message: its
 // text, the rules inside a skipped at-rule, and its record (null if none).
 void addFindingDetails(Json& item, const Finding& finding) {
-  item["text"] = jsonText(finding.text);
+  item["text"] = utf8FromAnsiText(finding.text);
   if (finding.kind == FindingKind::AtRuleSkipped) {
     item["rulesInside"] = finding.count;
   }
@@ -58,7 +54,7 @@ void addFindingDetails(Json& item, const Finding& finding) {
   if (finding.recordIndex != 0) {
     record = Json::object();
     record["index"] = finding.recordIndex;
-    record["name"] = jsonText(finding.recordName);
+    record["name"] = utf8FromAnsiText(finding.recordName);
   }
   item["record"] = std::move(record);
 }
@@ -145,7 +141,7 @@ Json sarifResult(const CheckReport& report, const PositionMap& map,
   result["ruleId"] = std::string(findingKindName(finding.kind));
   result["ruleIndex"] = static_cast<size_t>(finding.kind);
   result["level"] = std::string(severityOf(finding.kind));
-  result["message"] = sarifMessage(jsonText(finding.message));
+  result["message"] = sarifMessage(utf8FromAnsiText(finding.message));
   result["locations"] = Json::array(
       {sarifLocation(report, map.rangeOf(finding.offset, finding.endOffset))});
   Json related = Json::array();
@@ -321,7 +317,7 @@ Json reportDocument(const CheckReport& report, const PositionMap& map) {
                map.rangeOf(finding.selectorOffset, finding.selectorEndOffset),
                "selectorPosition", "selectorEnd");
     }
-    item["message"] = jsonText(finding.message);
+    item["message"] = utf8FromAnsiText(finding.message);
     addFindingDetails(item, finding);
     findings.push_back(std::move(item));
   }

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <utility>
 
+#include "author/code_page_text.h"
+
 namespace {
 
 // The runner turns %25, %0D and %0A back into '%', CR and LF in a
@@ -33,11 +35,6 @@ std::string escapeWorkflowText(std::string_view text, bool isProperty) {
     }
   }
   return escaped;
-}
-
-// Texts from the file are in the active code page; the runner reads UTF-8.
-std::string utf8Text(std::string_view ansi) {
-  return jsonTextFromUtf16(unitsOfAnsiText(ansi));
 }
 
 // Actions names files with '/', as the repository does; in UTF-8 a
@@ -76,7 +73,7 @@ std::string githubCommand(const CheckReport& report, const PositionMap& map,
   command += workflowPlaceProperties(map, finding);
   command += ",title=";
   command += escapeWorkflowText(findingKindName(finding.kind), true);
-  std::string message = utf8Text(finding.message);
+  std::string message = utf8FromAnsiText(finding.message);
   const SourcePosition related = map.positionOf(finding.relatedOffset);
   if (related.isKnown()) {
     message += " (the earlier declaration is at line " +
@@ -132,7 +129,7 @@ std::string CheckRun::addFile(CheckReport& report, const PositionMap& map) {
         entry["summary"] = std::move(document["summary"]);
         entry["findings"] = std::move(document["findings"]);
       } else {
-        entry["failure"] = utf8Text(report.failure);
+        entry["failure"] = utf8FromAnsiText(report.failure);
         entry["summary"] = nullptr;
         entry["findings"] = Json::array();
       }
