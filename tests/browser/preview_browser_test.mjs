@@ -14,9 +14,10 @@
 // CI is set.
 import { execFileSync } from "node:child_process";
 import fs from "node:fs";
-import { createRequire } from "node:module";
 import path from "node:path";
 import { pathToFileURL } from "node:url";
+
+import { findChromium, launchBrowser, loadPuppeteer } from "./browser_support.mjs";
 
 function parseArguments(argv) {
   const options = {};
@@ -31,46 +32,6 @@ function parseArguments(argv) {
     }
   }
   return options;
-}
-
-function findChromium(given) {
-  const candidates = given ? [given] : ["/usr/bin/chromium",
-    "/usr/bin/chromium-browser", "/usr/bin/google-chrome"];
-  return candidates.find((candidate) => fs.existsSync(candidate));
-}
-
-// The puppeteer-core module: installed beside this file, or globally by npm;
-// null when neither has it.
-function loadPuppeteer() {
-  const require = createRequire(import.meta.url);
-  const places = ["puppeteer-core"];
-  try {
-    const globalRoot = execFileSync("npm", ["root", "-g"],
-      { encoding: "utf8", stdio: ["ignore", "pipe", "ignore"] }).trim();
-    places.push(path.join(globalRoot, "puppeteer-core"));
-  } catch {
-    // Without npm only a local install can serve.
-  }
-  for (const place of places) {
-    try {
-      return require(place);
-    } catch (error) {
-      if (error.code !== "MODULE_NOT_FOUND") throw error;
-    }
-  }
-  return null;
-}
-
-async function launchBrowser(puppeteer, executable, profile) {
-  // Containers often give /dev/shm only a few megabytes. The sandbox cannot
-  // start as root; anyone else keeps it.
-  const args = ["--disable-gpu", "--disable-dev-shm-usage"];
-  if (process.getuid && process.getuid() === 0) args.push("--no-sandbox");
-  const browser = await puppeteer.launch({ executablePath: executable,
-    headless: true, pipe: true, userDataDir: profile, args });
-  const output = { stderr: "" };
-  browser.process()?.stderr?.on("data", (data) => { output.stderr += data; });
-  return { browser, output };
 }
 
 // A page of its own, loaded, with every request it makes recorded.
