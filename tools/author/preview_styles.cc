@@ -3,8 +3,10 @@
 // findings about it.
 #include "author/preview_styles.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <unordered_map>
 
 #include "author/check_report.h"
 #include "author/code_page_text.h"
@@ -98,6 +100,24 @@ bool previewStyleSheet(std::string_view fileName, std::string_view cssBytes,
       blocks.push_back({unitsOfAnsiText(name), rule.block, start, end});
     }
   }
+  // The blocks and the records of each name, each list in its own order,
+  // so that a record finds its rules and a rule its records without a scan
+  // of them all.
+  std::unordered_map<std::u16string_view, std::vector<size_t>> blocksOfName;
+  for (size_t at = 0; at < blocks.size(); ++at) {
+    blocksOfName[blocks[at].name].push_back(at);
+  }
+  std::unordered_map<std::u16string_view, std::vector<size_t>> recordsOfName;
+  for (size_t index = 0; index < records.size(); ++index) {
+    recordsOfName[records[index].name].push_back(index);
+  }
+  const auto listOf =
+      [](const std::unordered_map<std::u16string_view, std::vector<size_t>>&
+             lists,
+         std::u16string_view name) -> const std::vector<size_t>* {
+    const auto found = lists.find(name);
+    return found == lists.end() ? nullptr : &found->second;
+  };
 
   document.fileName = std::string(fileName);
   document.summary.push_back(
@@ -105,12 +125,15 @@ bool previewStyleSheet(std::string_view fileName, std::string_view cssBytes,
       countText(sheet.atRuleCount, "at-rule", "at-rules") + " in the text");
   for (size_t index = 0; index < records.size(); ++index) {
     PreviewStyle preview = previewOf(records[index], index + 1);
-    for (const NamedBlock& named : blocks) {
-      if (named.name != records[index].name) continue;
+    if (const std::vector<size_t>* named =
+            listOf(blocksOfName, records[index].name)) {
       preview.hasSource = true;
-      for (const std::string& declaration : declarationsOf(named.block)) {
-        if (!preview.sourceCss.empty()) preview.sourceCss += "\n";
-        preview.sourceCss += utf8FromAnsiText(declaration) + ";";
+      for (const size_t at : *named) {
+        for (const std::string& declaration :
+             declarationsOf(blocks[at].block)) {
+          if (!preview.sourceCss.empty()) preview.sourceCss += "\n";
+          preview.sourceCss += utf8FromAnsiText(declaration) + ";";
+        }
       }
     }
     document.styles.push_back(std::move(preview));
@@ -123,6 +146,7 @@ bool previewStyleSheet(std::string_view fileName, std::string_view cssBytes,
   importWithFindings(cssBytes, found);
   const PositionMap map =
       positionMapOfFile(cssBytes, found.text, found.converted);
+  const bool sameText = found.text == text;
   size_t shown = 0;
   for (const Finding& finding : found.findings) {
     const SourcePosition position = map.positionOf(finding.offset);
@@ -147,14 +171,26 @@ bool previewStyleSheet(std::string_view fileName, std::string_view cssBytes,
         finding.recordIndex <= document.styles.size()) {
       document.styles[finding.recordIndex - 1].findings.push_back(item);
       placed = true;
-    } else if (finding.offset != kNoOffset && found.text == text) {
-      for (const NamedBlock& named : blocks) {
-        if (finding.offset < named.ruleStart ||
-            finding.offset >= named.ruleEnd) {
-          continue;
-        }
-        for (size_t index = 0; index < records.size(); ++index) {
-          if (records[index].name != named.name) continue;
+    } else if (finding.offset != kNoOffset && sameText) {
+      // Rules do not overlap and the blocks are in source order: those
+      // whose rule holds the offset are the names of the last rule that
+      // starts at or before it.
+      const auto after =
+          std::upper_bound(blocks.begin(), blocks.end(), finding.offset,
+                           [](size_t offset, const NamedBlock& named) {
+                             return offset < named.ruleStart;
+                           });
+      auto first = after;
+      while (first != blocks.begin() &&
+             std::prev(first)->ruleStart == std::prev(after)->ruleStart) {
+        --first;
+      }
+      for (auto named = first; named != after; ++named) {
+        if (finding.offset >= named->ruleEnd) continue;
+        const std::vector<size_t>* namedRecords =
+            listOf(recordsOfName, named->name);
+        if (namedRecords == nullptr) continue;
+        for (const size_t index : *namedRecords) {
           // A rule that names a record twice gives it the finding once.
           std::vector<PreviewFinding>& list = document.styles[index].findings;
           if (!list.empty() && list.back().location == item.location &&
