@@ -3,7 +3,8 @@
 # each, to find faults the tests let through. A developer tool, not a CI
 # step. The sites are drawn at random from the operators and small integer
 # constants of the native sources (the files under src/ that the native
-# build compiles or includes); the same seed on the same tree draws the same
+# build compiles or includes, less the generated tables, whose entries the
+# table tests hold against the system's data); the same seed on the same tree draws the same
 # list. Each fault is planted in a copy of the tree (the working tree is
 # never changed), the copy's native Debug tree is rebuilt incrementally, and
 # the suite runs with ctest in parallel. A fault that does not build is not
@@ -55,6 +56,8 @@ EQUIVALENTS = os.path.join(root, "scripts", "mutants-equivalent.txt")
 
 # Sources of other targets than the native library.
 WINDOWS_ONLY = re.compile(r"_win32\.(cc|h)$")
+# The line a generator writes at the top of what it makes.
+GENERATED_MARK = "Do not edit: regenerate."
 
 
 def blank_comments_and_literals(text):
@@ -161,11 +164,23 @@ def compiled_sources(build_dir, source_dir):
     return used
 
 
+def is_generated(path):
+    """Whether the file is a generated table: its entries are data, each held
+    against the system's own data by the table tests, and they outnumber the
+    sites of every other file together, so a draw over them says nothing
+    about the code."""
+    with open(os.path.join(root, path), encoding="utf-8",
+              errors="replace") as source:
+        head = "".join(source.readline() for _ in range(8))
+    return GENERATED_MARK in head
+
+
 def native_sources():
     listed = subprocess.run(["git", "-C", root, "ls-files", "src"],
                             check=True, capture_output=True, text=True)
     paths = [p for p in listed.stdout.split()
-             if p.endswith((".cc", ".h")) and not WINDOWS_ONLY.search(p)]
+             if p.endswith((".cc", ".h")) and not WINDOWS_ONLY.search(p)
+             and not is_generated(p)]
     # Headers that only the Windows backend includes are no native source.
     used = compiled_sources(os.path.join(os.path.abspath(args.tree), "build"),
                             os.path.join(os.path.abspath(args.tree), "source"))
