@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <string>
 
 #include "json/utf8.h"
@@ -51,6 +53,54 @@ TEST(JsonTest, PrintsTextWithTheEscapesOfTheDumps) {
     Json document = Json::array();
     document.push_back(jsonTextFromUtf16(c.units));
     EXPECT_EQ(c.printed + "\n", printJson(document));
+  }
+}
+
+// Writes value through a JsonWriter, member by member, as a dump does.
+void writeThrough(JsonWriter& writer, const Json& value) {
+  if (value.is_object()) {
+    writer.beginObject();
+    for (const auto& [name, member] : value.items()) {
+      writer.key(name);
+      writeThrough(writer, member);
+    }
+    writer.endObject();
+  } else if (value.is_array()) {
+    const bool flat =
+        std::none_of(value.begin(), value.end(),
+                     [](const Json& item) { return item.is_structured(); });
+    flat ? writer.beginLineArray() : writer.beginArray();
+    for (const Json& item : value) writeThrough(writer, item);
+    writer.endArray();
+  } else if (value.is_string()) {
+    writer.string(value.get_ref<const std::string&>());
+  } else if (value.is_number_unsigned()) {
+    writer.number(value.get<uint64_t>());
+  } else {
+    writer.number(value.get<int64_t>());
+  }
+}
+
+TEST(JsonTest, WriterPrintsWhatPrintJsonPrintsOfTheSameDocument) {
+  const char* const documents[] = {
+      "{}",
+      "[]",
+      R"({"a": 1, "b": [-2, "0x0F"], "c": [], "d": {"e": "x"}, "f": {},
+          "g": [{"h": 3}, [3]]})",
+      R"([[], {}, [[]], [{"a": []}]])",
+      R"({"records": [{"n": 18446744073709551615, "m": -9223372036854775808,
+          "attributes": [{"cell": {"w": [0, -1, 2, 3], "t": "\u0001\""}}]},
+          {"attributes": []}]})",
+      R"({"text": "caf\u00e9 \ud83d\ude00 tab\t", "deep": {"a": {"b": {}}}})",
+  };
+  for (const char* text : documents) {
+    SCOPED_TRACE(text);
+    const Json document = Json::parse(text);
+    std::string written;
+    JsonWriter writer(written);
+    writeThrough(writer, document);
+    writer.finish();
+    EXPECT_EQ(printJson(document), written);
   }
 }
 

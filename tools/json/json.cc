@@ -124,6 +124,63 @@ std::string printJsonAt(const Json& value, int depth) {
   return out;
 }
 
+void JsonWriter::beforeValue() {
+  if (levels.empty() || levels.back().isObject) return;  // after its key
+  Level& level = levels.back();
+  if (!level.empty) out.push_back(',');
+  if (level.oneLine) {
+    if (!level.empty) out.push_back(' ');
+  } else {
+    newline(out, static_cast<int>(levels.size()));
+  }
+  level.empty = false;
+}
+
+void JsonWriter::open(char bracket, bool isObject, bool oneLine) {
+  beforeValue();
+  out.push_back(bracket);
+  levels.push_back({isObject, oneLine, true});
+}
+
+void JsonWriter::close(char bracket) {
+  const Level level = levels.back();
+  levels.pop_back();
+  if (!level.empty && !level.oneLine) {
+    newline(out, static_cast<int>(levels.size()));
+  }
+  out.push_back(bracket);
+}
+
+void JsonWriter::beginObject() { open('{', true, false); }
+void JsonWriter::endObject() { close('}'); }
+void JsonWriter::beginArray() { open('[', false, false); }
+void JsonWriter::beginLineArray() { open('[', false, true); }
+void JsonWriter::endArray() { close(']'); }
+
+void JsonWriter::key(std::string_view name) {
+  Level& level = levels.back();
+  if (!level.empty) out.push_back(',');
+  level.empty = false;
+  newline(out, static_cast<int>(levels.size()));
+  appendString(out, name);
+  out.append(": ");
+}
+
+void JsonWriter::string(std::string_view text) {
+  beforeValue();
+  appendString(out, text);
+}
+
+void JsonWriter::number(uint64_t value) {
+  beforeValue();
+  out.append(std::to_string(value));
+}
+
+void JsonWriter::number(int64_t value) {
+  beforeValue();
+  out.append(std::to_string(value));
+}
+
 std::string jsonTextFromUtf16(std::u16string_view units) {
   std::string out;
   for (size_t at = 0; at < units.size(); ++at) {

@@ -145,17 +145,19 @@ std::string hexBytes(const uint8_t* bytes, size_t count) {
   return text;
 }
 
-Json dumpNumber(const uint8_t* bytes, const Field& field) {
+void dumpNumber(JsonWriter& out, const uint8_t* bytes, const Field& field) {
   const uint64_t value = readLittle(bytes, field.width);
   if (field.format == Format::Hex) {
     char text[24];
     std::snprintf(text, sizeof text, "0x%0*llX",
                   static_cast<int>(2 * field.width),
                   static_cast<unsigned long long>(value));
-    return text;
+    out.string(text);
+  } else if (field.format == Format::Signed) {
+    out.number(signExtend(value, field.width));
+  } else {
+    out.number(value);
   }
-  if (field.format == Format::Signed) return signExtend(value, field.width);
-  return value;
 }
 
 // Units of NUL-padded text up to its last non-NUL unit, so that nothing
@@ -171,63 +173,76 @@ std::u16string paddedText(const uint8_t* bytes, const Field& field) {
 }
 
 template <size_t N>
-void dumpFields(Json& object, const uint8_t* base, const Field (&fields)[N]) {
+void dumpFields(JsonWriter& out, const uint8_t* base,
+                const Field (&fields)[N]) {
   for (const Field& field : fields) {
     const uint8_t* bytes = base + field.offset;
-    Json& member = object[field.name];
+    out.key(field.name);
     switch (field.format) {
       case Format::Bytes:
-        member = hexBytes(bytes, field.count);
+        out.string(hexBytes(bytes, field.count));
         break;
       case Format::Text8:
       case Format::Text16:
-        member = jsonTextFromUtf16(paddedText(bytes, field));
+        out.string(jsonTextFromUtf16(paddedText(bytes, field)));
         break;
       default:
         if (field.count == 1) {
-          member = dumpNumber(bytes, field);
+          dumpNumber(out, bytes, field);
           break;
         }
-        member = Json::array();
+        out.beginLineArray();
         for (size_t at = 0; at < field.count; ++at) {
-          member.push_back(dumpNumber(bytes + at * field.width, field));
+          dumpNumber(out, bytes + at * field.width, field);
         }
+        out.endArray();
     }
   }
 }
 
 // Attribute entries from the bytes after the name; what does not parse as an
 // entry is shown as trailing bytes.
-void dumpEntries(Json& record, const uint8_t* bytes, size_t size) {
-  Json& entries = record["attributes"] = Json::array();
+void dumpEntries(JsonWriter& out, const uint8_t* bytes, size_t size) {
+  out.key("attributes");
+  out.beginArray();
   size_t readBytes = 0;
   for (const AttributeEntryView& entry :
        readAttributeEntries({bytes, size}, readBytes)) {
-    Json& dumped = entries.emplace_back(Json::object());
-    dumped["attrSize"] = entry.head.attrSize;
-    dumped["attrId"] = entry.head.attrId;
-    dumped["attrValue"] = entry.head.attrValue;
-    dumped["payloadType"] = entry.head.payloadType;
+    out.beginObject();
+    out.key("attrSize");
+    out.number(uint64_t{entry.head.attrSize});
+    out.key("attrId");
+    out.number(uint64_t{entry.head.attrId});
+    out.key("attrValue");
+    out.number(uint64_t{entry.head.attrValue});
+    out.key("payloadType");
+    out.number(uint64_t{entry.head.payloadType});
     switch (entry.form) {
       case AttributeEntryForm::Byte:
       case AttributeEntryForm::Int32:
-        dumped["payload"] = entry.number();
+        out.key("payload");
+        out.number(int64_t{entry.number()});
         break;
       case AttributeEntryForm::Cell:
-        dumpFields(dumped["cell"] = Json::object(), entry.payload.data(),
-                   kCellFields);
+        out.key("cell");
+        out.beginObject();
+        dumpFields(out, entry.payload.data(), kCellFields);
+        out.endObject();
         break;
       case AttributeEntryForm::Value:
       case AttributeEntryForm::Other:
         if (!entry.payload.empty()) {
-          dumped["payloadBytes"] =
-              hexBytes(entry.payload.data(), entry.payload.size());
+          out.key("payloadBytes");
+          out.string(hexBytes(entry.payload.data(), entry.payload.size()));
         }
         break;
     }
+    out.endObject();
   }
+  out.endArray();
   if (readBytes < size) {
-    record["trailingBytes"] = hexBytes(bytes + readBytes, size - readBytes);
+    out.key("trailingBytes");
+    out.string(hexBytes(bytes + readBytes, size - readBytes));
   }
 }
 
@@ -512,9 +527,14 @@ bool readRecord(const Json& value, HostBlockStyle& style, std::string& error) {
 bool dumpResultBlock(const std::vector<uint8_t>& block, std::string& json,
                      std::string& error) {
   constexpr size_t kHeaderSize = sizeof(ImportResultHeader);
-  Json dump = Json::object();
+  // The dump is written as it is read: a tree of every record would cost
+  // several times the text.
+  json.clear();
+  JsonWriter out(json);
+  out.beginObject();
   if (block.size() < kHeaderSize) {
-    json = printJson(dump);
+    out.endObject();
+    out.finish();
     error = "the result block is shorter than its header";
     return false;
   }
@@ -522,15 +542,19 @@ bool dumpResultBlock(const std::vector<uint8_t>& block, std::string& json,
   const uint64_t blockSize = readLittle(base, 4);
   const uint64_t firstRecordOffset = readLittle(base + 4, 4);
   const uint64_t recordCount = readLittle(base + 8, 4);
-  dump["blockSize"] = blockSize;
-  dump["firstRecordOffset"] = firstRecordOffset;
-  dump["recordCount"] = recordCount;
+  out.key("blockSize");
+  out.number(blockSize);
+  out.key("firstRecordOffset");
+  out.number(firstRecordOffset);
+  out.key("recordCount");
+  out.number(recordCount);
   if (blockSize != block.size()) {
     error = "blockSize " + std::to_string(blockSize) +
             " differs from the block's size " + std::to_string(block.size());
   }
 
-  Json& records = dump["records"] = Json::array();
+  out.key("records");
+  out.beginArray();
   const uint64_t end = std::min<uint64_t>(blockSize, block.size());
   uint64_t offset = firstRecordOffset;
   for (uint64_t index = 0; index < recordCount; ++index) {
@@ -546,14 +570,18 @@ bool dumpResultBlock(const std::vector<uint8_t>& block, std::string& json,
       error = "record " + std::to_string(index) + " has a bad entrySize";
       break;
     }
-    Json& dumped = records.emplace_back(Json::object());
-    dumpFields(dumped, record, kRecordFields);
-    dumped["name"] = jsonTextFromUtf16(recordName(record, nameSize));
-    dumpEntries(dumped, record + kRecordSize + nameSize,
+    out.beginObject();
+    dumpFields(out, record, kRecordFields);
+    out.key("name");
+    out.string(jsonTextFromUtf16(recordName(record, nameSize)));
+    dumpEntries(out, record + kRecordSize + nameSize,
                 static_cast<size_t>(entrySize - kRecordSize - nameSize));
+    out.endObject();
     offset += entrySize;
   }
-  json = printJson(dump);
+  out.endArray();
+  out.endObject();
+  out.finish();
   if (error.empty() && offset != end) {
     error = "bytes after the last record";
   }
