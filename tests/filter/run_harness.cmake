@@ -533,7 +533,10 @@ elseif(CASE STREQUAL "command_line")
       "info,--library|--library"
       "import,a.css,b.css|b.css"
       "frobnicate,styles.css|frobnicate"
-      "preview,styles.css|-o")
+      "preview,styles.css|-o"
+      "--code-page,0,info|--code-page: Value 0 not in range 1 to 65535"
+      "--code-page,abc,info|--code-page: Value abc not in range 1 to 65535"
+      "--code-page,65537,info|Value 65537 not in range 1 to 65535")
   foreach(fault IN LISTS faults)
     string(REPLACE "," ";" fields "${fault}")
     string(REPLACE "|" ";" fields "${fields}")

@@ -83,7 +83,9 @@ std::optional<int> parseArguments(int argc, char** argv, Options& options) {
                  "program: 874, 932, 936, 949, 950, 1250 to 1258 or 65001 "
                  "(default 1252); on Windows the system's code page rules, "
                  "and the program stops unless N is that one")
-      ->check(CLI::PositiveNumber)
+      // Code page identifiers are 16-bit. The range's refusal is one line
+      // that names the value given; the help lists the code pages instead.
+      ->check(CLI::Range(1U, 65535U).description(""))
       ->type_name("N");
   const auto addInput = [&options](CLI::App* command, const char* name,
                                    const char* what) {
