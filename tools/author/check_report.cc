@@ -291,11 +291,10 @@ std::string formatReport(const CheckReport& report, const PositionMap& map,
   return out;
 }
 
-std::string reportJson(const CheckReport& report, const PositionMap& map) {
-  return printJson(reportDocument(report, map));
-}
+namespace {
 
-Json reportDocument(const CheckReport& report, const PositionMap& map) {
+// The members of a report before its findings: the file and the summary.
+Json documentHead(const CheckReport& report) {
   Json json = Json::object();
   json["file"] = report.fileNameUtf8;
   CheckCounts counts;
@@ -303,23 +302,55 @@ Json reportDocument(const CheckReport& report, const PositionMap& map) {
   Json summary = countsJson(counts);
   summary["keptEverything"] = keptEverything(report);
   json["summary"] = std::move(summary);
+  return json;
+}
+
+// One finding as an item of the report's "findings".
+Json findingJson(const Finding& finding, const PositionMap& map) {
+  Json item = Json::object();
+  item["kind"] = std::string(findingKindName(finding.kind));
+  item["severity"] = std::string(severityOf(finding.kind));
+  addRange(item, map.rangeOf(finding.offset, finding.endOffset), "position",
+           "end");
+  addRange(item, map.rangeOf(finding.relatedOffset, finding.relatedEndOffset),
+           "relatedPosition", "relatedEnd");
+  if (finding.kind == FindingKind::RuleOverridden) {
+    addRange(item,
+             map.rangeOf(finding.selectorOffset, finding.selectorEndOffset),
+             "selectorPosition", "selectorEnd");
+  }
+  item["message"] = utf8FromAnsiText(finding.message);
+  addFindingDetails(item, finding);
+  return item;
+}
+
+}  // namespace
+
+std::string reportJson(const CheckReport& report, const PositionMap& map) {
+  // Each finding is printed as it is made, not kept in one tree of them
+  // all: the items of "findings", the document's last member, at depth 2.
+  std::string items;
+  for (const Finding& finding : report.findings) {
+    items += items.empty() ? "\n    " : ",\n    ";
+    items += printJsonAt(findingJson(finding, map), 2);
+  }
+  Json json = documentHead(report);
+  json["findings"] = Json::array();
+  std::string text = printJson(json);
+  if (items.empty()) return text;
+  // Quotes inside strings are escaped, so only the member itself reads so.
+  constexpr std::string_view kEmptyFindings = "\"findings\": []";
+  const size_t at = text.rfind(kEmptyFindings);
+  assert(at != std::string::npos && "the document ends with its findings");
+  text.insert(at + kEmptyFindings.size() - 1, items + "\n  ");
+  return text;
+}
+
+Json reportDocument(const CheckReport& report, const PositionMap& map) {
+  Json json = documentHead(report);
   Json findings = Json::array();
   for (const Finding& finding : report.findings) {
-    Json item = Json::object();
-    item["kind"] = std::string(findingKindName(finding.kind));
-    item["severity"] = std::string(severityOf(finding.kind));
-    addRange(item, map.rangeOf(finding.offset, finding.endOffset), "position",
-             "end");
-    addRange(item, map.rangeOf(finding.relatedOffset, finding.relatedEndOffset),
-             "relatedPosition", "relatedEnd");
-    if (finding.kind == FindingKind::RuleOverridden) {
-      addRange(item,
-               map.rangeOf(finding.selectorOffset, finding.selectorEndOffset),
-               "selectorPosition", "selectorEnd");
-    }
-    item["message"] = utf8FromAnsiText(finding.message);
-    addFindingDetails(item, finding);
-    findings.push_back(std::move(item));
+    findings.push_back(findingJson(finding, map));
   }
   json["findings"] = std::move(findings);
   return json;
