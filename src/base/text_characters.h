@@ -88,6 +88,11 @@ size_t wholeCharacterEnd(std::string_view text, size_t position, Find find) {
 // second byte of a two-byte character; text.size() when there is none.
 inline size_t findCharacter(std::string_view text, char c,
                             size_t position = 0) {
+  // Without lead bytes every stop starts a character: the plain search,
+  // which inlines where the loop around it would not.
+  if (!codePageHasLeadBytes()) [[likely]] {
+    return std::min(text.find(c, position), text.size());
+  }
   return wholeCharacterEnd(text, position, [&](size_t from) {
     return std::min(text.find(c, from), text.size());
   });
@@ -97,6 +102,9 @@ inline size_t findCharacter(std::string_view text, char c,
 inline size_t findCharacterOf(std::string_view text,
                               std::string_view characters,
                               size_t position = 0) {
+  if (!codePageHasLeadBytes()) [[likely]] {
+    return std::min(text.find_first_of(characters, position), text.size());
+  }
   return wholeCharacterEnd(text, position, [&](size_t from) {
     return std::min(text.find_first_of(characters, from), text.size());
   });

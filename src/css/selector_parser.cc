@@ -14,7 +14,6 @@
 namespace {
 
 constexpr size_t kNone = std::string_view::npos;
-constexpr std::string_view kSpaceChars = " \t\n\v\f\r";
 
 bool isCombinator(char c) { return c == '>' || c == '+'; }
 
@@ -246,7 +245,14 @@ void normalizeSelector(std::string& member) {
 
   // Bytes before the first inner space stay where they are; without one
   // there is nothing more to tidy, as in most members.
-  const size_t first = findCharacterOf(member, kSpaceChars);
+  // The space characters are tested through their class, not searched for
+  // one by one at every byte.
+  const size_t first = wholeCharacterEnd(member, 0, [&](size_t from) {
+    return static_cast<size_t>(
+        std::find_if(member.begin() + from, member.end(),
+                     [](char c) { return isSpaceChar(c); }) -
+        member.begin());
+  });
   if (first == member.size()) return;
   size_t write = first;
 
