@@ -45,10 +45,12 @@ namespace byte_scan {
 // as each step looks at its sixteen bytes and at the sixteen from one byte
 // on: the first place where the lanes hits(chunk, next) gives are set, or
 // kNoHit with position moved to where fewer than seventeen are left, which
-// go the portable way.
+// go the portable way. Inlined always, with the test of its caller, which
+// would otherwise cost a call per step.
 inline constexpr size_t kNoHit = std::string_view::npos;
 template <typename Hits>
-size_t sse2FindPair(std::string_view text, size_t& position, Hits hits) {
+[[gnu::always_inline]] inline size_t sse2FindPair(std::string_view text,
+                                                  size_t& position, Hits hits) {
   while (text.size() - position >= 17) {
     const char* bytes = text.data() + position;
     const auto mask = static_cast<unsigned>(
@@ -72,8 +74,12 @@ inline __m128i lanesEqual(__m128i lanes, char c) {
 // own in this kind of token: the first stop, where a '/', '<' or '-' stops
 // only when it starts a comment or delimiter or is the last byte. A hyphen
 // in a name or a slash in a path is common, so they stay in the run.
+//
+// Inlined always: the scanner calls it from a loop per kind of code page,
+// and a call per run would cost the single-byte loops more than its body.
 template <const ByteClass& stops, ScanPath path = kFastestScan>
-size_t plainRunEnd(std::string_view text, size_t position) {
+[[gnu::always_inline]] inline size_t plainRunEnd(std::string_view text,
+                                                 size_t position) {
   const size_t size = text.size();
 #if defined(__SSE2__)
   if constexpr (path == ScanPath::Sse2) {
