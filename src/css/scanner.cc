@@ -151,8 +151,9 @@ bool Scanner::readPrelude() {
 }
 
 // Takes the prelude's bytes up to its '{' or ';' or the end into the token.
+// Inlined always into the choice of loop, as the single loop was before.
 template <const ByteClass& stops, bool pairs>
-void Scanner::readPreludeRuns() {
+[[gnu::always_inline]] inline void Scanner::readPreludeRuns() {
   const size_t size = text.size();
   while (cursor < size) {
     size_t runEnd = characterRunEnd<stops, pairs>(text, cursor);
@@ -295,8 +296,9 @@ void Scanner::skipAtRuleBlock() {
   }
 }
 
+// Inlined always into the choice of loop, as the prelude's loop is.
 template <bool pairs>
-void Scanner::skipAtRuleRuns() {
+[[gnu::always_inline]] inline void Scanner::skipAtRuleRuns() {
   clearToken();
   const size_t size = text.size();
   size_t depth = 1;
