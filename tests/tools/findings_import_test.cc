@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -15,6 +16,8 @@
 #include <vector>
 
 #include "base/result_code.h"
+#include "host/result_block_reader.h"
+#include "json/record_json.h"
 #include "support/code_page_scope.h"
 
 namespace {
@@ -218,6 +221,53 @@ std::filesystem::path stylesheetDir() {
 
 // The framework sheets as written (not minified): those whose rules carry
 // banner comments, comments inside preludes and members across lines.
+// The playground exports the records it reads from the result block, where
+// the export command reads them back from the record dump: both must give
+// the same records, byte for byte.
+TEST(FindingsImportTest, TheDumpReadsBackAsTheRecordsOfTheBlock) {
+  const char* const sheets[] = {
+      "p { color: red; margin: 1pt 2pt; font: bold 12pt Georgia, serif }",
+      "h1 { font-size: 1.5em; text-indent: 10%; white-space: pre }\n"
+      "em { font-style: italic; opacity: 0.5; direction: rtl }",
+      "td { border-left: thin solid #123456; padding: 2px 4px;"
+      " background-color: #fe0; vertical-align: middle; width: 50% }",
+      "ul.a { list-style: square inside } ol.b { list-style-type: "
+      "lower-roman } .c { font-family: \"Noto Sans\"; height: 3pt }",
+  };
+  std::vector<std::string> texts(std::begin(sheets), std::end(sheets));
+  for (const char* name : {"fomantic-ui-2.9.4.css", "bootstrap-5.3.9.css"}) {
+    std::ifstream in(stylesheetDir() / name, std::ios::binary);
+    if (in) {
+      texts.emplace_back(std::istreambuf_iterator<char>(in),
+                         std::istreambuf_iterator<char>());
+    }
+  }
+  for (const std::string& sheet : texts) {
+    SCOPED_TRACE(sheet.substr(0, 80));
+    const FindingsImport import = importOf(sheet);
+    std::vector<HostBlockStyle> fromBlock;
+    std::string error;
+    ASSERT_TRUE(readResultRecords(import.resultBlock, fromBlock, error))
+        << error;
+    std::string json;
+    ASSERT_TRUE(dumpResultBlock(std::vector<uint8_t>(import.resultBlock.begin(),
+                                                     import.resultBlock.end()),
+                                json, error))
+        << error;
+    std::vector<HostBlockStyle> fromDump;
+    ASSERT_TRUE(readRecordsJson(json, fromDump, error)) << error;
+    ASSERT_EQ(fromDump.size(), fromBlock.size());
+    ASSERT_FALSE(fromBlock.empty());
+    for (size_t index = 0; index < fromBlock.size(); ++index) {
+      SCOPED_TRACE(index);
+      EXPECT_EQ(0, std::memcmp(&fromDump[index].record,
+                               &fromBlock[index].record, sizeof(StyleRecord)));
+      EXPECT_EQ(fromDump[index].name, fromBlock[index].name);
+      EXPECT_EQ(fromDump[index].trailingBytes, fromBlock[index].trailingBytes);
+    }
+  }
+}
+
 TEST(FindingsImportTest, EveryFindingOfFrameworkSheetsHoldsItsText) {
   const char* const names[] = {"fomantic-ui-2.9.4.css", "semantic-ui-2.5.0.css",
                                "foundation-6.9.0.css", "bootstrap-5.3.9.css"};

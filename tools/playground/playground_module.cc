@@ -23,6 +23,7 @@
 #include "filter/code_page_tables.h"
 #include "host/host_block_writer.h"
 #include "host/host_blocks.h"
+#include "host/result_block_reader.h"
 #include "json/json.h"
 #include "json/record_json.h"
 #include "platform/platform.h"
@@ -143,9 +144,11 @@ EMSCRIPTEN_KEEPALIVE const char* playgroundUpdate(const char16_t* units,
     std::string error;
     const std::vector<uint8_t> block(import.resultBlock.begin(),
                                      import.resultBlock.end());
+    // The records are exported as read from the block: the same records as
+    // reading the dump back gives, without parsing the dump.
     std::vector<HostBlockStyle> styles;
     if (dumpResultBlock(block, records, error) &&
-        readRecordsJson(records, styles, error)) {
+        readResultRecords(import.resultBlock, styles, error)) {
       recorded = emscripten_get_now();
       css = exportedCss(styles, &exportCode);
     }
