@@ -36,6 +36,17 @@ void appendString(std::string& out, std::string_view text) {
   out.push_back('"');
   size_t at = 0;
   while (at < text.size()) {
+    // A run of printable ASCII other than the quote and the backslash is
+    // copied as it is, in one piece.
+    const size_t runStart = at;
+    while (at < text.size() && text[at] >= 0x20 && text[at] < 0x7F &&
+           text[at] != '"' && text[at] != '\\') {
+      ++at;
+    }
+    if (at != runStart) {
+      out.append(text.data() + runStart, at - runStart);
+      continue;
+    }
     const char c = text[at];
     if (c == '"' || c == '\\') {
       out.push_back('\\');
