@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "author/check_report.h"
@@ -158,10 +159,11 @@ EMSCRIPTEN_KEEPALIVE const char* playgroundUpdate(const char16_t* units,
       preview = renderPreviewPage(page);
     }
   }
-  document["records"] = records;
-  document["css"] = css;
+  // Texts of megabytes on a large sheet: moved in, not copied.
+  document["records"] = std::move(records);
+  document["css"] = std::move(css);
   document["exportCode"] = exportCode;
-  document["preview"] = preview;
+  document["preview"] = std::move(preview);
   const double previewed = emscripten_get_now();
   // The language server's view of the same text, for the hovers.
   hoverDocument = std::make_unique<SheetDocument>(utf8Text);
