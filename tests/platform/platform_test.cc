@@ -467,6 +467,30 @@ TEST_F(PlatformTest, Utf8AsActiveCodePageActsAsMultiByteCodePage) {
   int result = 0;
   EXPECT_EQ(toWide(CodePage::ActiveAnsi, false, "\xC3\xA9", &result),
             u"\u00E9");
+  // A high surrogate pairs only with a unit from U+DC00 to U+DFFF; before
+  // any other unit, U+E000 of the private use area included, it stands
+  // alone and becomes U+FFFD.
+  const struct {
+    const char* name;
+    std::u16string wide;
+    std::string utf8;
+  } surrogateRows[] = {
+      {"pair ending on U+DFFF", {0xD800, 0xDFFF}, "\xF0\x90\x8F\xBF"},
+      {"highest pair", {0xDBFF, 0xDFFF}, "\xF4\x8F\xBF\xBF"},
+      {"high surrogate before U+E000",
+       {0xD800, 0xE000},
+       "\xEF\xBF\xBD\xEE\x80\x80"},
+      {"high surrogate before U+DBFF",
+       {0xDBFF, 0xDBFF},
+       "\xEF\xBF\xBD\xEF\xBF\xBD"},
+  };
+  for (const auto& row : surrogateRows) {
+    SCOPED_TRACE(row.name);
+    const int units = static_cast<int>(row.wide.size());
+    char utf8[16] = {};
+    const int written = platform::wideToAnsi(row.wide.data(), units, utf8, 16);
+    EXPECT_EQ(std::string(utf8, written > 0 ? written : 0), row.utf8);
+  }
   platform::hooks::resetHooks();
   EXPECT_EQ(platform::hooks::activeCodePage(), 1252u);
 }
