@@ -89,4 +89,32 @@ TEST(ReaderFindingsTest, ControlCharactersInPreludesGiveTheSameSheet) {
   }
 }
 
+// The sink keeps where each selector the reader kept was written, in rule
+// order; a position past them, or any position before a sheet is read, has
+// no place.
+TEST(ReaderFindingsTest, SelectorPlacesEndAfterTheLastSelectorKept) {
+  ListSink unread;
+  EXPECT_EQ(unread.placeOfSelector(0).offset, kNoOffset);
+  EXPECT_EQ(unread.placeOfSelector(0).end, kNoOffset);
+
+  ListSink sink;
+  Stylesheet sheet;
+  ASSERT_EQ(0, readStyleSheet("p{a:b} h1,h2{c:d}", sheet, &sink));
+  const struct {
+    size_t position;
+    size_t offset;
+    size_t end;
+  } places[] = {
+      {0, 0, 1},
+      {1, 7, 9},
+      {2, 10, 12},
+      {3, kNoOffset, kNoOffset},
+  };
+  for (const auto& place : places) {
+    SCOPED_TRACE(place.position);
+    EXPECT_EQ(sink.placeOfSelector(place.position).offset, place.offset);
+    EXPECT_EQ(sink.placeOfSelector(place.position).end, place.end);
+  }
+}
+
 }  // namespace
