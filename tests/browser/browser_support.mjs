@@ -34,6 +34,25 @@ export function loadPuppeteer() {
   return null;
 }
 
+// The browser and its client for the test named testName: { chromium,
+// puppeteer }, or { status } when either is missing. Without them the test
+// is skipped, except in CI, which must run it.
+export function findBrowserParts(testName, givenChromium) {
+  const missing = (what) => {
+    if (process.env.CI) {
+      console.error(`${testName}: ${what} is missing`);
+      return { status: 1 };
+    }
+    console.log(`${testName}: skipped (no ${what})`);
+    return { status: 0 };
+  };
+  const chromium = findChromium(givenChromium);
+  if (!chromium) return missing("Chromium");
+  const puppeteer = loadPuppeteer();
+  if (!puppeteer) return missing("puppeteer-core");
+  return { chromium, puppeteer };
+}
+
 export async function launchBrowser(puppeteer, executable, profile) {
   // Containers often give /dev/shm only a few megabytes. The sandbox cannot
   // start as root; anyone else keeps it.

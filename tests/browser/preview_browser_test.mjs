@@ -17,7 +17,7 @@ import fs from "node:fs";
 import path from "node:path";
 import { pathToFileURL } from "node:url";
 
-import { findChromium, launchBrowser, loadPuppeteer } from "./browser_support.mjs";
+import { findBrowserParts, launchBrowser } from "./browser_support.mjs";
 
 function parseArguments(argv) {
   const options = {};
@@ -226,23 +226,11 @@ async function checkPage(browser, options, label, cssFile, failures) {
   console.log(`${label}: ${checked} records checked; screenshot ${shot}`);
 }
 
-// Without the browser or its client the test is skipped, except in CI,
-// which must run it.
-function missing(what) {
-  if (process.env.CI) {
-    console.error(`preview_browser_test: ${what} is missing`);
-    return 1;
-  }
-  console.log(`preview_browser_test: skipped (no ${what})`);
-  return 0;
-}
-
 async function main() {
   const options = parseArguments(process.argv.slice(2));
-  const chromium = findChromium(options.chromium);
-  if (!chromium) return missing("Chromium");
-  const puppeteer = loadPuppeteer();
-  if (!puppeteer) return missing("puppeteer-core");
+  const { chromium, puppeteer, status } =
+    findBrowserParts("preview_browser_test", options.chromium);
+  if (!chromium) return status;
   fs.mkdirSync(options.work, { recursive: true });
   const profile = fs.mkdtempSync(path.join(options.work, "profile-"));
   const failures = [];

@@ -17,7 +17,7 @@ import fs from "node:fs";
 import http from "node:http";
 import path from "node:path";
 
-import { findChromium, launchBrowser, loadPuppeteer } from "../browser/browser_support.mjs";
+import { findBrowserParts, launchBrowser } from "../browser/browser_support.mjs";
 
 // ASCII, so that the page's 8-bit input and the file the harness reads are
 // the same bytes: kept, changed, dropped and skipped declarations.
@@ -214,21 +214,11 @@ async function checkPage(browser, origin, options, failures) {
   await page.close();
 }
 
-function missing(what) {
-  if (process.env.CI) {
-    console.error(`playground_browser_test: ${what} is missing`);
-    return 1;
-  }
-  console.log(`playground_browser_test: skipped (no ${what})`);
-  return 0;
-}
-
 async function main() {
   const options = parseArguments(process.argv.slice(2));
-  const chromium = findChromium(options.chromium);
-  if (!chromium) return missing("Chromium");
-  const puppeteer = loadPuppeteer();
-  if (!puppeteer) return missing("puppeteer-core");
+  const { chromium, puppeteer, status } =
+    findBrowserParts("playground_browser_test", options.chromium);
+  if (!chromium) return status;
   fs.mkdirSync(options.work, { recursive: true });
   const profile = fs.mkdtempSync(path.join(options.work, "profile-"));
   const server = await serve(path.resolve(options.page));
