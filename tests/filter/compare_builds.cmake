@@ -5,6 +5,7 @@
 # -D NATIVE=<native cssfilter> -D HARNESS=<cssfilter.exe>
 # -D EMULATOR=<loader> -D DATA=<fixture folder> -D WORK=<scratch folder>.
 cmake_minimum_required(VERSION 3.20)
+include("${CMAKE_CURRENT_LIST_DIR}/same_bytes.cmake")
 
 file(REMOVE_RECURSE "${WORK}")
 file(MAKE_DIRECTORY "${WORK}")
@@ -35,12 +36,7 @@ foreach(build native windows)
 endforeach()
 
 foreach(output import.raw file.css memory.css)
-  file(READ "${WORK}/native_${output}" native HEX)
-  file(READ "${WORK}/windows_${output}" windows HEX)
-  if(NOT native STREQUAL windows)
-    message(FATAL_ERROR "native_${output} and windows_${output} in ${WORK} "
-                        "differ")
-  endif()
+  expect_same_bytes("${WORK}" "${output}")
 endforeach()
 
 # Both builds took the Western code page's near letters, not "?" for each.

@@ -11,6 +11,7 @@
 # -D NATIVE=<native cssfilter> -D HARNESS=<cssfilter.exe>
 # -D EMULATOR=<loader> -D WORK=<scratch folder> -D CODE_PAGE=<number>.
 cmake_minimum_required(VERSION 3.20)
+include("${CMAKE_CURRENT_LIST_DIR}/same_bytes.cmake")
 
 file(REMOVE_RECURSE "${WORK}")
 file(MAKE_DIRECTORY "${WORK}")
@@ -213,12 +214,7 @@ foreach(output IN LISTS outputs)
     continue()
   endif()
   math(EXPR exported "${exported} + 1")
-  file(READ "${WORK}/native_${output}" native HEX)
-  file(READ "${WORK}/windows_${output}" windows HEX)
-  if(NOT native STREQUAL windows)
-    message(FATAL_ERROR "native_${output} and windows_${output} in ${WORK} "
-                        "differ")
-  endif()
+  expect_same_bytes("${WORK}" "${output}")
 endforeach()
 list(LENGTH outputs total)
 message(STATUS "code page ${CODE_PAGE}: ${exported} of ${total} outputs "
