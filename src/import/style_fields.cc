@@ -509,7 +509,8 @@ void RecordMapping::mapFontName(std::string_view family) {
   const size_t keptBytes = characterCutBytes(faceName, kFontNameBytes);
   if (sink != nullptr && faceName.size() > kFontNameBytes) {
     const std::string_view cut = faceName.substr(0, keptBytes);
-    noteChange(prop::kFontFamily, "cut to 32 bytes", cut, cssString(cut));
+    const std::string how = "cut to " + std::to_string(keptBytes) + " bytes";
+    noteChange(prop::kFontFamily, how, cut, cssString(cut));
   }
 
   std::memset(record.fontName, 0, kFontNameBytes);

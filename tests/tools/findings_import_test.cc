@@ -268,6 +268,39 @@ TEST(FindingsImportTest, TheDumpReadsBackAsTheRecordsOfTheBlock) {
   }
 }
 
+// The finding of a cut font name tells the bytes the record keeps: a
+// character that does not fit whole is left out, so the cut may be short of
+// the field's 32 bytes.
+TEST(FindingsImportTest, CutFontNameTellsTheBytesKept) {
+  struct CutCase {
+    unsigned codePage;
+    std::string family;
+    const char* how;
+  };
+  const std::string letters31(31, 'a');
+  const CutCase cases[] = {
+      {1252, std::string(40, 'a'), "cut to 32 bytes"},
+      // 31 letters and ソ (83 5C): the character would end past the field.
+      {932, letters31 + "\x83\x5C", "cut to 31 bytes"},
+      {932, letters31 + "b\x83\x5C", "cut to 32 bytes"},
+      // 30 letters and the three bytes of U+3042.
+      {65001, std::string(30, 'a') + "\xE3\x81\x82", "cut to 30 bytes"},
+  };
+  for (const CutCase& row : cases) {
+    SCOPED_TRACE(row.how + std::string(" in ") + std::to_string(row.codePage));
+    const ScopedCodePage codePage(row.codePage);
+    if (!codePage.isActive()) continue;
+    const FindingsImport import =
+        importOf("p { font-family: \"" + row.family + "\" }");
+    const Finding* cut = nullptr;
+    for (const Finding& finding : import.findings) {
+      if (finding.kind == FindingKind::ValueChanged) cut = &finding;
+    }
+    ASSERT_NE(nullptr, cut);
+    EXPECT_NE(std::string::npos, cut->message.find(row.how)) << cut->message;
+  }
+}
+
 TEST(FindingsImportTest, EveryFindingOfFrameworkSheetsHoldsItsText) {
   const char* const names[] = {"fomantic-ui-2.9.4.css", "semantic-ui-2.5.0.css",
                                "foundation-6.9.0.css", "bootstrap-5.3.9.css"};
