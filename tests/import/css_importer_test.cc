@@ -188,19 +188,36 @@ TEST_F(CssImporterTest, TextsThatDifferOnlyAfterANulAreOneName) {
 
 TEST_F(CssImporterTest, NameTooLongForNameSizeIsDropped) {
   // 32766 characters and the NUL fill nameSize exactly; one more does not
-  // fit and that selector makes no record.
-  const std::string longest(32766, 'a');
-  const std::string tooLong(32767, 'b');
-  const ImportOutcome outcome = importSheet(sheetOf({
-      {{"h1", tooLong, longest, "h2"}, {{"color", "red"}}},
-      {{tooLong}, {{"color", "blue"}}},
-  }));
-  ASSERT_RESULT(ResultOk, outcome.code);
-  const std::u16string longestName(longest.begin(), longest.end());
-  EXPECT_SAME_BYTES(blockBytes({recordBytes(coloured(kRed), u"h1"),
-                                recordBytes(coloured(kRed), longestName),
-                                recordBytes(coloured(kRed), u"h2")}),
-                    outcome.block);
+  // fit and that selector makes no record. In UTF-8 the longest name of
+  // ideographs takes three bytes for each of its units.
+  struct Case {
+    const char* label;
+    unsigned codePage;
+    std::string character;
+    char16_t unit;
+    std::string otherCharacter;
+  };
+  const Case cases[] = {
+      {"ASCII", 1252, "a", u'a', "b"},
+      {"UTF-8 ideographs", 65001, "\xE4\xB8\x80", u'\u4E00', "\xE4\xB8\x81"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    ASSERT_TRUE(platform::hooks::setActiveCodePage(c.codePage));
+    std::string longest, tooLong;
+    for (int i = 0; i < 32766; ++i) longest += c.character;
+    for (int i = 0; i < 32767; ++i) tooLong += c.otherCharacter;
+    const ImportOutcome outcome = importSheet(sheetOf({
+        {{"h1", tooLong, longest, "h2"}, {{"color", "red"}}},
+        {{tooLong}, {{"color", "blue"}}},
+    }));
+    ASSERT_RESULT(ResultOk, outcome.code);
+    EXPECT_SAME_BYTES(
+        blockBytes({recordBytes(coloured(kRed), u"h1"),
+                    recordBytes(coloured(kRed), std::u16string(32766, c.unit)),
+                    recordBytes(coloured(kRed), u"h2")}),
+        outcome.block);
+  }
 }
 
 // Enough records to overflow the 64000-byte staging buffer several times,

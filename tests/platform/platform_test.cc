@@ -469,7 +469,8 @@ TEST_F(PlatformTest, Utf8AsActiveCodePageActsAsMultiByteCodePage) {
             u"\u00E9");
   // A high surrogate pairs only with a unit from U+DC00 to U+DFFF; before
   // any other unit, U+E000 of the private use area included, it stands
-  // alone and becomes U+FFFD.
+  // alone and becomes U+FFFD. Each text is followed by ASCII past the
+  // length given, which the conversion must leave alone.
   const struct {
     const char* name;
     std::u16string wide;
@@ -483,12 +484,20 @@ TEST_F(PlatformTest, Utf8AsActiveCodePageActsAsMultiByteCodePage) {
       {"high surrogate before U+DBFF",
        {0xDBFF, 0xDBFF},
        "\xEF\xBF\xBD\xEF\xBF\xBD"},
+      {"ASCII after a pair",
+       {0xD800, 0xDC00, u'a'},
+       "\xF0\x90\x80\x80"
+       "a"},
+      {"ASCII after a letter", u"\u00E9ab",
+       "\xC3\xA9"
+       "ab"},
   };
   for (const auto& row : surrogateRows) {
     SCOPED_TRACE(row.name);
     const int units = static_cast<int>(row.wide.size());
+    const std::u16string text = row.wide + u"xyzw";
     char utf8[16] = {};
-    const int written = platform::wideToAnsi(row.wide.data(), units, utf8, 16);
+    const int written = platform::wideToAnsi(text.data(), units, utf8, 16);
     EXPECT_EQ(std::string(utf8, written > 0 ? written : 0), row.utf8);
   }
   platform::hooks::resetHooks();
