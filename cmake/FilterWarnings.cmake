@@ -33,6 +33,14 @@ function(filter_set_warnings target)
     target_compile_definitions(${target} PUBLIC
                                $<$<CONFIG:Debug>:_GLIBCXX_ASSERTIONS>)
   endif()
+  # A native Debug tree without sanitizers still stops at an index past the
+  # end of an array whose size the compiler knows (a loop bound off by one
+  # over a record's fixed fields): the check traps, so it needs no runtime.
+  if(NOT FILTER_SANITIZE AND NOT FILTER_BUILD_FUZZERS AND NOT WIN32 AND
+     NOT EMSCRIPTEN)
+    target_compile_options(${target} PUBLIC
+      "$<$<CONFIG:Debug>:-fsanitize=bounds;-fsanitize-undefined-trap-on-error>")
+  endif()
   if(FILTER_SANITIZE)
     target_compile_options(${target} PUBLIC -fsanitize=${FILTER_SANITIZE}
                            -fno-omit-frame-pointer -fno-sanitize-recover=all)
