@@ -76,12 +76,18 @@ TEST(OutputChannelTest, MemoryBlockNeverPasses32Bits) {
                   channel.openOutput(nullptr);
                   channel.deliver("abc", 3);
                 }));
-  // The size is refused before a byte of the (short) data is read.
+  // The size is refused before a byte of the (short) data is read and
+  // before the block is resized: a resize failure armed first is left for
+  // the growth of the delivery after them. The text and its NUL then need
+  // 0x100000000 bytes, one more than a block can hold.
+  platform::hooks::failGlobalCall(1, platform::hooks::kGlobalReAlloc);
   const char small[4] = "xyz";
   EXPECT_RESULT(ResultNoMemory,
                 resultOf([&] { channel.deliver(small, 0xFFFFFFFFu - 3); }));
   EXPECT_RESULT(ResultNoMemory,
                 resultOf([&] { channel.deliver(small, 0xFFFFFFFFu); }));
+  EXPECT_RESULT(ResultNoMemory, resultOf([&] { channel.deliver("defg", 4); }));
+  platform::hooks::resetHooks();
   EXPECT_EQ(3u, channel.totalWritten());
   channel.finishOutput();
   ASSERT_NE(kUntouchedHandle, outputBlock);
