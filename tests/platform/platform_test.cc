@@ -651,6 +651,12 @@ TEST_F(PlatformTest, ProbesOnOrdinaryMemory) {
   size_t length = 99;
   EXPECT_FALSE(platform::isReadableString(nullptr, &length));
   EXPECT_EQ(length, 99u);
+  // Pages handed back to the system are readable no more.
+  void* freed = platform::hooks::allocateTestPages(2);
+  ASSERT_NE(freed, nullptr);
+  EXPECT_TRUE(platform::isReadable(freed, 1));
+  platform::hooks::freeTestPages(freed, 2);
+  EXPECT_FALSE(platform::isReadable(freed, 1));
 }
 
 // Two pages: the first read-write, the second with the access under test.
