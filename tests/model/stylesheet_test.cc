@@ -321,6 +321,18 @@ TEST(StylesheetGrowthTest, RulesBeyondTheRoomMadeForTheTextAreKept) {
   EXPECT_EQ(sheet.collectDeclarations("all").size(), 2u * kRuleCount);
 }
 
+// The shortest rule, "a{}", takes three bytes, so no text holds more rules
+// than a third of its bytes: room made beyond that would never be used.
+TEST(StylesheetGrowthTest, RoomMadeForATextIsNoMoreThanItCanHold) {
+  for (const size_t textBytes :
+       {size_t{0}, size_t{3}, size_t{100}, size_t{100000}}) {
+    SCOPED_TRACE(textBytes);
+    Stylesheet sheet;
+    sheet.reserveForText(textBytes);
+    EXPECT_LE(sheet.rules().capacity(), textBytes / 3);
+  }
+}
+
 // Rules of every size, up to one of more declarations than the store ever
 // takes at once and ones that no longer fit where the last rule ended,
 // each keep exactly their own declarations in order.
