@@ -78,22 +78,33 @@ TEST(HostBlockTest, NamesEndAtTheirFirstNul) {
   builder.addStyle(record, u"xyz");
   builder.addStyle(record, std::u16string(u"\0hidden", 7));
   builder.addStyle(record, u"odd");
+  builder.addStyle(record, u"a");
+  builder.addStyle(record, u"b");
   Bytes bytes = builder.build();
   // The second name loses its NUL: all nameSize / 2 units are the name.
   const size_t second = kFirstRecordAt + kNameAt + 12;
   putU16(bytes, second + kNameAt + 6, u'!');
-  // The last one's nameSize is odd: three whole units.
+  // The fourth one's nameSize is odd: three whole units.
   const size_t fourth = second + kNameAt + 8 + kNameAt + 16;
   putU16(bytes, fourth + kNameSizeAt, 7);
+  // The fifth one's nameSize of 3 holds one whole unit and no NUL, which
+  // is still a name; the sixth one's of 2 counts as empty, whatever its
+  // one unit.
+  const size_t fifth = fourth + kNameAt + 8;
+  putU16(bytes, fifth + kNameSizeAt, 3);
+  const size_t sixth = fifth + kNameAt + 4;
+  putU16(bytes, sixth + kNameSizeAt, 2);
 
   const HostStyleTable table = tableOf(bytes);
-  ASSERT_EQ(4u, table.styles.size());
+  ASSERT_EQ(6u, table.styles.size());
   EXPECT_EQ(u"ab", table.styles[0].name);
   EXPECT_EQ(u"xyz!", table.styles[1].name);
   EXPECT_EQ(u"", table.styles[2].name);
   EXPECT_EQ(u"odd", table.styles[3].name);
+  EXPECT_EQ(u"a", table.styles[4].name);
+  EXPECT_EQ(u"b", table.styles[5].name);
   // A name that reads as empty is skipped like an empty one.
-  EXPECT_EQ((std::vector<uint32_t>{0, 1, 3}), table.exportOrder);
+  EXPECT_EQ((std::vector<uint32_t>{0, 1, 3, 4}), table.exportOrder);
 }
 
 // Names are searched for their first zero unit several units at a time:
