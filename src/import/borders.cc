@@ -151,7 +151,9 @@ bool collectWinningBorders(
     return texts[static_cast<size_t>(property)];
   };
   for (int side = 0; side < 4; ++side) {
-    const SideLonghands& names = kSideLonghands[side];
+    // A copy of five ids, read where the Debug tree's bounds check sees
+    // the index.
+    const SideLonghands names = kSideLonghands[side];
     if (declared.contains(names.borderWidth)) {
       width[side] = widthOf(textOf(names.borderWidth));
     }
