@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <cstring>
 #include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "author/check_report.h"
 #include "author/code_page_text.h"
@@ -29,13 +31,12 @@ std::string countText(size_t count, std::string_view one,
   return std::to_string(count) + " " + std::string(count == 1 ? one : many);
 }
 
-std::string recordSummary(const PreviewDocument& document) {
-  size_t counts[4] = {};
-  for (const PreviewStyle& style : document.styles) {
-    ++counts[static_cast<size_t>(style.group)];
-  }
+// The line on the records and their groups; counts is indexed by
+// PreviewGroup.
+std::string recordSummary(const size_t (&counts)[4]) {
+  const size_t total = counts[0] + counts[1] + counts[2] + counts[3];
   std::string text =
-      countText(document.styles.size(), "record", "records") + ": " +
+      countText(total, "record", "records") + ": " +
       countText(counts[0], "paragraph style", "paragraph styles") + ", " +
       countText(counts[1], "character style", "character styles") + ", " +
       countText(counts[2], "table cell style", "table cell styles");
@@ -44,6 +45,14 @@ std::string recordSummary(const PreviewDocument& document) {
                              "records that are no style");
   }
   return text;
+}
+
+std::string recordSummary(const PreviewDocument& document) {
+  size_t counts[4] = {};
+  for (const PreviewStyle& style : document.styles) {
+    ++counts[static_cast<size_t>(style.group)];
+  }
+  return recordSummary(counts);
 }
 
 PreviewStyle previewOf(const HostBlockStyle& style, size_t index) {
@@ -72,26 +81,20 @@ bool prepareSourceText(std::string_view cssBytes, std::string& text) {
 
 }  // namespace
 
-bool previewStyleSheet(std::string_view fileName, std::string_view cssBytes,
-                       std::string_view resultBlock, PreviewDocument& document,
-                       std::string& error) {
-  std::vector<HostBlockStyle> records;
+bool PreviewSheet::build(std::string_view fileName, std::string_view cssBytes,
+                         std::string_view resultBlock,
+                         const FindingsImport& import, const PositionMap& map,
+                         std::string& error) {
   if (!readResultRecords(resultBlock, records, error)) return false;
-  std::string text;
   if (!prepareSourceText(cssBytes, text)) {
     error = "the text cannot be read as the import reads it";
     return false;
   }
+  this->import = &import;
+  this->map = &map;
+  this->fileName = std::string(fileName);
   const SourceSheet sheet = splitSourceRules(text);
-
   // Every source rule under each of its names, in source order.
-  struct NamedBlock {
-    std::u16string name;
-    std::string_view block;
-    size_t ruleStart;  // offsets in text of the prelude and the block's end
-    size_t ruleEnd;
-  };
-  std::vector<NamedBlock> blocks;
   for (const SourceRule& rule : sheet.rules) {
     const size_t start = static_cast<size_t>(rule.prelude.data() - text.data());
     const size_t end = static_cast<size_t>(rule.block.data() - text.data()) +
@@ -103,74 +106,59 @@ bool previewStyleSheet(std::string_view fileName, std::string_view cssBytes,
   // The blocks and the records of each name, each list in its own order,
   // so that a record finds its rules and a rule its records without a scan
   // of them all.
-  std::unordered_map<std::u16string_view, std::vector<size_t>> blocksOfName;
   for (size_t at = 0; at < blocks.size(); ++at) {
     blocksOfName[blocks[at].name].push_back(at);
   }
   std::unordered_map<std::u16string_view, std::vector<size_t>> recordsOfName;
+  size_t groupCounts[4] = {};
   for (size_t index = 0; index < records.size(); ++index) {
     recordsOfName[records[index].name].push_back(index);
+    ++groupCounts[static_cast<size_t>(previewGroupOf(records[index]))];
   }
-  const auto listOf =
-      [](const std::unordered_map<std::u16string_view, std::vector<size_t>>&
-             lists,
-         std::u16string_view name) -> const std::vector<size_t>* {
-    const auto found = lists.find(name);
-    return found == lists.end() ? nullptr : &found->second;
+
+  // The findings of the import: those about a record go to it, the others
+  // to the records named by the rule they lie in. Each is listed once per
+  // style and its texts made only when the style is shown; a rule that
+  // names a record twice gives it the finding once.
+  const std::vector<Finding>& findings = import.findings;
+  std::vector<SourcePosition> positions(findings.size());
+  for (size_t at = 0; at < findings.size(); ++at) {
+    positions[at] = map.positionOf(findings[at].offset);
+  }
+  const auto sameLocation = [&](size_t left, size_t right) {
+    const SourcePosition& a = positions[left];
+    const SourcePosition& b = positions[right];
+    if (a.isKnown() != b.isKnown()) return false;
+    return !a.isKnown() || (a.line == b.line && a.column == b.column);
   };
-
-  document.fileName = std::string(fileName);
-  document.summary.push_back(
-      countText(sheet.rules.size(), "rule", "rules") + " and " +
-      countText(sheet.atRuleCount, "at-rule", "at-rules") + " in the text");
-  for (size_t index = 0; index < records.size(); ++index) {
-    PreviewStyle preview = previewOf(records[index], index + 1);
-    if (const std::vector<size_t>* named =
-            listOf(blocksOfName, records[index].name)) {
-      preview.hasSource = true;
-      for (const size_t at : *named) {
-        for (const std::string& declaration :
-             declarationsOf(blocks[at].block)) {
-          if (!preview.sourceCss.empty()) preview.sourceCss += "\n";
-          preview.sourceCss += utf8FromAnsiText(declaration) + ";";
-        }
-      }
-    }
-    document.styles.push_back(std::move(preview));
-  }
-  document.summary.insert(document.summary.begin(), recordSummary(document));
-
-  // The findings of the same import run here: those about a record go to
-  // it, the others to the records named by the rule they lie in.
-  FindingsImport found;
-  importWithFindings(cssBytes, found);
-  const PositionMap map =
-      positionMapOfFile(cssBytes, found.text, found.converted);
-  const bool sameText = found.text == text;
+  const auto sameMessage = [&](size_t left, size_t right) {
+    const std::string& a = findings[left].message;
+    const std::string& b = findings[right].message;
+    return a == b || utf8FromAnsiText(a) == utf8FromAnsiText(b);
+  };
+  constexpr size_t kNone = kNoOffset;
+  madeFindings.assign(records.size(), kNone);
+  std::vector<size_t> lastPlaced(records.size(), kNone);
+  std::vector<std::pair<size_t, size_t>> pairs;  // style, finding
+  const bool sameText = import.text == text;
   size_t shown = 0;
-  for (const Finding& finding : found.findings) {
-    const SourcePosition position = map.positionOf(finding.offset);
-    const std::string location = position.isKnown()
-                                     ? std::to_string(position.line) + ":" +
-                                           std::to_string(position.column)
-                                     : std::string();
+  for (size_t at = 0; at < findings.size(); ++at) {
+    const Finding& finding = findings[at];
+    const bool ofRecord =
+        finding.recordIndex >= 1 && finding.recordIndex <= records.size();
     // A record made is the style's own place in the source.
     if (finding.kind == FindingKind::RecordMade) {
-      if (finding.recordIndex >= 1 &&
-          finding.recordIndex <= document.styles.size()) {
-        document.styles[finding.recordIndex - 1].location = location;
-      }
+      if (ofRecord) madeFindings[finding.recordIndex - 1] = at;
       continue;
     }
-    PreviewFinding item;
-    item.location = location;
-    item.message = utf8FromAnsiText(finding.message);
-    item.kind.assign(findingKindName(finding.kind));
-    bool placed = false;
-    if (finding.recordIndex >= 1 &&
-        finding.recordIndex <= document.styles.size()) {
-      document.styles[finding.recordIndex - 1].findings.push_back(item);
-      placed = true;
+    bool placedHere = false;
+    const auto place = [&](size_t style) {
+      pairs.emplace_back(style, at);
+      lastPlaced[style] = at;
+      placedHere = true;
+    };
+    if (ofRecord) {
+      place(finding.recordIndex - 1);
     } else if (finding.offset != kNoOffset && sameText) {
       // Rules do not overlap and the blocks are in source order: those
       // whose rule holds the offset are the names of the last rule that
@@ -187,26 +175,97 @@ bool previewStyleSheet(std::string_view fileName, std::string_view cssBytes,
       }
       for (auto named = first; named != after; ++named) {
         if (finding.offset >= named->ruleEnd) continue;
-        const std::vector<size_t>* namedRecords =
-            listOf(recordsOfName, named->name);
-        if (namedRecords == nullptr) continue;
-        for (const size_t index : *namedRecords) {
-          // A rule that names a record twice gives it the finding once.
-          std::vector<PreviewFinding>& list = document.styles[index].findings;
-          if (!list.empty() && list.back().location == item.location &&
-              list.back().message == item.message) {
+        const auto found = recordsOfName.find(named->name);
+        if (found == recordsOfName.end()) continue;
+        for (const size_t index : found->second) {
+          const size_t last = lastPlaced[index];
+          if (last != kNone && sameLocation(last, at) &&
+              sameMessage(last, at)) {
             continue;
           }
-          list.push_back(item);
-          placed = true;
+          place(index);
         }
       }
     }
-    if (placed) ++shown;
+    if (placedHere) ++shown;
   }
-  document.summary.push_back(
-      countText(shown, "finding", "findings") +
-      " of the import listed under the styles they concern");
+  // The pairs by style, each style's in the order made.
+  placedStarts.assign(records.size() + 1, 0);
+  for (const auto& pair : pairs) ++placedStarts[pair.first + 1];
+  for (size_t index = 0; index < records.size(); ++index) {
+    placedStarts[index + 1] += placedStarts[index];
+  }
+  placed.resize(pairs.size());
+  std::vector<size_t> next(placedStarts.begin(), placedStarts.end() - 1);
+  for (const auto& pair : pairs) placed[next[pair.first]++] = pair.second;
+
+  summary.push_back(recordSummary(groupCounts));
+  summary.push_back(countText(sheet.rules.size(), "rule", "rules") + " and " +
+                    countText(sheet.atRuleCount, "at-rule", "at-rules") +
+                    " in the text");
+  summary.push_back(countText(shown, "finding", "findings") +
+                    " of the import listed under the styles they concern");
+  return true;
+}
+
+std::string PreviewSheet::locationOf(size_t findingIndex) const {
+  const SourcePosition position =
+      map->positionOf(import->findings[findingIndex].offset);
+  if (!position.isKnown()) return {};
+  return std::to_string(position.line) + ":" + std::to_string(position.column);
+}
+
+PreviewStyle PreviewSheet::styleAt(size_t index) const {
+  PreviewStyle preview = previewOf(records[index], index + 1);
+  const auto named = blocksOfName.find(records[index].name);
+  if (named != blocksOfName.end()) {
+    preview.hasSource = true;
+    for (const size_t at : named->second) {
+      for (const std::string& declaration : declarationsOf(blocks[at].block)) {
+        if (!preview.sourceCss.empty()) preview.sourceCss += "\n";
+        preview.sourceCss += utf8FromAnsiText(declaration) + ";";
+      }
+    }
+  }
+  if (madeFindings[index] != kNoOffset) {
+    preview.location = locationOf(madeFindings[index]);
+  }
+  for (size_t at = placedStarts[index]; at < placedStarts[index + 1]; ++at) {
+    const Finding& finding = import->findings[placed[at]];
+    PreviewFinding item;
+    item.location = locationOf(placed[at]);
+    item.message = utf8FromAnsiText(finding.message);
+    item.kind.assign(findingKindName(finding.kind));
+    preview.findings.push_back(std::move(item));
+  }
+  return preview;
+}
+
+PreviewDocument PreviewSheet::document(size_t first, size_t count) const {
+  PreviewDocument document;
+  document.fileName = fileName;
+  document.summary = summary;
+  if (first >= records.size()) return document;
+  const size_t end = first + std::min(count, records.size() - first);
+  for (size_t index = first; index < end; ++index) {
+    document.styles.push_back(styleAt(index));
+  }
+  return document;
+}
+
+bool previewStyleSheet(std::string_view fileName, std::string_view cssBytes,
+                       std::string_view resultBlock, PreviewDocument& document,
+                       std::string& error) {
+  // The findings of the same import run here.
+  FindingsImport found;
+  importWithFindings(cssBytes, found);
+  const PositionMap map =
+      positionMapOfFile(cssBytes, found.text, found.converted);
+  PreviewSheet sheet;
+  if (!sheet.build(fileName, cssBytes, resultBlock, found, map, error)) {
+    return false;
+  }
+  document = sheet.document(0, sheet.styleCount());
   return true;
 }
 
