@@ -6,6 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "author/findings_import.h"
+#include "json/json.h"
+
 namespace {
 
 TEST(RecordJsonTest, ReadingNamesTheFault) {
@@ -122,6 +125,67 @@ TEST(RecordJsonTest, DumpOfABrokenBlockSaysWhatIsWrong) {
       EXPECT_EQ(c.json, json);
     }
   }
+}
+
+// The result block of five records.
+std::vector<uint8_t> blockOfFiveRecords() {
+  const std::string sheet =
+      "p { color: red } h1 { font-size: x-large } .a, .b { margin: 1pt }\n"
+      "@media print { p { color: black } } td { background: #123456 }\n";
+  FindingsImport import;
+  EXPECT_EQ(0, importWithFindings(sheet + std::string(4, '\0'), import));
+  return {import.resultBlock.begin(), import.resultBlock.end()};
+}
+
+// A page that shows a few records at a time asks for ranges of the dump:
+// each must be those records of the whole dump, also at and past its end.
+TEST(RecordJsonTest, RangesOfRecordsAreThoseOfTheWholeDump) {
+  const std::vector<uint8_t> block = blockOfFiveRecords();
+  std::string whole;
+  std::string error;
+  ASSERT_TRUE(dumpResultBlock(block, whole, error)) << error;
+  Json document;
+  ASSERT_TRUE(parseJson(whole, document, error)) << error;
+  const Json& records = document["records"];
+  ASSERT_EQ(5u, records.size());
+  const std::vector<size_t> offsets = resultRecordOffsets(block);
+  ASSERT_EQ(records.size(), offsets.size());
+  struct Case {
+    size_t first;
+    size_t count;
+    size_t expectedFirst;
+    size_t expectedCount;
+  };
+  const Case cases[] = {{0, 5, 0, 5},   {1, 2, 1, 2}, {4, 1, 4, 1},
+                        {3, 100, 3, 2}, {5, 1, 5, 0}, {9, 3, 5, 0},
+                        {0, 0, 0, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.first) + "+" + std::to_string(c.count));
+    Json range;
+    ASSERT_TRUE(parseJson(dumpResultRecords(block, offsets, c.first, c.count),
+                          range, error))
+        << error;
+    const Json expected(
+        records.begin() + static_cast<ptrdiff_t>(c.expectedFirst),
+        records.begin() +
+            static_cast<ptrdiff_t>(c.expectedFirst + c.expectedCount));
+    EXPECT_EQ(expected, range);
+  }
+}
+
+TEST(RecordJsonTest, RecordOffsetsStopWhereTheDumpStops) {
+  std::vector<uint8_t> block = blockOfFiveRecords();
+  const std::vector<size_t> offsets = resultRecordOffsets(block);
+  ASSERT_EQ(5u, offsets.size());
+  EXPECT_EQ(12u, offsets[0]);
+  // A header that counts a sixth record, which runs past the block.
+  block[8] = 6;
+  EXPECT_EQ(offsets, resultRecordOffsets(block));
+  std::string json;
+  std::string error;
+  EXPECT_FALSE(dumpResultBlock(block, json, error));
+  EXPECT_EQ("record 5 runs past the block", error);
+  EXPECT_TRUE(resultRecordOffsets({12, 0, 0}).empty());
 }
 
 }  // namespace

@@ -522,7 +522,71 @@ bool readRecord(const Json& value, HostBlockStyle& style, std::string& error) {
   return true;
 }
 
+// The size of the record at offset in a block whose records end at end,
+// or 0, with a reason, when it does not fit there.
+uint64_t recordSizeAt(const uint8_t* base, uint64_t end, uint64_t offset,
+                      uint64_t index, std::string& error) {
+  if (offset > end || end - offset < kRecordSize) {
+    error = "record " + std::to_string(index) + " runs past the block";
+    return 0;
+  }
+  const uint8_t* record = base + offset;
+  const uint64_t entrySize = readLittle(record, 4);
+  const auto nameSize =
+      static_cast<uint16_t>(readLittle(record + kNameSizeOffset, 2));
+  if (entrySize < kRecordSize + nameSize || entrySize > end - offset) {
+    error = "record " + std::to_string(index) + " has a bad entrySize";
+    return 0;
+  }
+  return entrySize;
+}
+
+// One record of the dump, whose entrySize recordSizeAt has checked.
+void dumpRecord(JsonWriter& out, const uint8_t* record) {
+  const uint64_t entrySize = readLittle(record, 4);
+  const auto nameSize =
+      static_cast<uint16_t>(readLittle(record + kNameSizeOffset, 2));
+  out.beginObject();
+  dumpFields(out, record, kRecordFields);
+  out.key("name");
+  out.string(jsonTextFromUtf16(recordName(record, nameSize)));
+  dumpEntries(out, record + kRecordSize + nameSize,
+              static_cast<size_t>(entrySize - kRecordSize - nameSize));
+  out.endObject();
+}
+
 }  // namespace
+
+std::vector<size_t> resultRecordOffsets(const std::vector<uint8_t>& block) {
+  std::vector<size_t> offsets;
+  if (block.size() < sizeof(ImportResultHeader)) return offsets;
+  const uint8_t* base = block.data();
+  const uint64_t end = std::min<uint64_t>(readLittle(base, 4), block.size());
+  uint64_t offset = readLittle(base + 4, 4);
+  const uint64_t recordCount = readLittle(base + 8, 4);
+  std::string error;
+  for (uint64_t index = 0; index < recordCount; ++index) {
+    const uint64_t entrySize = recordSizeAt(base, end, offset, index, error);
+    if (entrySize == 0) break;
+    offsets.push_back(static_cast<size_t>(offset));
+    offset += entrySize;
+  }
+  return offsets;
+}
+
+std::string dumpResultRecords(const std::vector<uint8_t>& block,
+                              const std::vector<size_t>& offsets, size_t first,
+                              size_t count) {
+  std::string json;
+  JsonWriter out(json);
+  out.beginArray();
+  for (size_t at = first; at < offsets.size() && at - first < count; ++at) {
+    dumpRecord(out, block.data() + offsets[at]);
+  }
+  out.endArray();
+  out.finish();
+  return json;
+}
 
 bool dumpResultBlock(const std::vector<uint8_t>& block, std::string& json,
                      std::string& error) {
@@ -558,25 +622,9 @@ bool dumpResultBlock(const std::vector<uint8_t>& block, std::string& json,
   const uint64_t end = std::min<uint64_t>(blockSize, block.size());
   uint64_t offset = firstRecordOffset;
   for (uint64_t index = 0; index < recordCount; ++index) {
-    if (offset > end || end - offset < kRecordSize) {
-      error = "record " + std::to_string(index) + " runs past the block";
-      break;
-    }
-    const uint8_t* record = base + offset;
-    const uint64_t entrySize = readLittle(record, 4);
-    const auto nameSize =
-        static_cast<uint16_t>(readLittle(record + kNameSizeOffset, 2));
-    if (entrySize < kRecordSize + nameSize || entrySize > end - offset) {
-      error = "record " + std::to_string(index) + " has a bad entrySize";
-      break;
-    }
-    out.beginObject();
-    dumpFields(out, record, kRecordFields);
-    out.key("name");
-    out.string(jsonTextFromUtf16(recordName(record, nameSize)));
-    dumpEntries(out, record + kRecordSize + nameSize,
-                static_cast<size_t>(entrySize - kRecordSize - nameSize));
-    out.endObject();
+    const uint64_t entrySize = recordSizeAt(base, end, offset, index, error);
+    if (entrySize == 0) break;
+    dumpRecord(out, base + offset);
     offset += entrySize;
   }
   out.endArray();

@@ -2,6 +2,7 @@
 // records that pack turns back into a host block.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -15,6 +16,15 @@
 // hold what its header says; json then holds what could be read.
 bool dumpResultBlock(const std::vector<uint8_t>& block, std::string& json,
                      std::string& error);
+// The offsets in block of the records dumpResultBlock dumps, in block order:
+// up to the header's count, or to the first record that does not fit.
+std::vector<size_t> resultRecordOffsets(const std::vector<uint8_t>& block);
+// Up to count of those records from the 0-based record first on, as one
+// JSON array of the objects dumpResultBlock writes for them; offsets is
+// what resultRecordOffsets gave for block.
+std::string dumpResultRecords(const std::vector<uint8_t>& block,
+                              const std::vector<size_t>& offsets, size_t first,
+                              size_t count);
 
 // Records from JSON as dumpResultBlock writes it (a top-level object with
 // "records", or a bare array of records). Missing fields take the host's
