@@ -90,6 +90,44 @@ TEST(CheckReportTest, JsonHoldsPositionsKindsAndRecords) {
   EXPECT_FALSE(placed.contains("selectorPosition"));
 }
 
+TEST(CheckReportTest, RangesOfFindingsAreThoseOfTheWholeDocument) {
+  std::vector<Finding> findings;
+  for (size_t at = 0; at < 4; ++at) {
+    Finding finding;
+    finding.kind =
+        at % 2 ? FindingKind::DeclarationDropped : FindingKind::RecordMade;
+    finding.offset = 2 * at;
+    finding.endOffset = 2 * at + 1;
+    finding.message = "finding " + std::to_string(at);
+    findings.push_back(finding);
+  }
+  const CheckReport report = reportOf(findings);
+  const PositionMap map("p{\na}\nb{c}");
+  Json whole;
+  std::string error;
+  ASSERT_TRUE(parseJson(reportJson(report, map), whole, error)) << error;
+  const Json& items = whole["findings"];
+  ASSERT_EQ(4u, items.size());
+  struct Case {
+    size_t first;
+    size_t count;
+    size_t expectedFirst;
+    size_t expectedEnd;
+  };
+  const Case cases[] = {
+      {0, 4, 0, 4}, {1, 2, 1, 3}, {3, 9, 3, 4}, {4, 1, 4, 4}, {7, 1, 4, 4}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.first) + "+" + std::to_string(c.count));
+    Json range;
+    ASSERT_TRUE(parseJson(reportFindingsJson(report, map, c.first, c.count),
+                          range, error))
+        << error;
+    EXPECT_EQ(Json(items.begin() + static_cast<ptrdiff_t>(c.expectedFirst),
+                   items.begin() + static_cast<ptrdiff_t>(c.expectedEnd)),
+              range);
+  }
+}
+
 TEST(CheckReportTest, SarifPlacesFindingsAndKeepsUnplacedOnesWithoutRegion) {
   Finding overridden;
   overridden.kind = FindingKind::RuleOverridden;

@@ -346,6 +346,17 @@ std::string reportJson(const CheckReport& report, const PositionMap& map) {
   return text;
 }
 
+std::string reportFindingsJson(const CheckReport& report,
+                               const PositionMap& map, size_t first,
+                               size_t count) {
+  Json items = Json::array();
+  const std::vector<Finding>& findings = report.findings;
+  for (size_t at = first; at < findings.size() && at - first < count; ++at) {
+    items.push_back(findingJson(findings[at], map));
+  }
+  return printJson(items);
+}
+
 Json reportDocument(const CheckReport& report, const PositionMap& map) {
   Json json = documentHead(report);
   Json findings = Json::array();

@@ -66,6 +66,11 @@ std::string formatReport(const CheckReport& report, const PositionMap& map,
 // an override, "selectorPosition" and "selectorEnd" the selector whose
 // record it is. Each is null when the finding has no such place.
 std::string reportJson(const CheckReport& report, const PositionMap& map);
+// Up to count items of that document's "findings" from the 0-based finding
+// first on, as one JSON array.
+std::string reportFindingsJson(const CheckReport& report,
+                               const PositionMap& map, size_t first,
+                               size_t count);
 // That document before it is printed.
 Json reportDocument(const CheckReport& report, const PositionMap& map);
 
