@@ -1,119 +1,311 @@
 // The playground page: sends the sheet to the worker a short pause after
-// each change and shows what comes back. Nothing leaves the page: the
-// filter runs in the worker, the downloads are made here.
+// each change and shows what comes back. The worker keeps the import; the
+// tables hold only the rows in view and ask the worker for others as they
+// scroll, and the preview shows the styles of the records in view. Nothing
+// leaves the page: the filter runs in the worker, the downloads are made
+// here when clicked.
 "use strict";
 
 const pauseMilliseconds = 150;
-// The tables show this many rows; the downloads hold everything.
-const shownRows = 2000;
+// Rows drawn beyond each edge of a table's view, rows asked for at a time,
+// and the least number of styles in the preview.
+const spareRows = 10;
+const rowBlock = 200;
+const leastStyles = 20;
+const previewPauseMilliseconds = 100;
 const worker = new Worker("worker.js");
 const sheet = document.getElementById("sheet");
 const hoverBox = document.getElementById("hover");
 const codePage = document.getElementById("codePage");
 const form = document.getElementById("form");
 const status = document.getElementById("status");
+const previewFrame = document.getElementById("preview");
 let serial = 0;
 let timer = 0;
 let hoverId = 0;
-let downloads = [];
+// The update on screen: its serial, its answer, the exported CSS once it
+// came, and the time its message went to the worker.
+let shown = {serial: 0, answer: null, css: null, exportCode: 0};
+const sentAt = new Map();
 
-function cell(row, text) {
-  const td = document.createElement("td");
-  td.textContent = text === undefined || text === null ? "" : String(text);
-  row.appendChild(td);
-}
-
-function showFindings(check) {
-  const body = document.querySelector("#findings tbody");
-  body.replaceChildren();
-  if (!check) return;
-  const findings = JSON.parse(check).findings;
-  for (const finding of findings.slice(0, shownRows)) {
-    const row = document.createElement("tr");
-    row.className = finding.severity;
-    cell(row, finding.position ? finding.position.line : "");
-    cell(row, finding.position ? finding.position.column : "");
-    cell(row, finding.kind);
-    cell(row, finding.message);
-    cell(row, finding.text);
-    body.appendChild(row);
+// A table of count rows of which only those in view are in the document:
+// spacer rows above and below stand for the others. cellsOf gives a row's
+// cell texts from its item, classOf its class.
+class RowView {
+  constructor(tableId, cellsOf, classOf, onView) {
+    this.table = tableId;
+    this.box = document.getElementById(tableId).parentElement;
+    this.body = document.querySelector(`#${tableId} tbody`);
+    this.columns = document.querySelectorAll(`#${tableId} thead th`).length;
+    this.cellsOf = cellsOf;
+    this.classOf = classOf;
+    this.onView = onView;
+    this.rowHeight = 0;
+    this.reset(0, 0, []);
+    this.box.addEventListener("scroll", () => this.draw());
   }
-  moreRows(body, findings.length, 5);
+
+  reset(updateSerial, count, firstItems) {
+    this.serial = updateSerial;
+    this.count = count;
+    this.items = new Map();
+    this.asked = new Set();
+    this.store(0, firstItems);
+    this.box.scrollTop = 0;
+    this.draw();
+  }
+
+  store(first, items) {
+    items.forEach((item, at) => this.items.set(first + at, item));
+  }
+
+  // The first and the last row in view, by the rows' measured height.
+  range() {
+    const height = this.rowHeight || 20;
+    const head = this.body.previousElementSibling.getBoundingClientRect().height;
+    const top = Math.max(0, this.box.scrollTop - head);
+    const first = Math.floor(top / height);
+    const last = Math.ceil((top + this.box.clientHeight) / height);
+    return {first: Math.min(first, this.count), last: Math.min(last, this.count)};
+  }
+
+  spacer(height) {
+    const row = document.createElement("tr");
+    row.className = "spacer";
+    const cell = document.createElement("td");
+    cell.colSpan = this.columns;
+    cell.style.height = height + "px";
+    row.appendChild(cell);
+    return row;
+  }
+
+  draw() {
+    const view = this.range();
+    const first = Math.max(0, view.first - spareRows);
+    const last = Math.min(this.count, view.last + spareRows);
+    const rows = document.createDocumentFragment();
+    const height = this.rowHeight || 20;
+    if (first > 0) rows.appendChild(this.spacer(first * height));
+    for (let index = first; index < last; ++index) {
+      const item = this.items.get(index);
+      const row = document.createElement("tr");
+      row.dataset.index = String(index);
+      if (item === undefined) {
+        row.className = "loading";
+        this.ask(index);
+      } else {
+        row.className = this.classOf(item);
+      }
+      const cells = item === undefined ? [] : this.cellsOf(item);
+      for (let column = 0; column < this.columns; ++column) {
+        const cell = document.createElement("td");
+        const text = cells[column];
+        cell.textContent = text === undefined || text === null ? "" : String(text);
+        row.appendChild(cell);
+      }
+      rows.appendChild(row);
+    }
+    if (last < this.count) rows.appendChild(this.spacer((this.count - last) * height));
+    this.body.replaceChildren(rows);
+    if (!this.rowHeight && last > first) {
+      const measured = this.body.querySelector("tr[data-index]").getBoundingClientRect().height;
+      if (measured > 0) {
+        this.rowHeight = measured;
+        this.draw();
+        return;
+      }
+    }
+    if (this.onView) this.onView(view);
+  }
+
+  // Asks the worker for the block of rows that holds index, once.
+  ask(index) {
+    const block = Math.floor(index / rowBlock);
+    if (this.asked.has(block)) return;
+    this.asked.add(block);
+    worker.postMessage({kind: "rows", serial: this.serial, table: this.table,
+                        first: block * rowBlock, count: rowBlock});
+  }
+
+  receive(answer) {
+    if (answer.serial !== this.serial) return;
+    this.store(answer.first, answer.items);
+    const view = this.range();
+    if (answer.first < view.last + spareRows &&
+        answer.first + answer.items.length > view.first - spareRows) {
+      this.draw();
+    }
+  }
 }
 
-// A last row that says how many rows are not shown.
-function moreRows(body, count, columns) {
-  if (count <= shownRows) return;
-  const row = document.createElement("tr");
-  const td = document.createElement("td");
-  td.colSpan = columns;
-  td.textContent = (count - shownRows) + " more (in the download)";
-  row.appendChild(td);
-  body.appendChild(row);
+// A text of which only the lines in view are in the document, in a box
+// whose inner block is as tall as all its lines.
+class LineView {
+  constructor(preId) {
+    this.pre = document.getElementById(preId);
+    this.sizer = this.pre.parentElement;
+    this.box = this.sizer.parentElement;
+    this.lineHeight = parseFloat(getComputedStyle(this.pre).lineHeight);
+    this.lines = [];
+    this.box.addEventListener("scroll", () => this.draw());
+  }
+
+  show(text) {
+    this.lines = text.split("\n");
+    this.box.scrollTop = 0;
+    this.sizer.style.height = (this.lines.length * this.lineHeight) + "px";
+    this.draw();
+  }
+
+  draw() {
+    const first = Math.max(0, Math.floor(this.box.scrollTop / this.lineHeight) - spareRows);
+    const last = Math.min(this.lines.length, first +
+      Math.ceil(this.box.clientHeight / this.lineHeight) + 2 * spareRows);
+    this.pre.style.top = (first * this.lineHeight) + "px";
+    this.pre.dataset.firstLine = String(first);
+    this.pre.textContent = this.lines.slice(first, last).join("\n");
+  }
 }
 
+const cssView = new LineView("css");
 const recordKinds = {1: "paragraph", 2: "character"};
 
-function showRecords(records) {
-  const body = document.querySelector("#records tbody");
-  body.replaceChildren();
-  if (!records) return;
-  const all = JSON.parse(records).records;
-  for (const record of all.slice(0, shownRows)) {
-    const row = document.createElement("tr");
-    cell(row, recordKinds[record.styleKind] || record.styleKind);
-    cell(row, record.name);
-    cell(row, record.fontName);
-    cell(row, record.fontSize);
-    cell(row, record.fontWeight);
-    cell(row, record.textColor);
-    cell(row, record.backColor);
-    cell(row, record.leftIndent);
-    cell(row, record.rightIndent);
-    cell(row, record.firstLineIndent);
-    cell(row, record.spaceBefore);
-    cell(row, record.spaceAfter);
-    cell(row, record.lineSpacing);
-    body.appendChild(row);
-  }
-  moreRows(body, all.length, 13);
+const findingsView = new RowView("findings", (finding) => [
+  finding.position ? finding.position.line : "",
+  finding.position ? finding.position.column : "",
+  finding.kind, finding.message, finding.text],
+(finding) => finding.severity);
+
+// The preview shows the styles of the records in view, asked for a moment
+// after the records stop scrolling.
+let previewTimer = 0;
+let previewFirst = 0;
+function previewFollows(view) {
+  if (!shown.answer || view.first === previewFirst) return;
+  if (previewTimer) clearTimeout(previewTimer);
+  previewTimer = setTimeout(() => {
+    previewTimer = 0;
+    previewFirst = view.first;
+    worker.postMessage({kind: "preview", serial: shown.serial, first: view.first,
+                        count: Math.max(view.last - view.first, leastStyles)});
+  }, previewPauseMilliseconds);
 }
 
-// A download of text made in the page, replacing the link's last one.
-function offer(linkId, text, type) {
+const recordsView = new RowView("records", (record) => [
+  recordKinds[record.styleKind] || record.styleKind, record.name,
+  record.fontName, record.fontSize, record.fontWeight, record.textColor,
+  record.backColor, record.leftIndent, record.rightIndent,
+  record.firstLineIndent, record.spaceBefore, record.spaceAfter,
+  record.lineSpacing], () => "", previewFollows);
+
+// How many rows a table shows at most, for the update's first rows.
+function rowsInView() {
+  const box = recordsView.box;
+  const height = recordsView.rowHeight || 20;
+  return Math.ceil(parseFloat(getComputedStyle(box).maxHeight) / height) + spareRows;
+}
+
+// Turns a download link's click into a file of the update on screen; text
+// gives it, or null when it must first come from the worker, which then
+// clicks the link again.
+function downloadOnClick(linkId, type, text) {
   const link = document.getElementById(linkId);
-  const url = URL.createObjectURL(new Blob([text], {type}));
-  link.href = url;
-  downloads.push(url);
+  link.addEventListener("click", (event) => {
+    if (link.dataset.serial === String(shown.serial)) return;
+    const content = text();
+    if (content === null) {
+      event.preventDefault();
+      return;
+    }
+    offer(link, content, type);
+  });
+}
+
+function offer(link, content, type) {
+  if (link.href.startsWith("blob:")) URL.revokeObjectURL(link.href);
+  link.href = URL.createObjectURL(new Blob([content], {type}));
+  link.dataset.serial = String(shown.serial);
+}
+
+downloadOnClick("downloadCss", "text/css", () => shown.css);
+downloadOnClick("downloadRecords", "application/json", () => {
+  if (shown.answer && shown.answer.code === 0) {
+    worker.postMessage({kind: "download", serial: shown.serial, what: "records"});
+    return null;
+  }
+  return "";
+});
+
+function showStatus() {
+  const answer = shown.answer;
+  let text = "import result " + answer.code;
+  if (shown.css !== null) text += ", export result " + shown.exportCode;
+  if (answer.shownMilliseconds !== undefined) {
+    text += ", shown in " + answer.shownMilliseconds.toFixed(1) + " ms";
+  }
+  status.textContent = text;
+  status.title = JSON.stringify(answer.phases);
 }
 
 function show(answer) {
   if (answer.serial !== serial) return;  // an older text's answer
   if (answer.error) {
     status.textContent = answer.error;
+    document.body.dataset.updated = String(answer.serial);
     return;
   }
-  for (const url of downloads) URL.revokeObjectURL(url);
-  downloads = [];
-  showFindings(answer.check);
-  showRecords(answer.records);
-  document.getElementById("preview").srcdoc = answer.preview;
-  document.getElementById("css").textContent = answer.css;
-  offer("downloadRecords", answer.records, "application/json");
-  offer("downloadCss", answer.css, "text/css");
-  status.textContent = "import result " + answer.code + ", export result " +
-                       answer.exportCode + ", updated in " +
-                       answer.milliseconds.toFixed(1) + " ms";
-  status.title = JSON.stringify(answer.phases);
-  document.body.dataset.updated = String(answer.serial);
+  const received = performance.now();
+  shown = {serial: answer.serial, answer, css: null, exportCode: 0};
+  for (const linkId of ["downloadRecords", "downloadCss"]) {
+    delete document.getElementById(linkId).dataset.serial;
+  }
+  findingsView.reset(answer.serial, answer.findings, answer.findingRows);
+  previewFirst = 0;
+  recordsView.reset(answer.serial, answer.records, answer.recordRows);
+  if (previewTimer) clearTimeout(previewTimer);
+  previewTimer = 0;
+  const drawn = performance.now();
+  const started = sentAt.get(answer.serial);
+  sentAt.delete(answer.serial);
+  // Shown once the preview has loaded and the frame after it is drawn.
+  previewFrame.onload = () => {
+    previewFrame.onload = null;
+    const loaded = performance.now();
+    requestAnimationFrame(() => {
+      const painted = performance.now();
+      Object.assign(answer.phases, {
+        shown: painted - started, worker: answer.milliseconds,
+        answered: received - started,
+        tables: drawn - received, previewLoaded: loaded - drawn,
+        painted: painted - loaded});
+      answer.shownMilliseconds = painted - started;
+      if (shown.answer === answer) {
+        showStatus();
+        document.body.dataset.updated = String(answer.serial);
+      }
+    });
+  };
+  previewFrame.srcdoc = answer.preview;
+  showStatus();
+}
+
+function showExport(answer) {
+  if (answer.serial !== shown.serial) return;
+  shown.css = answer.css;
+  shown.exportCode = answer.exportCode;
+  cssView.show(answer.css);
+  showStatus();
+  document.body.dataset.exported = String(answer.serial);
 }
 
 function sendUpdate() {
   timer = 0;
   serial += 1;
   document.body.dataset.pending = String(serial);
+  sentAt.set(serial, performance.now());
   worker.postMessage({kind: "update", serial, text: sheet.value,
-                      form: Number(form.value), codePage: Number(codePage.value)});
+                      form: Number(form.value), codePage: Number(codePage.value),
+                      rows: rowsInView(), styles: leastStyles});
 }
 
 function scheduleUpdate() {
@@ -126,6 +318,17 @@ worker.onmessage = (event) => {
   const answer = event.data;
   if (answer.kind === "update") {
     show(answer);
+  } else if (answer.kind === "export") {
+    showExport(answer);
+  } else if (answer.kind === "rows") {
+    (answer.table === "findings" ? findingsView : recordsView).receive(answer);
+  } else if (answer.kind === "preview") {
+    if (answer.serial === shown.serial) previewFrame.srcdoc = answer.html;
+  } else if (answer.kind === "download") {
+    if (answer.serial !== shown.serial) return;
+    const link = document.getElementById("downloadRecords");
+    offer(link, answer.text, "application/json");
+    link.click();
   } else if (answer.kind === "hover" && answer.id === hoverId) {
     hoverBox.textContent = answer.markdown;
     hoverBox.hidden = answer.markdown === "";

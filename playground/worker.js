@@ -1,58 +1,106 @@
 // The playground's worker: runs the filter's module off the page's thread,
-// so that typing never waits for an import. Messages in: {kind: "update",
-// text, form, codePage} and {kind: "hover", id, line, column}; out: the
-// update's document with its time, and the hover's Markdown.
+// so that typing never waits for an import. The module keeps the last
+// update's import; the page asks for the rows and the preview it shows.
+// Every message carries the serial of the update it is about, and an answer
+// to an older update than the last is dropped by the page. Messages in:
+//   {kind: "update", serial, text, form, codePage, rows, styles}
+//   {kind: "rows", serial, table: "findings"|"records", first, count}
+//   {kind: "preview", serial, first, count}
+//   {kind: "download", serial, what: "records"}
+//   {kind: "hover", id, line, column}
+// Out: "update" with the counts, the first rows of both tables, the preview
+// of the first styles and the time of each step, then "export" with the
+// exported CSS; "rows", "preview", "download" and "hover" answer theirs.
 importScripts("playground.js");
 
 const modulePromise = createPlaygroundModule();
 let selectedCodePage = 0;
+let lastSerial = 0;
 
-// Copies bytes into the module's memory for one call.
-function withBytes(module, bytes, call) {
-  const pointer = module._malloc(Math.max(bytes.length, 1));
-  module.HEAPU8.set(bytes, pointer);
-  try {
-    return call(pointer);
-  } finally {
-    module._free(pointer);
-  }
+function rows(module, table, first, count) {
+  const call = table === "findings" ? module._playgroundFindings
+    : module._playgroundRecords;
+  return JSON.parse(module.UTF8ToString(call(first, count)));
+}
+
+function preview(module, first, count) {
+  return module.UTF8ToString(module._playgroundPreview(first, count));
 }
 
 function update(module, message) {
   const started = performance.now();
   if (message.codePage !== selectedCodePage) {
     if (!module._playgroundSelectCodePage(message.codePage)) {
-      return {kind: "update", error: "the filter lacks code page " + message.codePage};
+      return {kind: "update", serial: message.serial,
+              error: "the filter lacks code page " + message.codePage};
     }
     selectedCodePage = message.codePage;
   }
+  // The text's UTF-16 units straight into the module's memory.
   const text = message.text;
-  const units = new Uint8Array(text.length * 2);
+  const pointer = module._malloc(Math.max(text.length * 2, 2));
+  const units = new Uint16Array(module.HEAPU8.buffer, pointer, text.length);
   for (let index = 0; index < text.length; ++index) {
-    const unit = text.charCodeAt(index);
-    units[2 * index] = unit & 0xff;
-    units[2 * index + 1] = unit >> 8;
+    units[index] = text.charCodeAt(index);
   }
-  const utf8 = new TextEncoder().encode(text);
-  const answer = withBytes(module, units, (unitsPointer) =>
-    withBytes(module, utf8, (utf8Pointer) =>
-      module.UTF8ToString(module._playgroundUpdate(
-          unitsPointer, text.length, utf8Pointer, utf8.length, message.form))));
-  const document = JSON.parse(answer);
-  document.kind = "update";
-  document.serial = message.serial;
-  document.milliseconds = performance.now() - started;
-  return document;
+  const copied = performance.now();
+  let answer;
+  try {
+    answer = JSON.parse(module.UTF8ToString(
+        module._playgroundUpdate(pointer, text.length, message.form)));
+  } finally {
+    module._free(pointer);
+  }
+  const updated = performance.now();
+  answer.kind = "update";
+  answer.serial = message.serial;
+  answer.findingRows = rows(module, "findings", 0, message.rows);
+  answer.recordRows = rows(module, "records", 0, message.rows);
+  const rowsMade = performance.now();
+  answer.preview = preview(module, 0, message.styles);
+  const previewMade = performance.now();
+  answer.phases.copy = copied - started;
+  answer.phases.module = updated - copied;
+  answer.phases.rows = rowsMade - updated;
+  answer.phases.previewPage = previewMade - rowsMade;
+  answer.milliseconds = previewMade - started;
+  return answer;
+}
+
+// The exported CSS of the last update, sent after the update itself.
+function exported(module, serial) {
+  const css = module.UTF8ToString(module._playgroundExport());
+  return {kind: "export", serial, css, exportCode: module._playgroundExportCode()};
 }
 
 self.onmessage = async (event) => {
   const module = await modulePromise;
   const message = event.data;
   if (message.kind === "update") {
-    self.postMessage(update(module, message));
-  } else if (message.kind === "hover") {
+    lastSerial = message.serial;
+    const answer = update(module, message);
+    self.postMessage(answer);
+    module._playgroundFreePrevious();
+    if (!answer.error) self.postMessage(exported(module, message.serial));
+    return;
+  }
+  if (message.kind === "hover") {
     const markdown = module.UTF8ToString(
         module._playgroundHover(message.line, message.column));
     self.postMessage({kind: "hover", id: message.id, markdown});
+    return;
+  }
+  // What the page asks about an older update has no answer any more.
+  if (message.serial !== lastSerial) return;
+  if (message.kind === "rows") {
+    self.postMessage({kind: "rows", serial: message.serial, table: message.table,
+                      first: message.first,
+                      items: rows(module, message.table, message.first, message.count)});
+  } else if (message.kind === "preview") {
+    self.postMessage({kind: "preview", serial: message.serial, first: message.first,
+                      html: preview(module, message.first, message.count)});
+  } else if (message.kind === "download" && message.what === "records") {
+    self.postMessage({kind: "download", serial: message.serial, what: message.what,
+                      text: module.UTF8ToString(module._playgroundRecordsJson())});
   }
 };

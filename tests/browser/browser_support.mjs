@@ -1,8 +1,10 @@
-// What the browser tests share: the system's Chromium, the puppeteer-core
-// module that drives it, found beside the tests or in npm's global folder,
-// where install-deps.sh puts it, and the browser started headless.
+// What the browser tests and benchmarks share: the system's Chromium, the
+// puppeteer-core module that drives it, found beside the tests or in npm's
+// global folder, where install-deps.sh puts it, the browser started
+// headless, and a static server of a folder.
 import { execFileSync } from "node:child_process";
 import fs from "node:fs";
+import http from "node:http";
 import { createRequire } from "node:module";
 import path from "node:path";
 
@@ -63,4 +65,27 @@ export async function launchBrowser(puppeteer, executable, profile) {
   const output = { stderr: "" };
   browser.process()?.stderr?.on("data", (data) => { output.stderr += data; });
   return { browser, output };
+}
+
+const kTypes = { ".html": "text/html", ".js": "text/javascript",
+  ".css": "text/css", ".wasm": "application/wasm" };
+
+// A static server of the folder on a free port of 127.0.0.1, as any static
+// host would serve it; resolves to the listening server.
+export function serveFolder(folder) {
+  const root = path.resolve(folder);
+  const server = http.createServer((request, response) => {
+    const name = decodeURIComponent(new URL(request.url, "http://x").pathname);
+    const file = path.join(root, name === "/" ? "index.html" : name);
+    if (!file.startsWith(root) || !fs.existsSync(file)) {
+      response.writeHead(404).end();
+      return;
+    }
+    response.writeHead(200, { "Content-Type":
+      kTypes[path.extname(file)] || "application/octet-stream" });
+    response.end(fs.readFileSync(file));
+  });
+  return new Promise((resolve) => {
+    server.listen(0, "127.0.0.1", () => resolve(server));
+  });
 }

@@ -2,22 +2,24 @@
 // types a sheet and checks what the page shows against the native
 // command's output for the same bytes: the findings table against
 // `cssfilter check --json`, the records (the JSON download) against
-// `import`, and the exported text against `roundtrip`; that a hover shows
-// the language server's text, and that no request leaves the page.
+// `import`, and the exported text against `roundtrip`; that on a sheet of
+// thousands of findings and records the last rows and ones in the middle
+// are reached by scrolling the tables and match, and the preview follows
+// the records in view; that a hover shows the language server's text, and
+// that no request leaves the page.
 //
 //   node playground_browser_test.mjs --page DIR --harness PROGRAM --work DIR
-//        [--chromium PATH] [--screenshot FILE.png] [--large FILE.css]
+//        [--chromium PATH] [--screenshot FILE.png]
 //
-// --large times the page's update on that sheet and prints it with the
-// page's load time. Exits 0 when every check passes and 1 when one fails;
-// without Chromium or puppeteer-core it prints that it is skipped and exits
-// 0, unless CI is set.
+// Exits 0 when every check passes and 1 when one fails; without Chromium or
+// puppeteer-core it prints that it is skipped and exits 0, unless CI is
+// set.
 import { spawnSync } from "node:child_process";
 import fs from "node:fs";
-import http from "node:http";
 import path from "node:path";
 
-import { findBrowserParts, launchBrowser } from "../browser/browser_support.mjs";
+import { findBrowserParts, launchBrowser, serveFolder }
+  from "../browser/browser_support.mjs";
 
 // ASCII, so that the page's 8-bit input and the file the harness reads are
 // the same bytes: kept, changed, dropped and skipped declarations.
@@ -30,8 +32,17 @@ const kSheet = [
   "",
 ].join("\n");
 
-const kTypes = { ".html": "text/html", ".js": "text/javascript",
-  ".css": "text/css", ".wasm": "application/wasm" };
+// A sheet far taller than the tables' view: three rules a record, each
+// with a dropped and a changed declaration, names and values varied.
+function largeSheet(ruleCount) {
+  const lines = [];
+  for (let at = 0; at < ruleCount; ++at) {
+    const colour = (at * 2654435761 % 0x1000000).toString(16).padStart(6, "0");
+    lines.push(`.c${at} { color: #${colour}; colr: red; ` +
+      `font-size: ${(at % 40) + 0.25}pt; margin: ${at % 9}pt ${at % 5}px }`);
+  }
+  return lines.join("\n") + "\n";
+}
 
 function parseArguments(argv) {
   const options = {};
@@ -45,24 +56,6 @@ function parseArguments(argv) {
     }
   }
   return options;
-}
-
-// A static server of the folder, as any static host would serve it.
-function serve(folder) {
-  const server = http.createServer((request, response) => {
-    const name = decodeURIComponent(new URL(request.url, "http://x").pathname);
-    const file = path.join(folder, name === "/" ? "index.html" : name);
-    if (!file.startsWith(folder) || !fs.existsSync(file)) {
-      response.writeHead(404).end();
-      return;
-    }
-    response.writeHead(200, { "Content-Type":
-      kTypes[path.extname(file)] || "application/octet-stream" });
-    response.end(fs.readFileSync(file));
-  });
-  return new Promise((resolve) => {
-    server.listen(0, "127.0.0.1", () => resolve(server));
-  });
 }
 
 // The command's output; check exits 1 when the import did not keep
@@ -90,26 +83,61 @@ async function enter(page, text, typed) {
   return waitForUpdate(page);
 }
 
+// The update's findings, records and preview shown and its export come.
 async function waitForUpdate(page) {
-  await page.waitForFunction(() => document.body.dataset.pending &&
-    document.body.dataset.updated === document.body.dataset.pending,
-  { timeout: 60000 });
+  await page.waitForFunction(() => {
+    const state = document.body.dataset;
+    return state.pending && state.updated === state.pending &&
+      state.exported === state.pending;
+  }, { timeout: 60000 });
   return page.$eval("#status", (status) => status.textContent);
 }
 
-function findingsOf(checkJson) {
-  return JSON.parse(checkJson).findings.map((finding) => [
-    String(finding.position ? finding.position.line : ""),
+function findingRow(finding) {
+  return [String(finding.position ? finding.position.line : ""),
     String(finding.position ? finding.position.column : ""),
-    finding.kind, finding.message, finding.text ?? ""]);
+    finding.kind, finding.message, finding.text ?? ""];
 }
 
+function findingsOf(checkJson) {
+  return JSON.parse(checkJson).findings.map(findingRow);
+}
+
+// The rows of a table in the document, each [index, cells], without the
+// spacers that stand for the rows out of view.
 async function tableRows(page, selector) {
-  return page.$$eval(`${selector} tbody tr`, (rows) => rows.map((row) =>
-    Array.from(row.cells, (cell) => cell.textContent)));
+  return page.$$eval(`${selector} tbody tr[data-index]`, (rows) => rows.map(
+    (row) => [Number(row.dataset.index),
+      Array.from(row.cells, (cell) => cell.textContent)]));
 }
 
+async function cellsOf(page, selector) {
+  return (await tableRows(page, selector)).map((row) => row[1]);
+}
+
+// Scrolls the table's box so that the row at index is at the top (or the
+// box's end), and gives the rows drawn once none of them waits for the
+// worker.
+async function scrollTo(page, selector, index) {
+  await page.$eval(selector, (table, at) => {
+    const box = table.parentElement;
+    const row = table.querySelector("tbody tr[data-index]");
+    const height = row ? row.getBoundingClientRect().height : 20;
+    box.scrollTop = at * height;
+    box.dispatchEvent(new Event("scroll"));
+  }, index);
+  await page.waitForFunction((chosen) =>
+    document.querySelector(`${chosen} tbody tr[data-index]`) &&
+    !document.querySelector(`${chosen} tbody tr.loading`),
+  { timeout: 30000 }, selector);
+  return tableRows(page, selector);
+}
+
+// The link's file: a click makes it for the update on screen.
 async function download(page, linkId) {
+  await page.click(`#${linkId}`);
+  await page.waitForFunction((id) => document.getElementById(id).dataset.serial ===
+    document.body.dataset.updated, { timeout: 60000 }, linkId);
   return page.$eval(`#${linkId}`, (link) => fetch(link.href).then(
     (response) => response.text()));
 }
@@ -120,9 +148,81 @@ function expectEqual(failures, what, actual, expected) {
   if (a !== e) failures.push(`${what} differs:\n  page:    ${a.slice(0, 600)}\n  command: ${e.slice(0, 600)}`);
 }
 
+// The lines of the exported CSS in view are those of the command's text.
+async function expectCssLines(page, failures, what, exported) {
+  const shown = await page.$eval("#css", (pre) => ({
+    first: Number(pre.dataset.firstLine), text: pre.textContent }));
+  const lines = shown.text.split("\n");
+  if (lines.length < 2) failures.push(`${what}: ${lines.length} lines shown`);
+  expectEqual(failures, what, lines,
+    exported.split("\n").slice(shown.first, shown.first + lines.length));
+}
+
+// On a sheet of thousands of rows: the rows at the top, in the middle and
+// at the end of each table, reached by scrolling, are those of the command,
+// and the preview shows the records in view.
+async function checkLargeSheet(page, options, failures) {
+  const text = largeSheet(3000);
+  const file = path.join(options.work, "large.css");
+  fs.writeFileSync(file, text);
+  const findings = findingsOf(harness(options.harness, ["check", "--json", file]));
+  const records = JSON.parse(harness(options.harness, ["import", file])).records;
+  const exported = harness(options.harness, ["roundtrip", file]);
+  await page.select("#form", "0");
+  await enter(page, text, false);
+  const tables = [
+    ["#findings", findings],
+    ["#records", records.map((record) => [record.name])],
+  ];
+  for (const [selector, expected] of tables) {
+    const drawn = await tableRows(page, selector);
+    if (drawn.length >= expected.length || drawn.length === 0) {
+      failures.push(`large sheet: ${selector} draws ${drawn.length} of ${expected.length} rows`);
+    }
+    for (const index of [Math.floor(expected.length / 2), expected.length - 1]) {
+      const rows = await scrollTo(page, selector, index);
+      const row = rows.find((candidate) => candidate[0] === index);
+      if (!row) {
+        failures.push(`large sheet: ${selector} row ${index} is not drawn after scrolling`);
+        continue;
+      }
+      const cells = selector === "#records" ? [row[1][1]] : row[1];
+      expectEqual(failures, `large sheet: ${selector} row ${index}`, cells, expected[index]);
+      if (rows.at(-1)[0] !== Math.min(expected.length - 1, rows.at(-1)[0]) ||
+          rows.some((candidate, at) => at > 0 && candidate[0] !== rows[at - 1][0] + 1)) {
+        failures.push(`large sheet: ${selector} rows are not consecutive`);
+      }
+    }
+  }
+  // The records are at their end: the preview comes to show the last one.
+  const last = records.length;
+  await page.waitForFunction((index) => document.getElementById("preview").srcdoc
+    .includes(`data-record="${index}"`), { timeout: 10000 }, last)
+    .catch(() => failures.push(`large sheet: the preview never shows record ${last}`));
+  await page.$eval("#css", (pre) => {
+    const box = pre.parentElement.parentElement;
+    box.scrollTop = box.scrollHeight;
+    box.dispatchEvent(new Event("scroll"));
+  });
+  await expectCssLines(page, failures, "large sheet: the end of the exported CSS",
+    exported);
+  if (!(await page.$eval("#css", (pre) => pre.textContent)).endsWith("}\r\n")) {
+    failures.push("large sheet: the exported CSS does not end in view");
+  }
+  console.log(`playground_browser_test: large sheet: ${findings.length} findings ` +
+    `and ${records.length} records reached by scrolling`);
+  const downloaded = JSON.parse(await download(page, "downloadRecords")).records;
+  if (downloaded.length !== records.length) {
+    failures.push(`large sheet: the download holds ${downloaded.length} of ${records.length} records`);
+  }
+}
+
 async function checkPage(browser, origin, options, failures) {
   const page = await browser.newPage();
   await page.setViewport({ width: 1400, height: 1000 });
+  // The download links are clicked; their files are read from the page.
+  const session = await page.target().createCDPSession();
+  await session.send("Browser.setDownloadBehavior", { behavior: "deny" });
   const requests = [];
   // What got an answer: a request the page's policy blocks never leaves.
   page.on("response", (response) => requests.push(response.url()));
@@ -140,17 +240,16 @@ async function checkPage(browser, origin, options, failures) {
   for (const [form, label] of [["2", "8-bit"], ["0", "UTF-16"], ["1", "UTF-8"]]) {
     await page.select("#form", form);
     await enter(page, kSheet, form === "2");
-    expectEqual(failures, `${label}: findings`, await tableRows(page, "#findings"),
+    expectEqual(failures, `${label}: findings`, await cellsOf(page, "#findings"),
       findingsOf(check));
     expectEqual(failures, `${label}: records`,
       JSON.parse(await download(page, "downloadRecords")), JSON.parse(records));
     expectEqual(failures, `${label}: record names`,
-      (await tableRows(page, "#records")).map((row) => row[1]),
+      (await cellsOf(page, "#records")).map((row) => row[1]),
       JSON.parse(records).records.map((record) => record.name));
     const shownStatus = await page.$eval("#status", (element) => element.textContent);
     if (!shownStatus.includes("export result 0")) failures.push(`${label}: ${shownStatus}`);
-    expectEqual(failures, `${label}: exported CSS`,
-      await page.$eval("#css", (css) => css.textContent), exported);
+    await expectCssLines(page, failures, `${label}: exported CSS`, exported);
     expectEqual(failures, `${label}: downloaded CSS`,
       await download(page, "downloadCss"), exported);
   }
@@ -181,6 +280,8 @@ async function checkPage(browser, origin, options, failures) {
   const hover = await page.$eval("#hover", (element) => element.textContent);
   if (!hover.includes("color")) failures.push(`the hover says: ${hover}`);
 
+  await checkLargeSheet(page, options, failures);
+
   if (options.screenshot) {
     await page.select("#form", "0");
     await enter(page, kSheet, false);
@@ -188,22 +289,6 @@ async function checkPage(browser, origin, options, failures) {
     await new Promise((resolve) => setTimeout(resolve, 500));
     await page.screenshot({ path: options.screenshot });
     console.log(`playground_browser_test: screenshot ${options.screenshot}`);
-  }
-  if (options.large) {
-    const text = fs.readFileSync(options.large, "latin1");
-    const times = [];
-    for (let round = 0; round < 3; ++round) {
-      const started = performance.now();
-      const status = await enter(page, text + (round % 2 ? " " : ""), false);
-      const wall = performance.now() - started;
-      const worker = Number(/updated in ([0-9.]+) ms/.exec(status)?.[1]);
-      console.log(`playground_browser_test: phases ${await page.$eval("#status", (element) => element.title)}`);
-      times.push({ worker, wall });
-    }
-    const best = times.reduce((a, b) => (a.worker < b.worker ? a : b));
-    console.log(`playground_browser_test: ${path.basename(options.large)} ` +
-      `(${text.length} bytes): update ${best.worker.toFixed(1)} ms in the ` +
-      `worker, ${best.wall.toFixed(1)} ms until shown (with the pause)`);
   }
   console.log(`playground_browser_test: loaded in ${loadMilliseconds.toFixed(0)} ms`);
 
@@ -221,7 +306,7 @@ async function main() {
   if (!chromium) return status;
   fs.mkdirSync(options.work, { recursive: true });
   const profile = fs.mkdtempSync(path.join(options.work, "profile-"));
-  const server = await serve(path.resolve(options.page));
+  const server = await serveFolder(options.page);
   const origin = `http://127.0.0.1:${server.address().port}`;
   const failures = [];
   let launched = null;

@@ -1,14 +1,17 @@
 // The playground page's module: the filter and the author tools built for
-// the browser, called by the page's worker. One update imports the text as
-// the host would pass it and gives what the commands print for the same
-// sheet: the findings of `check --json`, the records of `import`, the page
-// of `preview` and the CSS of `roundtrip`; a hover gives what the language
-// server shows for the selector or declaration at a place.
+// the browser, called by the page's worker. An update imports the text as
+// the host would pass it and keeps the import here; the page then asks for
+// the pieces it shows, each as the commands print it for the same sheet:
+// findings of `check --json` and records of `import` a few at a time, the
+// page of `preview` for a few styles, and, when asked, the CSS of
+// `roundtrip`, the whole dump of `import`, and what the language server's
+// hover shows at a place.
 #include <emscripten/emscripten.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -37,24 +40,53 @@ constexpr char kFileName[] = "playground.css";
 // How the page passes the author's text to the import.
 enum class InputForm : uint32_t { Utf16 = 0, Utf8 = 1, EightBit = 2 };
 
-// The module's answers live until the next call.
+// The last update's import and what is made of it, kept for the pieces the
+// page asks for. Neither copied nor moved: the map and the preview keep
+// views into the import.
+struct Session {
+  Session() = default;
+  Session(const Session&) = delete;
+  Session& operator=(const Session&) = delete;
+
+  std::u16string units;  // the author's text
+  std::string bytes;     // as the host passes it, with its four zero bytes
+  uint16_t code = ResultUnexpected;
+  FindingsImport import;  // its findings in the order made
+  CheckReport report;     // the same findings in text order
+  std::optional<PositionMap> map;
+  std::vector<uint8_t> resultBlock;
+  std::vector<size_t> recordOffsets;
+  PreviewSheet preview;
+  bool previewBuilt = false;
+  // Made when first asked for.
+  std::optional<std::string> exported;
+  uint16_t exportCode = 0;
+  std::unique_ptr<SheetDocument> hoverDocument;
+};
+
+std::unique_ptr<Session> session;
+// The update before the last, freed when the worker has sent the last one's
+// answer: freeing the import of a large sheet takes a while.
+std::unique_ptr<Session> previousSession;
+// The module's answer texts live until the next call.
 std::string answer;
-std::unique_ptr<SheetDocument> hoverDocument;
 
 // The text as a host passes it, followed by four zero bytes: UTF-16 and
 // UTF-8 with their byte-order marks, 8-bit text in the active code page.
-std::string hostBytes(std::u16string_view units, std::string_view utf8,
-                      InputForm form) {
+std::string hostBytes(std::u16string_view units, InputForm form) {
   std::string bytes;
   if (form == InputForm::Utf16) {
-    bytes = "\xFF\xFE";
+    bytes.resize(2 + 2 * units.size());
+    bytes[0] = '\xFF';
+    bytes[1] = '\xFE';
+    char* out = bytes.data() + 2;
     for (const char16_t unit : units) {
-      bytes += static_cast<char>(unit & 0xFF);
-      bytes += static_cast<char>(unit >> 8);
+      *out++ = static_cast<char>(unit & 0xFF);
+      *out++ = static_cast<char>(unit >> 8);
     }
   } else if (form == InputForm::Utf8) {
     bytes = "\xEF\xBB\xBF";
-    bytes += utf8;
+    bytes += utf8FromUtf16(units);
   } else {
     const int size = static_cast<int>(units.size());
     const int needed = platform::wideToAnsi(units.data(), size, nullptr, 0);
@@ -99,93 +131,156 @@ EMSCRIPTEN_KEEPALIVE int playgroundSelectCodePage(uint32_t codePage) {
   return 1;
 }
 
-// Imports the author's text, given as UTF-16 units and as UTF-8, passed in
-// form, and returns
-// one JSON document: {"code", "check", "records", "css", "exportCode",
-// "preview"}, "check" as `check --json` prints it and "records" as `import`
-// does. Valid until the next call.
+// Imports the author's text, given as UTF-16 units and passed in form, and
+// keeps the import for the calls below. Returns one JSON document:
+// {"code", "findings", "records", "phases"}: the result code, the counts
+// of the findings and the records, and the milliseconds of each step.
+// Valid until the next call.
 EMSCRIPTEN_KEEPALIVE const char* playgroundUpdate(const char16_t* units,
                                                   uint32_t unitCount,
-                                                  const char* utf8,
-                                                  uint32_t utf8Bytes,
                                                   uint32_t form) {
-  const std::u16string_view text(units, unitCount);
-  const std::string_view utf8Text(utf8, utf8Bytes);
-  const std::string bytes =
-      hostBytes(text, utf8Text, static_cast<InputForm>(form));
   const double started = emscripten_get_now();
-  FindingsImport import;
-  const uint16_t code = importWithFindings(bytes, import);
+  previousSession = std::move(session);
+  session = std::make_unique<Session>();
+  Session& current = *session;
+  current.units.assign(units, unitCount);
+  current.bytes = hostBytes(current.units, static_cast<InputForm>(form));
+  const double converted = emscripten_get_now();
+  FindingsImport& import = current.import;
+  current.code = importWithFindings(current.bytes, import);
   const double imported = emscripten_get_now();
   Json document = Json::object();
-  document["code"] = code;
-  CheckReport report;
+  document["code"] = current.code;
+  CheckReport& report = current.report;
   report.fileName = kFileName;
   report.fileNameUtf8 = kFileName;
-  report.fileSizeBytes = bytes.size() - 4;
+  report.fileSizeBytes = current.bytes.size() - 4;
   report.rulesRead = import.rulesRead;
   report.recordsMade = import.recordsMade;
-  report.findings = import.findings;
+  if (current.code == ResultOk) report.findings = import.findings;
   std::stable_sort(report.findings.begin(), report.findings.end(),
                    [](const Finding& left, const Finding& right) {
                      return left.offset < right.offset;
                    });
-  const PositionMap map =
-      positionMapOfFile(std::string_view(bytes).substr(0, bytes.size() - 4),
-                        import.text, import.converted);
-  document["check"] = code == ResultOk ? reportJson(report, map) : "";
+  current.map.emplace(positionMapOfFile(
+      std::string_view(current.bytes).substr(0, current.bytes.size() - 4),
+      import.text, import.converted));
   const double checked = emscripten_get_now();
-  double recorded = checked;
-  double exported = checked;
-  std::string records;
-  std::string css;
-  std::string preview;
-  uint16_t exportCode = 0;
-  if (code == ResultOk) {
-    std::string error;
-    const std::vector<uint8_t> block(import.resultBlock.begin(),
-                                     import.resultBlock.end());
-    // The records are exported as read from the block: the same records as
-    // reading the dump back gives, without parsing the dump.
-    std::vector<HostBlockStyle> styles;
-    if (dumpResultBlock(block, records, error) &&
-        readResultRecords(import.resultBlock, styles, error)) {
-      recorded = emscripten_get_now();
-      css = exportedCss(styles, &exportCode);
-    }
-    exported = emscripten_get_now();
-    PreviewDocument page;
-    if (previewStyleSheet(kFileName, bytes, import.resultBlock, page, error)) {
-      preview = renderPreviewPage(page);
-    }
+  if (current.code == ResultOk) {
+    current.resultBlock.assign(import.resultBlock.begin(),
+                               import.resultBlock.end());
+    current.recordOffsets = resultRecordOffsets(current.resultBlock);
   }
-  // Texts of megabytes on a large sheet: moved in, not copied.
-  document["records"] = std::move(records);
-  document["css"] = std::move(css);
-  document["exportCode"] = exportCode;
-  document["preview"] = std::move(preview);
+  const double recorded = emscripten_get_now();
+  std::string error;
+  current.previewBuilt =
+      current.code == ResultOk &&
+      current.preview.build(kFileName, current.bytes, import.resultBlock,
+                            import, *current.map, error);
   const double previewed = emscripten_get_now();
-  // The language server's view of the same text, for the hovers.
-  hoverDocument = std::make_unique<SheetDocument>(utf8Text);
-  const double hovered = emscripten_get_now();
-  document["phases"] = {
-      {"import", imported - started},    {"check", checked - imported},
-      {"records", recorded - checked},   {"export", exported - recorded},
-      {"preview", previewed - exported}, {"hover", hovered - previewed}};
+  document["findings"] = report.findings.size();
+  document["records"] = current.recordOffsets.size();
+  document["phases"] = {{"convert", converted - started},
+                        {"import", imported - converted},
+                        {"check", checked - imported},
+                        {"records", recorded - checked},
+                        {"preview", previewed - recorded}};
   answer = printJson(document);
   return answer.c_str();
 }
 
+// Frees what the update before the last one kept.
+EMSCRIPTEN_KEEPALIVE void playgroundFreePrevious() { previousSession.reset(); }
+
+// Up to count findings of the last update from the 0-based finding first
+// on, as the items of `check --json`, in one JSON array.
+EMSCRIPTEN_KEEPALIVE const char* playgroundFindings(uint32_t first,
+                                                    uint32_t count) {
+  answer =
+      session == nullptr || !session->map
+          ? "[]"
+          : reportFindingsJson(session->report, *session->map, first, count);
+  return answer.c_str();
+}
+
+// Up to count records of the last update from the 0-based record first on,
+// as `import` dumps them, in one JSON array.
+EMSCRIPTEN_KEEPALIVE const char* playgroundRecords(uint32_t first,
+                                                   uint32_t count) {
+  answer = session == nullptr
+               ? "[]"
+               : dumpResultRecords(session->resultBlock, session->recordOffsets,
+                                   first, count);
+  return answer.c_str();
+}
+
+// The page of `preview` for up to count styles from the 0-based style first
+// on; empty when the last update has no preview.
+EMSCRIPTEN_KEEPALIVE const char* playgroundPreview(uint32_t first,
+                                                   uint32_t count) {
+  answer.clear();
+  if (session == nullptr || !session->previewBuilt) return answer.c_str();
+  const PreviewSheet& sheet = session->preview;
+  PreviewDocument page = sheet.document(first, count);
+  if (page.styles.size() < sheet.styleCount()) {
+    const size_t shownFrom = page.styles.empty() ? first : first + 1;
+    page.summary.push_back("Styles " + std::to_string(shownFrom) + " to " +
+                           std::to_string(first + page.styles.size()) + " of " +
+                           std::to_string(sheet.styleCount()) +
+                           " shown: those of the records in view");
+  }
+  answer = renderPreviewPage(page);
+  return answer.c_str();
+}
+
+// The whole dump of the last update's records, as `import` prints it.
+EMSCRIPTEN_KEEPALIVE const char* playgroundRecordsJson() {
+  answer.clear();
+  std::string error;
+  if (session != nullptr && session->code == ResultOk) {
+    dumpResultBlock(session->resultBlock, answer, error);
+  }
+  return answer.c_str();
+}
+
+// The CSS that `roundtrip` writes for the last update's records: the
+// records as read from the result block, packed into a host block and
+// exported; empty when the import or the export failed.
+EMSCRIPTEN_KEEPALIVE const char* playgroundExport() {
+  if (session == nullptr) return "";
+  Session& current = *session;
+  if (!current.exported) {
+    current.exported.emplace();
+    std::vector<HostBlockStyle> styles;
+    std::string error;
+    if (current.code == ResultOk &&
+        readResultRecords(current.import.resultBlock, styles, error)) {
+      *current.exported = exportedCss(styles, &current.exportCode);
+    }
+  }
+  return current.exported->c_str();
+}
+
+// The result code of the export that playgroundExport ran; 0 before it.
+EMSCRIPTEN_KEEPALIVE uint32_t playgroundExportCode() {
+  return session == nullptr ? 0 : session->exportCode;
+}
+
 // What the language server's hover shows at line and column (UTF-16 units,
 // both from 0) of the last update's text, as Markdown; empty where it shows
-// nothing.
+// nothing. The language server's view of the text is made at the first
+// hover after an update.
 EMSCRIPTEN_KEEPALIVE const char* playgroundHover(uint32_t line,
                                                  uint32_t column) {
   answer.clear();
-  if (hoverDocument == nullptr) return answer.c_str();
+  if (session == nullptr) return answer.c_str();
+  std::unique_ptr<SheetDocument>& document = session->hoverDocument;
+  if (document == nullptr) {
+    document = std::make_unique<SheetDocument>(utf8FromUtf16(session->units));
+  }
   const size_t offset =
-      hoverDocument->positions().offsetOf(line, column, ColumnUnit::Utf16);
-  if (const auto found = hoverDocument->hoverAt(offset)) answer = found->first;
+      document->positions().offsetOf(line, column, ColumnUnit::Utf16);
+  if (const auto found = document->hoverAt(offset)) answer = found->first;
   return answer.c_str();
 }
 
