@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # The WebAssembly build beside the native one: library_timing under Node and
 # natively on the same inputs (default: the largest fetched sheet), each
-# figure with the WebAssembly time over the native one; then, where the
-# browser test can run, the playground page's load and full update time on
-# the largest sheet in headless Chromium.
+# figure with the WebAssembly time over the native one; then, where
+# Chromium and puppeteer-core are at hand, the playground page's load time
+# and its full update on the same sheet in headless Chromium, by its parts
+# (bench/playground_update.mjs).
 #
 # Usage: bench/wasm_beside_native.sh NATIVE_BUILD WASM_BUILD [INPUT...]
 #   NATIVE_BUILD: a native Release tree built with FILTER_BUILD_BENCHMARKS=ON
@@ -39,8 +40,7 @@ join -t $'\t' <(awk -F'\t' '$1 != "plain" {print $1 "/" $2 "\t" $3}' "$work/nati
   awk -F'\t' '{split($1, key, "/"); printf "%-8s %-32s %12.2f %12.2f %6.2fx\n",
     key[1], key[2], $2 * 1000, $3 * 1000, $3 / $2}'
 
-if [[ -d $wasm/playground && -x $native/tools/cssfilter ]]; then
-  node "$root/tests/wasm/playground_browser_test.mjs" --page "$wasm/playground" \
-    --harness "$native/tools/cssfilter" --work "$work/page" \
-    --large "$sheets/${inputs[0]}" | grep -E 'update|loaded|skipped' || true
+if [[ -d $wasm/playground ]]; then
+  node "$root/bench/playground_update.mjs" --page "$wasm/playground" \
+    --sheet "$sheets/${inputs[0]}" || true
 fi
