@@ -23,8 +23,10 @@ constexpr ByteClass kDot = makeByteClass({}, ".");
 constexpr ByteClass kHash = makeByteClass({}, "#");
 constexpr ByteClass kSpace = makeByteClass({}, " ");
 constexpr ByteClass kCombinator = makeByteClass({}, ">+");
-// The bytes from 0x80 up, among which the lead bytes are.
+// The bytes from 0x80 up, among which the lead bytes are, and the class
+// of no byte, which stands for it where no byte opens a character.
 constexpr ByteClass kHighBytes = makeByteClass({{0x80, 0xFF}}, "");
+constexpr ByteClass kNoBytes = makeByteClass({}, "");
 
 // The bytes the tidying of a member's inner part handles one by one: the
 // space characters and the combinators.
@@ -132,31 +134,25 @@ struct SelectorParser::MemberMarks {
   }
 };
 
-// One pass over the prelude classes its bytes sixteen at a time and finds
-// the commas, each member's inner part, its first '.' and '#', and whether
-// the inner part is what normalizeSelector makes of the member (no control
-// character, only single spaces away from combinators), as it is for most
-// members: then the member is made straight from the prelude.
-bool SelectorParser::parseSelectorGroup(std::string_view prelude,
-                                        const ParseTexts& texts) {
-  pending.clear();
-  if (keepSpans) spans.clear();
-  if (prelude.empty()) return false;
+template <bool pairs>
+void SelectorParser::readMembers(std::string_view prelude,
+                                 const ParseTexts& texts) {
   MemberMarks marks;
   // Whether the byte before the sixteen being classed is a combinator.
   unsigned combinatorBefore = 0;
-  const bool pairs = codePageHasLeadBytes();
   // Whether the first byte of the sixteen is the second byte of a character.
   bool secondNext = false;
   for (size_t step = 0; step < prelude.size(); step += 16) {
-    auto [commas, dots, hashes, spaces, controls, combinators] =
-        classMasks<kFastestScan, kComma, kDot, kHash, kSpace, kControlChars,
-                   kCombinator>(prelude, step);
+    // Without lead bytes the class of bytes from 0x80 up is empty, and its
+    // mask is no work at all; with them it is classed in the same pass.
+    auto [commas, dots, hashes, spaces, controls, combinators,
+          highs] = classMasks < kFastestScan,
+          kComma, kDot, kHash, kSpace, kControlChars, kCombinator,
+          pairs ? kHighBytes : kNoBytes > (prelude, step);
     // Only the sixteen that hold a byte from 0x80 up, or begin with a
     // second byte, are walked by character: a second byte is none of the
     // classes, whatever it is in ASCII.
-    if (pairs && (secondNext || classMasks<kFastestScan, kHighBytes>(
-                                    prelude, step)[0] != 0)) {
+    if (pairs && (secondNext || highs != 0)) {
       const unsigned others = ~secondBytesIn(
           prelude, step, std::min<size_t>(prelude.size() - step, 16),
           secondNext);
@@ -199,6 +195,25 @@ bool SelectorParser::parseSelectorGroup(std::string_view prelude,
     }
   }
   addMember(prelude, marks, prelude.size(), texts);
+}
+
+// One pass over the prelude classes its bytes sixteen at a time and finds
+// the commas, each member's inner part, its first '.' and '#', and whether
+// the inner part is what normalizeSelector makes of the member (no control
+// character, only single spaces away from combinators), as it is for most
+// members: then the member is made straight from the prelude.
+bool SelectorParser::parseSelectorGroup(std::string_view prelude,
+                                        const ParseTexts& texts) {
+  pending.clear();
+  if (keepSpans) spans.clear();
+  if (prelude.empty()) return false;
+  // The code page is asked once per group: without lead bytes the pass
+  // has no test for characters at all.
+  if (codePageHasLeadBytes()) {
+    readMembers<true>(prelude, texts);
+  } else {
+    readMembers<false>(prelude, texts);
+  }
   return true;
 }
 

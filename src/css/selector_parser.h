@@ -31,6 +31,10 @@ class SelectorParser {
 
  private:
   struct MemberMarks;
+  // The members of a prelude that is not empty, by character when pairs
+  // is set (the code page has lead bytes).
+  template <bool pairs>
+  void readMembers(std::string_view prelude, const ParseTexts& texts);
   // Adds the member of prelude that marks describe and that ends at end.
   void addMember(std::string_view prelude, const MemberMarks& marks, size_t end,
                  const ParseTexts& texts);
