@@ -14,7 +14,7 @@ void trimLeft(std::string& text) {
 
 void trimRight(std::string& text) { text.resize(trimRightView(text).size()); }
 
-std::string_view trimRightView(std::string_view text) {
+std::string_view trimTrailingSpaces(std::string_view text) {
   size_t end = text.size();
   while (end > 0 && isSpaceChar(static_cast<unsigned char>(text[end - 1])) &&
          !isSecondByteAt(text, 0, end - 1)) {

@@ -10,7 +10,17 @@
 
 void trimLeft(std::string& text);
 void trimRight(std::string& text);
-std::string_view trimRightView(std::string_view text);
+// The trimming of trimRightView for a text that ends in a space character.
+std::string_view trimTrailingSpaces(std::string_view text);
+// text without its trailing space characters; a second byte of a
+// character that looks like one stays.
+inline std::string_view trimRightView(std::string_view text) {
+  // Most values and members end in no space: one test, and no call.
+  if (text.empty() || !isSpaceChar(static_cast<unsigned char>(text.back()))) {
+    return text;
+  }
+  return trimTrailingSpaces(text);
+}
 // Maximal runs of characters not in separators (ASCII bytes), in text
 // order; the second byte of a character separates nothing.
 std::vector<std::string_view> splitAny(std::string_view text,
