@@ -71,7 +71,7 @@ void DeclarationParser::appendBytes(const char* bytes, size_t count) {
     // Control characters that are dropped leave a block empty.
     blockEmpty = dropControls && memberRunEnd<kControlChars>(block, 0) == count;
   }
-  if (sink != nullptr) declarationStop = bytes + count;
+  blockBytesEnd = bytes + count;
   size_t position = 0;
   while (position < count) {
     if (inValue) {
@@ -110,9 +110,7 @@ void DeclarationParser::appendBytes(const char* bytes, size_t count) {
     if (c == ':') {
       inValue = true;
     } else if (c == ';') {
-      if (sink != nullptr) declarationStop = bytes + position - 1;
-      endDeclaration();
-      if (sink != nullptr) declarationStop = bytes + count;
+      endDeclaration(bytes + position - 1);
     } else if (!dropControls && inValue && isSpaceChar(c) &&
                !pendingValue.empty()) {
       // Other space characters become a space, which the block does not
@@ -122,28 +120,31 @@ void DeclarationParser::appendBytes(const char* bytes, size_t count) {
   }
 }
 
+template void DeclarationParser::appendBytes<true, false>(const char*, size_t);
+template void DeclarationParser::appendBytes<true, true>(const char*, size_t);
+
 bool DeclarationParser::finishBlock() {
   if (blockEmpty) return false;
-  endDeclaration();
+  endDeclaration(blockBytesEnd);
   return true;
 }
 
-void DeclarationParser::endDeclaration() {
+void DeclarationParser::endDeclaration(const char* stop) {
   inValue = false;
   if (!pendingName.empty() && !pendingValue.empty()) {
     const size_t countBefore = pending.size();
     addDeclaration(pending, pendingName.view(), pendingValue.view());
     if (sink != nullptr) {
-      if (pending.size() == countBefore) reportDropped();
+      if (pending.size() == countBefore) reportDropped(stop);
       // Where the declarations it gave were written, for the import.
-      const SourceSpan span = declarationSpan();
+      const SourceSpan span = declarationSpan(stop);
       for (size_t added = countBefore; added < pending.size(); ++added) {
         const std::string_view value = pending[added].value();
         if (!value.empty()) sink->placeValue(value.data(), span);
       }
     }
   } else if (sink != nullptr && !pendingName.empty()) {
-    reportDropped();
+    reportDropped(stop);
   }
   pendingName.clear();
   pendingValue.clear();
@@ -226,7 +227,7 @@ void DeclarationParser::appendTrimmed(DeclarationList& list,
   }
 }
 
-void DeclarationParser::reportDropped() const {
+void DeclarationParser::reportDropped(const char* stop) const {
   const std::string_view name = pendingName.view();
   const std::string_view value = trimRightView(pendingValue.view());
   Finding finding;
@@ -234,7 +235,7 @@ void DeclarationParser::reportDropped() const {
   // The name's first byte lies in the source; the name itself may not be
   // its copy (a byte dropped inside it), so the span is found in the
   // source.
-  const SourceSpan span = declarationSpan();
+  const SourceSpan span = declarationSpan(stop);
   finding.offset = span.offset;
   finding.endOffset = span.end;
   finding.text.assign(name);
@@ -252,18 +253,19 @@ void DeclarationParser::reportDropped() const {
   sink->report(std::move(finding));
 }
 
-SourceSpan DeclarationParser::declarationSpan() const {
+SourceSpan DeclarationParser::declarationSpan(const char* stop) const {
   const size_t offset =
       offsetInSource(sourceText, std::string_view(declarationStart, 1));
   if (offset == kNoOffset) return {};
   // A stop outside the source, or before the start, leaves the name's
   // first byte alone.
-  const size_t stop =
-      declarationStop == nullptr
-          ? kNoOffset
-          : offsetInSource(sourceText, std::string_view(declarationStop, 0));
-  if (stop == kNoOffset || stop <= offset) return {offset, offset + 1};
-  size_t end = stop;
+  const size_t stopOffset =
+      stop == nullptr ? kNoOffset
+                      : offsetInSource(sourceText, std::string_view(stop, 0));
+  if (stopOffset == kNoOffset || stopOffset <= offset) {
+    return {offset, offset + 1};
+  }
+  size_t end = stopOffset;
   while (end > offset + 1 && isSpaceChar(sourceText[end - 1])) --end;
   return {offset, end};
 }

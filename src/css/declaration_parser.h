@@ -33,6 +33,12 @@ class DeclarationParser {
   // The same for bytes as the text holds them, control characters
   // included: those are dropped, as if the bytes came without them.
   void appendTextBytes(const char* bytes, size_t count);
+  // appendTextBytes for a caller that asks codePageHasLeadBytes() once for
+  // many pieces: pairs is its answer, and the parser does not ask again.
+  template <bool pairs>
+  void appendTextBytesIn(const char* bytes, size_t count) {
+    appendBytes<true, pairs>(bytes, count);
+  }
   bool finishBlock();
   // Reports each declaration that adds nothing to sink, placed in source,
   // the text the blocks' bytes lie in; a null sink reports nothing.
@@ -65,13 +71,15 @@ class DeclarationParser {
   // when pairs is set (the code page has lead bytes).
   template <bool dropControls, bool pairs>
   void appendBytes(const char* bytes, size_t count);
-  // Ends the pending pair: adds it when both halves are there.
-  void endDeclaration();
+  // Ends the pending pair: adds it when both halves are there. stop is
+  // the byte that ends it in the source: its ';', or the end of the
+  // block's bytes so far; only the findings look at it.
+  void endDeclaration(const char* stop);
   // The pending declaration, which added nothing.
-  void reportDropped() const;
+  void reportDropped(const char* stop) const;
   // Where the pending declaration was written, from the first byte of its
-  // name to the last byte before its stop that is no space.
-  SourceSpan declarationSpan() const;
+  // name to the last byte before stop that is no space.
+  SourceSpan declarationSpan(const char* stop) const;
 
   const ParseTexts* texts = nullptr;
   bool inValue = false;
@@ -80,9 +88,9 @@ class DeclarationParser {
   std::string_view sourceText;
   // The first byte of the pending declaration's name, in the source.
   const char* declarationStart = nullptr;
-  // With a sink, the byte that ends the pending declaration: its ';', or
-  // the end of the block's bytes so far.
-  const char* declarationStop = nullptr;
+  // The end of the block's bytes so far, which ends the last declaration.
+  // Kept with or without a sink: a store costs less than the test.
+  const char* blockBytesEnd = nullptr;
   // The name being read: a view of the block while it is one.
   PieceText pendingName;
   // The value being read: a view of the block while it is one.
@@ -90,3 +98,9 @@ class DeclarationParser {
   DeclarationList pending;
   ShorthandExpander shorthands;
 };
+
+// Built once, in the parser's own file.
+extern template void DeclarationParser::appendBytes<true, false>(const char*,
+                                                                 size_t);
+extern template void DeclarationParser::appendBytes<true, true>(const char*,
+                                                                size_t);

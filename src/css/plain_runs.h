@@ -113,8 +113,11 @@ template <const ByteClass& stops, ScanPath path = kFastestScan>
 // The position of the first "*/" at or after position, or the end of text
 // when there is none. Sixteen places per step with SSE2: a comment's text
 // often holds many a '*' (a banner, a line start) that ends no comment.
+// Inlined always into the comment skip, which would otherwise pay a call
+// per comment.
 template <ScanPath path = kFastestScan>
-size_t commentEnd(std::string_view text, size_t position) {
+[[gnu::always_inline]] inline size_t commentEnd(std::string_view text,
+                                                size_t position) {
   const size_t size = text.size();
 #if defined(__SSE2__)
   if constexpr (path == ScanPath::Sse2) {

@@ -94,15 +94,25 @@ bool Scanner::isHtmlDocument() const {
 }
 
 void Scanner::skipComments() {
+  if (codePageHasLeadBytes()) {
+    skipCommentsIn<true>();
+  } else {
+    skipCommentsIn<false>();
+  }
+}
+
+// The loops of the tokens call it for the code page they were chosen for,
+// without asking again.
+template <bool pairs>
+void Scanner::skipCommentsIn() {
   const size_t size = text.size();
   while (size - cursor >= 2 && text[cursor] == '/' && text[cursor + 1] == '*') {
     // The search starts on the opening '*', so "/*/" is a whole comment.
-    const size_t end = codePageHasLeadBytes()
-                           ? wholeCharacterEnd(text, cursor + 1,
-                                               [&](size_t from) {
-                                                 return commentEnd(text, from);
-                                               })
-                           : commentEnd(text, cursor + 1);
+    const size_t end =
+        pairs ? wholeCharacterEnd(
+                    text, cursor + 1,
+                    [&](size_t from) { return commentEnd(text, from); })
+              : commentEnd(text, cursor + 1);
     cursor = end == size ? size : end + 2;
   }
   // Both delimiter tests depend on five bytes being left before either moves.
@@ -163,7 +173,7 @@ template <const ByteClass& stops, bool pairs>
     char c = text[cursor];
     if (c == '{' || c == ';') break;
     if (mayStartComment(c)) {
-      skipComments();
+      skipCommentsIn<pairs>();
       if (cursor == size) break;
       c = text[cursor];
       if (c == '{' || c == ';') break;
@@ -238,34 +248,37 @@ bool Scanner::readPreludeStoppingAt() {
 // at every line.
 void Scanner::readBlock(DeclarationParser* blockParser) {
   clearToken();
-  if (blockParser != nullptr) {
-    readBlockInto<kParsedBlockStops>([&](size_t position, size_t count) {
-      if (count > 0) {
-        blockParser->appendTextBytes(text.data() + position, count);
-      }
-    });
+  // The code page is asked once per block, for the scanner and the
+  // declaration parser alike.
+  if (codePageHasLeadBytes()) {
+    readBlockIn<true>(blockParser);
   } else {
-    readBlockInto<kBlockStops>(
-        [&](size_t position, size_t count) { appendToken(position, count); });
+    readBlockIn<false>(blockParser);
   }
   readerState = ReaderState::BlockDone;
   if (cursor < text.size()) ++cursor;
 }
 
-// Hands the block's bytes from the cursor to its '}' (or the end), without
-// its comments, to take(position, count). A stop that turns out to start no
-// comment is taken alone, unless it is a control character.
-template <const ByteClass& stops, typename Take>
-void Scanner::readBlockInto(Take take) {
-  if (codePageHasLeadBytes()) {
-    readBlockRuns<stops, true>(take);
+template <bool pairs>
+void Scanner::readBlockIn(DeclarationParser* blockParser) {
+  if (blockParser != nullptr) {
+    readBlockRuns<kParsedBlockStops, pairs>([&](size_t position, size_t count) {
+      if (count > 0) {
+        blockParser->appendTextBytesIn<pairs>(text.data() + position, count);
+      }
+    });
   } else {
-    readBlockRuns<stops, false>(take);
+    readBlockRuns<kBlockStops, pairs>(
+        [&](size_t position, size_t count) { appendToken(position, count); });
   }
 }
 
+// Hands the block's bytes from the cursor to its '}' (or the end), without
+// its comments, to take(position, count). A stop that turns out to start no
+// comment is taken alone, unless it is a control character.
+// Inlined always into the choice of loop, as the prelude's loop is.
 template <const ByteClass& stops, bool pairs, typename Take>
-void Scanner::readBlockRuns(Take& take) {
+[[gnu::always_inline]] inline void Scanner::readBlockRuns(Take take) {
   const size_t size = text.size();
   while (cursor < size) {
     size_t runEnd = characterRunEnd<stops, pairs>(text, cursor);
@@ -275,7 +288,7 @@ void Scanner::readBlockRuns(Take& take) {
     char c = text[cursor];
     if (c == '}') break;
     if (mayStartComment(c)) {
-      skipComments();
+      skipCommentsIn<pairs>();
       if (cursor == size) break;
       c = text[cursor];
       if (c == '}') break;
@@ -308,7 +321,7 @@ template <bool pairs>
     if (cursor == size) break;
     char c = text[cursor];
     if (mayStartComment(c)) {
-      skipComments();
+      skipCommentsIn<pairs>();
       if (cursor == size) break;
       c = text[cursor];
     }

@@ -88,12 +88,18 @@ class Scanner {
   template <const ByteClass& stops, bool pairs>
   void readPreludeRuns();
   void readBlock(DeclarationParser* blockParser);
+  template <bool pairs>
+  void readBlockIn(DeclarationParser* blockParser);
+  // Hands the block's bytes to take(position, count).
   template <const ByteClass& stops, bool pairs, typename Take>
-  void readBlockRuns(Take& take);
+  void readBlockRuns(Take take);
   void skipAtRuleBlock();
   template <bool pairs>
   void skipAtRuleRuns();
   void skipSpaces();
+  // skipComments in a code page with lead bytes (pairs) or without.
+  template <bool pairs>
+  void skipCommentsIn();
   // Appends the count bytes of the text at position to the token.
   void appendToken(size_t position, size_t count) {
     if (sink != nullptr && count != 0) {
@@ -105,8 +111,6 @@ class Scanner {
     tokenText.clear();
     if (sink != nullptr) pieces.clear();
   }
-  template <const ByteClass& stops, typename Take>
-  void readBlockInto(Take take);
 
   std::string_view text;
   size_t cursor = 0;
