@@ -165,9 +165,12 @@ bool Scanner::readPrelude() {
 template <const ByteClass& stops, bool pairs>
 [[gnu::always_inline]] inline void Scanner::readPreludeRuns() {
   const size_t size = text.size();
-  while (cursor < size) {
-    size_t runEnd = characterRunEnd<stops, pairs>(text, cursor);
-    appendToken(cursor, runEnd - cursor);
+  // A stop byte that is kept goes into the token with the run after it, in
+  // one piece.
+  size_t pieceStart = cursor;
+  for (;;) {
+    const size_t runEnd = characterRunEnd<stops, pairs>(text, cursor);
+    appendToken(pieceStart, runEnd - pieceStart);
     cursor = runEnd;
     if (cursor == size) break;
     char c = text[cursor];
@@ -181,7 +184,7 @@ template <const ByteClass& stops, bool pairs>
     if (c == '@') readerState = ReaderState::AtRulePrelude;
     // A comment may end right before a two-byte character.
     const size_t bytes = characterBytes<pairs>(text, cursor);
-    if (!isControlChar(c)) appendToken(cursor, bytes);
+    pieceStart = isControlChar(c) ? cursor + bytes : cursor;
     cursor += bytes;
   }
 }
@@ -280,9 +283,12 @@ void Scanner::readBlockIn(DeclarationParser* blockParser) {
 template <const ByteClass& stops, bool pairs, typename Take>
 [[gnu::always_inline]] inline void Scanner::readBlockRuns(Take take) {
   const size_t size = text.size();
-  while (cursor < size) {
-    size_t runEnd = characterRunEnd<stops, pairs>(text, cursor);
-    take(cursor, runEnd - cursor);
+  // A stop byte that is taken goes with the run after it, in one piece: a
+  // comment in a block costs the parser one piece, not two.
+  size_t pieceStart = cursor;
+  for (;;) {
+    const size_t runEnd = characterRunEnd<stops, pairs>(text, cursor);
+    take(pieceStart, runEnd - pieceStart);
     cursor = runEnd;
     if (cursor == size) break;
     char c = text[cursor];
@@ -294,7 +300,7 @@ template <const ByteClass& stops, bool pairs, typename Take>
       if (c == '}') break;
     }
     const size_t bytes = characterBytes<pairs>(text, cursor);
-    if (!isControlChar(c)) take(cursor, bytes);
+    pieceStart = isControlChar(c) ? cursor + bytes : cursor;
     cursor += bytes;
   }
 }

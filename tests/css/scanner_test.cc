@@ -100,6 +100,11 @@ TEST(ScannerTest, CommentsVanishWhereverTheyStand) {
       {"/**/p {color: red}", "p{color:red}"},
       // A lone slash or star is text.
       {"p/ {color: red}", "p/{color:red}"},
+      // The byte after a comment joins the bytes after it, at the end of
+      // the text too.
+      {"p {color: r/**/ed}", "p{color:red}"},
+      {"p {color: re/**/d", "p{color:red}"},
+      {"p/**/h/**/1 {color: red}", "ph1{color:red}"},
   });
 }
 
