@@ -59,6 +59,9 @@ TEST(ScannerTest, ReadsRulesInDocumentOrder) {
       {"h1, h2 {color: red; margin-left: 2px}",
        "h1,h2{color:red;margin-left:2px}"},
       {";; p {color: red}", "p{color:red}"},
+      // The space after a stray ';' is the next prelude: a selector named
+      // by one space.
+      {"a; {color: red}", " {color:red}"},
       {"p {color: red};h1 {color: blue}", "p{color:red}h1{color:blue}"},
   });
 }
