@@ -278,6 +278,10 @@ TEST(NumbersTest, LeadingDecimalRoundsHexadecimalNumbersAsStrtod) {
       "0x1.00000000000008p0",
       "0x1.00000000000008000001p0",
       "0x1.00000000000018p0",
+      // The seventeenth digit lies past the 61 bits kept: a 0 there leaves
+      // the tie, a 1 lifts the value above it.
+      "0x1.0000000000000800p0",
+      "0x1.0000000000000801p0",
       "0xffffffffffffffffffffp0",
       "0x.00000000000000000001p80",
       "0x123456789abcdef0123p-70",

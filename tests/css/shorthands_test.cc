@@ -210,6 +210,9 @@ TEST(ShorthandsTest, FontSortsWordsIntoLonghands) {
       {"font: 10pt", "p{font-size:10pt}"},
       // Blanks inside the quotes are not part of the family.
       {"font: 12pt ' Gill Sans'", "p{font-size:12pt;font-family:Gill Sans}"},
+      // Quotes around nothing or blanks alone give no family.
+      {"font: 12pt ''", "p{font-size:12pt}"},
+      {"font: 12pt '  '", "p{font-size:12pt}"},
   });
 }
 
