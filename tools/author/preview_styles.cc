@@ -86,7 +86,11 @@ bool PreviewSheet::build(std::string_view fileName, std::string_view cssBytes,
                          const FindingsImport& import, const PositionMap& map,
                          std::string& error) {
   if (!readResultRecords(resultBlock, records, error)) return false;
-  if (!prepareSourceText(cssBytes, text)) {
+  // The import's own text is the one read from the bytes; an empty one
+  // may be an import that could not read them.
+  if (!import.text.empty()) {
+    text = import.text;
+  } else if (!prepareSourceText(cssBytes, text)) {
     error = "the text cannot be read as the import reads it";
     return false;
   }
