@@ -8,9 +8,11 @@
 //
 // DIR is a WebAssembly tree's playground folder; the sheet defaults to the
 // largest of bench/data. The parts: in the worker, the copy of the text
-// into the module, the module's update (conversion, import, check, records
-// and preview steps), the first rows and the preview page; on the page,
-// the time until the answer came, the tables drawn and the preview shown.
+// into the module, the module's update (conversion, import, check and
+// records steps) and the first rows; on the page, the time until that
+// answer came and the tables drawn; meanwhile in the worker the preview of
+// the first styles, then on the page the time until it came, loaded and
+// was drawn.
 import fs from "node:fs";
 import os from "node:os";
 import path from "node:path";
@@ -90,18 +92,18 @@ async function main() {
       `machine load ${os.loadavg().map((load) => load.toFixed(2)).join(" ")}`);
     const parts = [
       ["shown", "full update: message to the worker until shown"],
-      ["worker", "  in the worker"],
+      ["worker", "  in the worker, until the tables' answer"],
       ["copy", "    text into the module's memory"],
       ["module", "    the module's update"],
       ["convert", "      the host's bytes"],
       ["import", "      import with findings"],
       ["check", "      findings in text order, position map"],
       ["records", "      record offsets"],
-      ["preview", "      preview prepared"],
       ["rows", "    first rows of both tables"],
-      ["previewPage", "    preview page of the first styles"],
-      ["answered", "  until the answer is on the page"],
+      ["answered", "  until the tables' answer is on the page"],
       ["tables", "  tables drawn"],
+      ["previewPage", "  in the worker: preview prepared, first styles"],
+      ["previewArrived", "  until the preview is on the page"],
       ["previewLoaded", "  preview loaded"],
       ["painted", "  the next frame drawn"],
     ];

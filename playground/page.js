@@ -250,11 +250,15 @@ function showStatus() {
 function show(answer) {
   if (answer.serial !== serial) return;  // an older text's answer
   if (answer.error) {
+    sentAt.clear();
     status.textContent = answer.error;
     document.body.dataset.updated = String(answer.serial);
     return;
   }
   const received = performance.now();
+  for (const older of sentAt.keys()) {
+    if (older < answer.serial) sentAt.delete(older);
+  }
   shown = {serial: answer.serial, answer, css: null, exportCode: 0};
   for (const linkId of ["downloadRecords", "downloadCss"]) {
     delete document.getElementById(linkId).dataset.serial;
@@ -264,29 +268,36 @@ function show(answer) {
   recordsView.reset(answer.serial, answer.records, answer.recordRows);
   if (previewTimer) clearTimeout(previewTimer);
   previewTimer = 0;
-  const drawn = performance.now();
+  shown.received = received;
+  shown.drawn = performance.now();
+  showStatus();
+}
+
+// The first preview of an update: the update is shown once it has loaded
+// and the frame after it is drawn.
+function showFirstPreview(answer) {
+  const update = shown.answer;
   const started = sentAt.get(answer.serial);
   sentAt.delete(answer.serial);
-  // Shown once the preview has loaded and the frame after it is drawn.
+  const arrived = performance.now();
   previewFrame.onload = () => {
     previewFrame.onload = null;
     const loaded = performance.now();
     requestAnimationFrame(() => {
       const painted = performance.now();
-      Object.assign(answer.phases, {
-        shown: painted - started, worker: answer.milliseconds,
-        answered: received - started,
-        tables: drawn - received, previewLoaded: loaded - drawn,
-        painted: painted - loaded});
-      answer.shownMilliseconds = painted - started;
-      if (shown.answer === answer) {
+      Object.assign(update.phases, {
+        shown: painted - started, worker: update.milliseconds,
+        previewPage: answer.milliseconds, answered: shown.received - started,
+        tables: shown.drawn - shown.received, previewArrived: arrived - started,
+        previewLoaded: loaded - arrived, painted: painted - loaded});
+      update.shownMilliseconds = painted - started;
+      if (shown.answer === update) {
         showStatus();
         document.body.dataset.updated = String(answer.serial);
       }
     });
   };
-  previewFrame.srcdoc = answer.preview;
-  showStatus();
+  previewFrame.srcdoc = answer.html;
 }
 
 function showExport(answer) {
@@ -323,7 +334,12 @@ worker.onmessage = (event) => {
   } else if (answer.kind === "rows") {
     (answer.table === "findings" ? findingsView : recordsView).receive(answer);
   } else if (answer.kind === "preview") {
-    if (answer.serial === shown.serial) previewFrame.srcdoc = answer.html;
+    if (answer.serial !== shown.serial) return;
+    if (sentAt.has(answer.serial)) {
+      showFirstPreview(answer);
+    } else {
+      previewFrame.srcdoc = answer.html;
+    }
   } else if (answer.kind === "download") {
     if (answer.serial !== shown.serial) return;
     const link = document.getElementById("downloadRecords");

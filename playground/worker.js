@@ -8,8 +8,8 @@
 //   {kind: "preview", serial, first, count}
 //   {kind: "download", serial, what: "records"}
 //   {kind: "hover", id, line, column}
-// Out: "update" with the counts, the first rows of both tables, the preview
-// of the first styles and the time of each step, then "export" with the
+// Out: "update" with the counts, the first rows of both tables and the time
+// of each step, then "preview" of the first styles and "export" with the
 // exported CSS; "rows", "preview", "download" and "hover" answer theirs.
 importScripts("playground.js");
 
@@ -57,14 +57,19 @@ function update(module, message) {
   answer.findingRows = rows(module, "findings", 0, message.rows);
   answer.recordRows = rows(module, "records", 0, message.rows);
   const rowsMade = performance.now();
-  answer.preview = preview(module, 0, message.styles);
-  const previewMade = performance.now();
   answer.phases.copy = copied - started;
   answer.phases.module = updated - copied;
   answer.phases.rows = rowsMade - updated;
-  answer.phases.previewPage = previewMade - rowsMade;
-  answer.milliseconds = previewMade - started;
+  answer.milliseconds = rowsMade - started;
   return answer;
+}
+
+// The preview of the first styles, made while the page draws the tables.
+function firstPreview(module, message) {
+  const started = performance.now();
+  const html = preview(module, 0, message.styles);
+  return {kind: "preview", serial: message.serial, first: 0, html,
+          milliseconds: performance.now() - started};
 }
 
 // The exported CSS of the last update, sent after the update itself.
@@ -80,8 +85,10 @@ self.onmessage = async (event) => {
     lastSerial = message.serial;
     const answer = update(module, message);
     self.postMessage(answer);
+    if (answer.error) return;
+    self.postMessage(firstPreview(module, message));
     module._playgroundFreePrevious();
-    if (!answer.error) self.postMessage(exported(module, message.serial));
+    self.postMessage(exported(module, message.serial));
     return;
   }
   if (message.kind === "hover") {

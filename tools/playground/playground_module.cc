@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <memory>
+#include <numeric>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -56,7 +57,9 @@ struct Session {
   std::optional<PositionMap> map;
   std::vector<uint8_t> resultBlock;
   std::vector<size_t> recordOffsets;
+  // The preview, prepared when first asked for.
   PreviewSheet preview;
+  bool previewTried = false;
   bool previewBuilt = false;
   // Made when first asked for.
   std::optional<std::string> exported;
@@ -157,11 +160,18 @@ EMSCRIPTEN_KEEPALIVE const char* playgroundUpdate(const char16_t* units,
   report.fileSizeBytes = current.bytes.size() - 4;
   report.rulesRead = import.rulesRead;
   report.recordsMade = import.recordsMade;
-  if (current.code == ResultOk) report.findings = import.findings;
-  std::stable_sort(report.findings.begin(), report.findings.end(),
-                   [](const Finding& left, const Finding& right) {
-                     return left.offset < right.offset;
-                   });
+  if (current.code == ResultOk) {
+    // The findings in text order, sorted as indexes: a finding is large.
+    const std::vector<Finding>& made = import.findings;
+    std::vector<size_t> order(made.size());
+    std::iota(order.begin(), order.end(), size_t{0});
+    std::stable_sort(order.begin(), order.end(),
+                     [&made](size_t left, size_t right) {
+                       return made[left].offset < made[right].offset;
+                     });
+    report.findings.reserve(made.size());
+    for (const size_t at : order) report.findings.push_back(made[at]);
+  }
   current.map.emplace(positionMapOfFile(
       std::string_view(current.bytes).substr(0, current.bytes.size() - 4),
       import.text, import.converted));
@@ -172,19 +182,12 @@ EMSCRIPTEN_KEEPALIVE const char* playgroundUpdate(const char16_t* units,
     current.recordOffsets = resultRecordOffsets(current.resultBlock);
   }
   const double recorded = emscripten_get_now();
-  std::string error;
-  current.previewBuilt =
-      current.code == ResultOk &&
-      current.preview.build(kFileName, current.bytes, import.resultBlock,
-                            import, *current.map, error);
-  const double previewed = emscripten_get_now();
   document["findings"] = report.findings.size();
   document["records"] = current.recordOffsets.size();
   document["phases"] = {{"convert", converted - started},
                         {"import", imported - converted},
                         {"check", checked - imported},
-                        {"records", recorded - checked},
-                        {"preview", previewed - recorded}};
+                        {"records", recorded - checked}};
   answer = printJson(document);
   return answer.c_str();
 }
@@ -215,12 +218,24 @@ EMSCRIPTEN_KEEPALIVE const char* playgroundRecords(uint32_t first,
 }
 
 // The page of `preview` for up to count styles from the 0-based style first
-// on; empty when the last update has no preview.
+// on; empty when the last update has no preview. The first call after an
+// update prepares the preview of the whole sheet.
 EMSCRIPTEN_KEEPALIVE const char* playgroundPreview(uint32_t first,
                                                    uint32_t count) {
   answer.clear();
-  if (session == nullptr || !session->previewBuilt) return answer.c_str();
-  const PreviewSheet& sheet = session->preview;
+  if (session == nullptr) return answer.c_str();
+  Session& current = *session;
+  if (!current.previewTried) {
+    current.previewTried = true;
+    std::string error;
+    current.previewBuilt =
+        current.code == ResultOk &&
+        current.preview.build(kFileName, current.bytes,
+                              current.import.resultBlock, current.import,
+                              *current.map, error);
+  }
+  if (!current.previewBuilt) return answer.c_str();
+  const PreviewSheet& sheet = current.preview;
   PreviewDocument page = sheet.document(first, count);
   if (page.styles.size() < sheet.styleCount()) {
     const size_t shownFrom = page.styles.empty() ? first : first + 1;
