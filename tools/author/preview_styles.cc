@@ -110,10 +110,12 @@ bool PreviewSheet::build(std::string_view fileName, std::string_view cssBytes,
   // The blocks and the records of each name, each list in its own order,
   // so that a record finds its rules and a rule its records without a scan
   // of them all.
+  blocksOfName.reserve(blocks.size());
   for (size_t at = 0; at < blocks.size(); ++at) {
     blocksOfName[blocks[at].name].push_back(at);
   }
   std::unordered_map<std::u16string_view, std::vector<size_t>> recordsOfName;
+  recordsOfName.reserve(records.size());
   size_t groupCounts[4] = {};
   for (size_t index = 0; index < records.size(); ++index) {
     recordsOfName[records[index].name].push_back(index);
