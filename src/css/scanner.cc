@@ -132,7 +132,8 @@ void Scanner::nextToken(DeclarationParser* blockParser) {
   skipSpaces();
   bool done = false;
   while (!done && !atEnd()) {
-    skipComments();
+    // Most tokens start with no comment or delimiter: one test, no call.
+    if (mayStartComment(text[cursor])) skipComments();
     switch (readerState) {
       case ReaderState::Prelude:
         done = readPrelude();
