@@ -324,17 +324,19 @@ int32_t parseColor(std::string_view text, std::string& alpha) {
   size_t innerEnd = close == std::string_view::npos ? text.size() : close;
   std::string_view inner = text.substr(open + 1, innerEnd - (open + 1));
 
-  // Components are counted without building a list: this runs for every
-  // colour of a style sheet.
+  // Components are counted without building a list, and the two separators
+  // are tested byte by byte, not searched for in a list at a library call
+  // per byte: this runs for every colour of a style sheet.
+  const auto isSeparator = [](char c) { return c == ',' || c == ' '; };
   std::string_view words[4];
   size_t wordCount = 0;
-  constexpr std::string_view kSeparators = ", ";
   size_t position = 0;
   while (position < inner.size()) {
-    size_t start = inner.find_first_not_of(kSeparators, position);
-    if (start == std::string_view::npos) break;
-    size_t end = inner.find_first_of(kSeparators, start);
-    if (end == std::string_view::npos) end = inner.size();
+    size_t start = position;
+    while (start < inner.size() && isSeparator(inner[start])) ++start;
+    if (start == inner.size()) break;
+    size_t end = start + 1;
+    while (end < inner.size() && !isSeparator(inner[end])) ++end;
     if (wordCount == componentCount) return -1;
     words[wordCount++] = inner.substr(start, end - start);
     position = end;
