@@ -202,10 +202,24 @@ constexpr bool isSortedByName(const Entry (&entries)[kSize]) {
   return true;
 }
 
+// Whether every name is lower-case letters alone, which lets a lookup
+// turn down any other key without searching.
+template <typename Entry, size_t kSize>
+constexpr bool hasLetterNames(const Entry (&entries)[kSize]) {
+  for (const Entry& entry : entries) {
+    for (char c : entry.name) {
+      if (c < 'a' || c > 'z') return false;
+    }
+  }
+  return true;
+}
+
 static_assert(std::size(kNamedColors) == 147, "147 named colours");
 static_assert(std::size(kSystemColors) == 26, "26 system colours");
 static_assert(isSortedByName(kNamedColors), "named colours must be sorted");
 static_assert(isSortedByName(kSystemColors), "system colours must be sorted");
+static_assert(hasLetterNames(kNamedColors) && hasLetterNames(kSystemColors),
+              "colour names must be lower-case letters");
 
 constexpr size_t kColorTextSize = 7;  // "#rrggbb"
 using ColorText = std::array<char, kColorTextSize>;
@@ -356,6 +370,11 @@ int32_t parseColor(std::string_view text, std::string& alpha) {
 }
 
 std::string_view findColorKeyword(std::string_view key) {
+  // A colour function, a number or a hash colour holds a byte that no
+  // name does: it is turned down without the two searches.
+  for (char c : key) {
+    if (c < 'a' || c > 'z') return {};
+  }
   if (const NamedColor* named = findByName(kNamedColors, key)) {
     return named->text;
   }
