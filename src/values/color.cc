@@ -319,19 +319,18 @@ int32_t parseColor(std::string_view text, std::string& alpha) {
   if (text.empty()) return -1;
   if (text[0] == '#') return parseHashColor(text);
 
-  const LoweredText<kMaxKeywordSize> lowered(text);
-  if (lowered.fits()) {
-    std::string_view keywordText = findColorKeyword(lowered.view());
-    if (!keywordText.empty()) return parseHashColor(keywordText);
-  }
-
   size_t componentCount = 0;
   if (startsWithIgnoringCase(text, "rgba(")) {
     componentCount = 4;
   } else if (startsWithIgnoringCase(text, "rgb(")) {
     componentCount = 3;
   } else {
-    return -1;
+    // No colour name holds a '(', so a colour function is never lowered
+    // and looked up as one.
+    const LoweredText<kMaxKeywordSize> lowered(text);
+    if (!lowered.fits()) return -1;
+    const std::string_view keywordText = findColorKeyword(lowered.view());
+    return keywordText.empty() ? -1 : parseHashColor(keywordText);
   }
   size_t open = text.find('(');
   size_t close = text.rfind(')');
