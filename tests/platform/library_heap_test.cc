@@ -1,6 +1,7 @@
-// The DLL's heap: blocks of every size and alignment usable in full, freed
-// large regions and small slots reused and kept within their bounds, and
-// threads that never get the same memory at once.
+// The library's heap: blocks of every size and alignment usable in full,
+// sizes no block can have refused, and threads that never get the same
+// memory at once; on Windows, where the DLL keeps memory of its own, freed
+// large regions and small slots reused and kept within their bounds.
 #include "platform/library_heap.h"
 
 #include <gtest/gtest.h>
@@ -56,9 +57,12 @@ TEST_F(LibraryHeapTest, GivesAlignedUsableBlocksOfEverySize) {
 
 TEST_F(LibraryHeapTest, RefusesASizeNoRegionCanHold) {
   EXPECT_EQ(nullptr, platform::allocateLibraryMemory(SIZE_MAX - 8, 16));
+  // Rounded up to its alignment, the size would wrap to a few bytes.
+  EXPECT_EQ(nullptr, platform::allocateLibraryMemory(SIZE_MAX - 8, 64));
   EXPECT_EQ(nullptr, platform::allocateLibraryMemory(size_t{1} << 62, 16));
 }
 
+#if defined(_WIN32)
 TEST_F(LibraryHeapTest, ReusesAFreedLargeRegionForABlockOfItsSize) {
   constexpr size_t kBytes = 3 << 20;
   void* first = platform::allocateLibraryMemory(kBytes, 16);
@@ -164,6 +168,7 @@ TEST_F(LibraryHeapTest, SmallBlocksNeverShareMemoryAndFreedOnesAreReused) {
   platform::releaseKeptRegions();
   EXPECT_EQ(0u, platform::keptEmptySlabCount());
 }
+#endif  // defined(_WIN32)
 
 TEST_F(LibraryHeapTest, ThreadsNeverHoldTheSameMemory) {
   constexpr int kThreads = 8;
