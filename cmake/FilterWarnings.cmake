@@ -35,11 +35,12 @@ function(filter_set_warnings target)
   endif()
   # A native Debug tree without sanitizers still stops at an index past the
   # end of an array whose size the compiler knows (a loop bound off by one
-  # over a record's fixed fields): the check traps, so it needs no runtime.
+  # over a record's fixed fields) and at a shift by more than its operand's
+  # bits: the checks trap, so they need no runtime.
   if(NOT FILTER_SANITIZE AND NOT FILTER_BUILD_FUZZERS AND NOT WIN32 AND
      NOT EMSCRIPTEN)
     target_compile_options(${target} PUBLIC
-      "$<$<CONFIG:Debug>:-fsanitize=bounds;-fsanitize-undefined-trap-on-error>")
+      "$<$<CONFIG:Debug>:-fsanitize=bounds,shift;-fsanitize-undefined-trap-on-error>")
   endif()
   if(FILTER_SANITIZE)
     target_compile_options(${target} PUBLIC -fsanitize=${FILTER_SANITIZE}
