@@ -5,6 +5,8 @@
 // '}', a backslash or a bracket, and is none of them.
 #include "author/source_rules.h"
 
+#include <utility>
+
 #include "base/ascii.h"
 #include "base/text_characters.h"
 #include "css/selector_parser.h"
@@ -143,14 +145,24 @@ std::vector<std::string> selectorNamesOf(std::string_view prelude) {
   const auto finishMember = [&]() {
     if (member.empty()) return;
     normalizeSelector(member);
-    names.push_back(member);
+    names.push_back(std::move(member));
     member.clear();
   };
+  const auto isStop = [](char c) {
+    return c == ',' || c == '/' || isControlChar(c);
+  };
   for (size_t at = 0; at < prelude.size(); ++at) {
+    // The bytes up to the next comma, slash or control character go into
+    // the member at once.
+    size_t end = at;
+    while (end < prelude.size() && !isStop(prelude[end])) ++end;
+    member.append(prelude.data() + at, end - at);
+    at = end;
+    if (at == prelude.size()) break;
     if (prelude.substr(at, 2) == "/*") {
-      const size_t end = prelude.find("*/", at + 2);
-      if (end == std::string_view::npos) break;
-      at = end + 1;
+      const size_t commentEnd = prelude.find("*/", at + 2);
+      if (commentEnd == std::string_view::npos) break;
+      at = commentEnd + 1;
       continue;
     }
     const char c = prelude[at];
