@@ -1,5 +1,6 @@
 #include "host/result_block_reader.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
@@ -19,6 +20,10 @@ bool readResultRecords(std::string_view block,
     return false;
   }
   uint64_t offset = header.firstRecordOffset;
+  // No more records than the block can hold, whatever the header counts.
+  records.reserve(records.size() +
+                  std::min<uint64_t>(header.recordCount,
+                                     header.blockSize / sizeof(StyleRecord)));
   for (uint32_t index = 0; index < header.recordCount; ++index) {
     if (offset > header.blockSize ||
         header.blockSize - offset < sizeof(StyleRecord)) {
@@ -35,12 +40,13 @@ bool readResultRecords(std::string_view block,
       return false;
     }
     const char* name = block.data() + offset + sizeof(StyleRecord);
-    for (uint64_t unit = 0; unit < nameSize / 2; ++unit) {
-      char16_t value = 0;
-      std::memcpy(&value, name + 2 * unit, 2);
-      if (value == 0) break;
-      style.name.push_back(value);
+    uint64_t nameUnits = 0;
+    while (nameUnits < nameSize / 2 &&
+           (name[2 * nameUnits] != 0 || name[2 * nameUnits + 1] != 0)) {
+      ++nameUnits;
     }
+    style.name.resize(static_cast<size_t>(nameUnits));
+    std::memcpy(style.name.data(), name, 2 * static_cast<size_t>(nameUnits));
     const char* trailing = name + nameSize;
     style.trailingBytes.assign(trailing, block.data() + offset + entrySize);
     offset += entrySize;
