@@ -97,7 +97,7 @@ async function main() {
       ["module", "    the module's update"],
       ["convert", "      the host's bytes"],
       ["import", "      import with findings"],
-      ["check", "      findings in text order, position map"],
+      ["map", "      position map"],
       ["records", "      record offsets"],
       ["rows", "    first rows of both tables"],
       ["answered", "  until the tables' answer is on the page"],

@@ -8,10 +8,11 @@
 
 const pauseMilliseconds = 150;
 // Rows drawn beyond each edge of a table's view, rows asked for at a time,
-// and the least number of styles in the preview.
+// and the least number of styles in the preview: more than its frame shows
+// at once, few enough that it loads at once.
 const spareRows = 10;
 const rowBlock = 200;
-const leastStyles = 20;
+const leastStyles = 8;
 const previewPauseMilliseconds = 100;
 const worker = new Worker("worker.js");
 const sheet = document.getElementById("sheet");

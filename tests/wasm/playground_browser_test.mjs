@@ -179,15 +179,16 @@ async function checkLargeSheet(page, options, failures) {
     if (drawn.length >= expected.length || drawn.length === 0) {
       failures.push(`large sheet: ${selector} draws ${drawn.length} of ${expected.length} rows`);
     }
-    for (const index of [Math.floor(expected.length / 2), expected.length - 1]) {
+    for (const index of [0, Math.floor(expected.length / 2), expected.length - 1]) {
       const rows = await scrollTo(page, selector, index);
-      const row = rows.find((candidate) => candidate[0] === index);
-      if (!row) {
+      if (!rows.some((candidate) => candidate[0] === index)) {
         failures.push(`large sheet: ${selector} row ${index} is not drawn after scrolling`);
         continue;
       }
-      const cells = selector === "#records" ? [row[1][1]] : row[1];
-      expectEqual(failures, `large sheet: ${selector} row ${index}`, cells, expected[index]);
+      // Every row drawn around it is the command's row of its index.
+      const cellsOf = (row) => (selector === "#records" ? [row[1][1]] : row[1]);
+      expectEqual(failures, `large sheet: ${selector} rows ${rows[0][0]} to ${rows.at(-1)[0]}`,
+        rows.map(cellsOf), rows.map((row) => expected[row[0]]));
       if (rows.at(-1)[0] !== Math.min(expected.length - 1, rows.at(-1)[0]) ||
           rows.some((candidate, at) => at > 0 && candidate[0] !== rows[at - 1][0] + 1)) {
         failures.push(`large sheet: ${selector} rows are not consecutive`);

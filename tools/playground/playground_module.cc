@@ -53,7 +53,10 @@ struct Session {
   std::string bytes;     // as the host passes it, with its four zero bytes
   uint16_t code = ResultUnexpected;
   FindingsImport import;  // its findings in the order made
-  CheckReport report;     // the same findings in text order
+  // Without its findings until they are first asked for beyond the first
+  // rows; then the same findings in text order.
+  CheckReport report;
+  bool reportSorted = false;
   std::optional<PositionMap> map;
   std::vector<uint8_t> resultBlock;
   std::vector<size_t> recordOffsets;
@@ -123,6 +126,53 @@ std::string exportedCss(const std::vector<HostBlockStyle>& styles,
   return text;
 }
 
+// Whether the finding at left comes before the one at right in text
+// order; those at one offset stay in the order made.
+bool beforeInText(const std::vector<Finding>& made, size_t left, size_t right) {
+  if (made[left].offset != made[right].offset) {
+    return made[left].offset < made[right].offset;
+  }
+  return left < right;
+}
+
+// The session's report with its first count findings in text order: a
+// whole sort of a large sheet's findings waits until rows past the first
+// are asked for.
+CheckReport reportHead(const Session& current, size_t count) {
+  CheckReport head = current.report;
+  if (current.code != ResultOk) return head;
+  const std::vector<Finding>& made = current.import.findings;
+  std::vector<size_t> order(made.size());
+  std::iota(order.begin(), order.end(), size_t{0});
+  const auto middle =
+      order.begin() + static_cast<ptrdiff_t>(std::min(count, order.size()));
+  std::partial_sort(order.begin(), middle, order.end(),
+                    [&made](size_t left, size_t right) {
+                      return beforeInText(made, left, right);
+                    });
+  for (auto at = order.begin(); at != middle; ++at) {
+    head.findings.push_back(made[*at]);
+  }
+  return head;
+}
+
+// The session's report with all its findings in text order.
+const CheckReport& sortedReport(Session& current) {
+  CheckReport& report = current.report;
+  if (current.reportSorted || current.code != ResultOk) return report;
+  current.reportSorted = true;
+  // Sorted as indexes: a finding is large.
+  const std::vector<Finding>& made = current.import.findings;
+  std::vector<size_t> order(made.size());
+  std::iota(order.begin(), order.end(), size_t{0});
+  std::sort(order.begin(), order.end(), [&made](size_t left, size_t right) {
+    return beforeInText(made, left, right);
+  });
+  report.findings.reserve(made.size());
+  for (const size_t at : order) report.findings.push_back(made[at]);
+  return report;
+}
+
 }  // namespace
 
 extern "C" {
@@ -160,18 +210,6 @@ EMSCRIPTEN_KEEPALIVE const char* playgroundUpdate(const char16_t* units,
   report.fileSizeBytes = current.bytes.size() - 4;
   report.rulesRead = import.rulesRead;
   report.recordsMade = import.recordsMade;
-  if (current.code == ResultOk) {
-    // The findings in text order, sorted as indexes: a finding is large.
-    const std::vector<Finding>& made = import.findings;
-    std::vector<size_t> order(made.size());
-    std::iota(order.begin(), order.end(), size_t{0});
-    std::stable_sort(order.begin(), order.end(),
-                     [&made](size_t left, size_t right) {
-                       return made[left].offset < made[right].offset;
-                     });
-    report.findings.reserve(made.size());
-    for (const size_t at : order) report.findings.push_back(made[at]);
-  }
   current.map.emplace(positionMapOfFile(
       std::string_view(current.bytes).substr(0, current.bytes.size() - 4),
       import.text, import.converted));
@@ -182,11 +220,12 @@ EMSCRIPTEN_KEEPALIVE const char* playgroundUpdate(const char16_t* units,
     current.recordOffsets = resultRecordOffsets(current.resultBlock);
   }
   const double recorded = emscripten_get_now();
-  document["findings"] = report.findings.size();
+  document["findings"] =
+      current.code == ResultOk ? import.findings.size() : size_t{0};
   document["records"] = current.recordOffsets.size();
   document["phases"] = {{"convert", converted - started},
                         {"import", imported - converted},
-                        {"check", checked - imported},
+                        {"map", checked - imported},
                         {"records", recorded - checked}};
   answer = printJson(document);
   return answer.c_str();
@@ -199,10 +238,15 @@ EMSCRIPTEN_KEEPALIVE void playgroundFreePrevious() { previousSession.reset(); }
 // on, as the items of `check --json`, in one JSON array.
 EMSCRIPTEN_KEEPALIVE const char* playgroundFindings(uint32_t first,
                                                     uint32_t count) {
-  answer =
-      session == nullptr || !session->map
-          ? "[]"
-          : reportFindingsJson(session->report, *session->map, first, count);
+  if (session == nullptr || !session->map) {
+    answer = "[]";
+  } else if (first == 0 && !session->reportSorted) {
+    answer = reportFindingsJson(reportHead(*session, count), *session->map, 0,
+                                count);
+  } else {
+    answer =
+        reportFindingsJson(sortedReport(*session), *session->map, first, count);
+  }
   return answer.c_str();
 }
 
