@@ -1,6 +1,8 @@
 // The reader's byte scans, a byte at a time and sixteen at a time, against
 // plain loops over the same texts; each text lies in a buffer of exactly its
-// size, so that a read past its end shows up under AddressSanitizer.
+// size, so that a read past its end shows up under AddressSanitizer, and the
+// masks' texts also against pages that cannot be read, so that a read
+// before or past a text faults in every build.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -11,6 +13,7 @@
 
 #include "css/byte_class.h"
 #include "css/plain_runs.h"
+#include "platform/platform_test_hooks.h"
 
 namespace {
 
@@ -42,6 +45,35 @@ class ExactText {
  private:
   std::unique_ptr<char[]> bytes;
   size_t size;
+};
+
+// A copy of text that starts right after a page that cannot be read, or
+// ends right before one.
+class TextBesideClosedPage {
+ public:
+  enum Side { After, Before };
+  TextBesideClosedPage(std::string_view text, Side side)
+      : pageBytes(platform::hooks::testPageSize()),
+        pages(static_cast<char*>(platform::hooks::allocateTestPages(2))) {
+    EXPECT_NE(pages, nullptr);
+    if (pages == nullptr) return;
+    char* const closed = side == After ? pages : pages + pageBytes;
+    EXPECT_TRUE(platform::hooks::protectTestPages(
+        closed, 1, platform::hooks::PageAccess::NoAccess));
+    start = side == After ? pages + pageBytes : pages + pageBytes - text.size();
+    std::memcpy(start, text.data(), text.size());
+    size = text.size();
+  }
+  TextBesideClosedPage(const TextBesideClosedPage&) = delete;
+  TextBesideClosedPage& operator=(const TextBesideClosedPage&) = delete;
+  ~TextBesideClosedPage() { platform::hooks::freeTestPages(pages, 2); }
+  std::string_view view() const { return {start, size}; }
+
+ private:
+  size_t pageBytes;
+  char* pages;
+  char* start = nullptr;
+  size_t size = 0;
 };
 
 template <typename Predicate>
@@ -106,9 +138,7 @@ TEST(ByteScanTest, TextsEndingAtEveryOffsetOfAStep) {
 
 // classMasks of two classes on both paths against plain loops over the
 // same text, from every start position.
-void expectMasksAgree(std::string_view written) {
-  const ExactText exact(written);
-  const std::string_view text = exact.view();
+void expectMasksAgreeOn(std::string_view text) {
   for (size_t start = 0; start < text.size(); ++start) {
     SCOPED_TRACE("start " + std::to_string(start));
     std::array<unsigned, 2> expected{};
@@ -126,12 +156,25 @@ void expectMasksAgree(std::string_view written) {
   }
 }
 
+void expectMasksAgree(std::string_view written) {
+  expectMasksAgreeOn(ExactText(written).view());
+}
+
 TEST(ByteScanTest, ClassMasksHoldOneBitPerByteUpToTheEnd) {
   // Every length up to three steps: members of either class at no place, at
   // one or two places, and everywhere.
   for (size_t size = 0; size <= 48; ++size) {
     SCOPED_TRACE("size " + std::to_string(size));
     expectMasksAgree(std::string(size, '\x01'));
+    // Beside a page that cannot be read on either side, a read before or
+    // past the text faults in every build.
+    std::string mixed(size, ';');
+    for (size_t i = 0; i < size; i += 3) mixed[i] = i % 2 == 0 ? 'a' : '\xF5';
+    for (const auto side :
+         {TextBesideClosedPage::After, TextBesideClosedPage::Before}) {
+      const TextBesideClosedPage paged(mixed, side);
+      expectMasksAgreeOn(paged.view());
+    }
     for (size_t place = 0; place <= size; ++place) {
       for (size_t other = place; other <= size; ++other) {
         SCOPED_TRACE("members at " + std::to_string(place) + " and " +
