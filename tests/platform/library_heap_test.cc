@@ -62,7 +62,17 @@ TEST_F(LibraryHeapTest, RefusesASizeNoRegionCanHold) {
   EXPECT_EQ(nullptr, platform::allocateLibraryMemory(size_t{1} << 62, 16));
 }
 
-#if defined(_WIN32)
+#if !defined(_WIN32)
+// The Linux heap is the C library's, which keeps what is freed on its own.
+TEST_F(LibraryHeapTest, LinuxHeapKeepsNoRegionsOrSlabs) {
+  platform::releaseLibraryMemory(
+      platform::allocateLibraryMemory(size_t{3} << 20, 16));
+  platform::releaseLibraryMemory(platform::allocateLibraryMemory(24, 16));
+  EXPECT_EQ(0u, platform::keptRegionBytes());
+  EXPECT_EQ(0u, platform::keptRegionCount());
+  EXPECT_EQ(0u, platform::keptEmptySlabCount());
+}
+#else
 TEST_F(LibraryHeapTest, ReusesAFreedLargeRegionForABlockOfItsSize) {
   constexpr size_t kBytes = 3 << 20;
   void* first = platform::allocateLibraryMemory(kBytes, 16);
@@ -168,7 +178,7 @@ TEST_F(LibraryHeapTest, SmallBlocksNeverShareMemoryAndFreedOnesAreReused) {
   platform::releaseKeptRegions();
   EXPECT_EQ(0u, platform::keptEmptySlabCount());
 }
-#endif  // defined(_WIN32)
+#endif  // !defined(_WIN32)
 
 TEST_F(LibraryHeapTest, ThreadsNeverHoldTheSameMemory) {
   constexpr int kThreads = 8;

@@ -820,7 +820,9 @@ TEST_F(PlatformTest, SystemColors) {
   }
   EXPECT_EQ(platform::systemColor(5), 0xFFFFFFu);  // window background
   EXPECT_EQ(platform::systemColor(8), 0u);         // window text
+  // Past the menu bar's 30 there are no colours.
   EXPECT_EQ(platform::systemColor(-1), 0u);
+  EXPECT_EQ(platform::systemColor(31), 0u);
   EXPECT_EQ(platform::systemColor(1000), 0u);
 }
 
