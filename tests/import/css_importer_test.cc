@@ -148,6 +148,27 @@ TEST_F(CssImporterTest, NamesThatConvertToTheSameUnitsAreDuplicates) {
   EXPECT_SAME_BYTES(blockBytes({recordBytes(coloured(kRed), u"a\uFFFD"),
                                 recordBytes(coloured(kRed), u"b")}),
                     outcome.block);
+
+  // Enough such names that many share the first place their look-up tries.
+  constexpr int kNames = 300;
+  std::vector<std::string> texts;
+  std::vector<Bytes> records;
+  for (const char* invalid : {"\xFF", "\xFE"}) {
+    for (int number = 0; number < kNames; ++number) {
+      texts.push_back("n" + std::to_string(number) + invalid);
+    }
+  }
+  for (int number = 0; number < kNames; ++number) {
+    const std::string digits = std::to_string(number);
+    records.push_back(recordBytes(
+        coloured(kRed),
+        u"n" + std::u16string(digits.begin(), digits.end()) + u"\uFFFD"));
+  }
+  const std::vector<std::string_view> selectors(texts.begin(), texts.end());
+  const ImportOutcome many =
+      importSheet(sheetOf({{selectors, {{"color", "red"}}}}));
+  ASSERT_RESULT(ResultOk, many.code);
+  EXPECT_SAME_BYTES(blockBytes(records), many.block);
 }
 
 // A name ends at its first NUL, so texts that differ only after one name
