@@ -205,9 +205,20 @@ TEST_F(StyleFieldsTest, AlignmentAndKeepBits) {
          r.paraFlags = 0;
          r.paraMask = 0x1000;
        }},
+      // Without keep bits the alignment's neighbours are left as they were.
+      {{{"text-align", "left"}, {"widows", "0"}, {"orphans", "1"}},
+       [](StyleRecord& r) {
+         r.paraFlags = 0;
+         r.paraMask = 0x1000 | 0x1;
+       }},
       {{{"text-align", "right"}, {"widows", "0"}, {"orphans", "1"}},
        [](StyleRecord& r) {
          r.paraFlags = 0x4000;
+         r.paraMask = 0x1000 | 0x1;
+       }},
+      {{{"text-align", "center"}, {"widows", "0"}, {"orphans", "1"}},
+       [](StyleRecord& r) {
+         r.paraFlags = 0x8000;
          r.paraMask = 0x1000 | 0x1;
        }},
       {{{"text-align", "justify"},
