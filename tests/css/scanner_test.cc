@@ -208,6 +208,16 @@ TEST(ScannerTest, ScannerStepsThroughStates) {
   // Spaces before a token are skipped, spaces inside it are kept.
   EXPECT_EQ("color: red "sv, scanner.token());
   EXPECT_TRUE(scanner.atEnd());
+
+  // Read without a declaration parser, a block loses its control
+  // characters, NUL among them, as a prelude does.
+  ASSERT_TRUE(
+      scanner.loadText("p {co\0l\tor: r\x7F"
+                       "ed}"sv));
+  scanner.nextToken();
+  scanner.nextToken();
+  EXPECT_EQ(ReaderState::BlockDone, scanner.state());
+  EXPECT_EQ("color: red"sv, scanner.token());
 }
 
 }  // namespace
