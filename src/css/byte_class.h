@@ -54,6 +54,8 @@ constexpr ByteClass makeByteClass(std::initializer_list<ByteRange> ranges,
 // The control characters, as isControlChar names them.
 inline constexpr ByteClass kControlChars =
     makeByteClass({{0x00, 0x1F}}, "\x7F");
+// The bytes from 0x80 up, among which any lead byte is.
+inline constexpr ByteClass kHighBytes = makeByteClass({{0x80, 0xFF}}, "");
 
 // How a scan steps: a byte at a time, or sixteen bytes at a time with SSE2
 // (which every x86-64 processor has). The fastest one the build offers is
@@ -152,6 +154,27 @@ size_t find(std::string_view text, size_t position) {
 }
 
 }  // namespace byte_scan
+
+// Whether text holds a byte from 0x80 up: with SSE2 the high bits of
+// sixty-four bytes are gathered per test.
+inline bool holdsHighByte(std::string_view text) {
+  size_t position = 0;
+#if defined(__SSE2__)
+  using byte_scan::load16;
+  for (; text.size() - position >= 64; position += 64) {
+    const char* bytes = text.data() + position;
+    const __m128i gathered =
+        _mm_or_si128(_mm_or_si128(load16(bytes), load16(bytes + 16)),
+                     _mm_or_si128(load16(bytes + 32), load16(bytes + 48)));
+    // A lane's high bit is set exactly for a byte from 0x80 up.
+    if (_mm_movemask_epi8(gathered) != 0) return true;
+  }
+#endif
+  for (; position < text.size(); ++position) {
+    if (static_cast<unsigned char>(text[position]) >= 0x80) return true;
+  }
+  return false;
+}
 
 // The first position from position on whose byte is in the class, or the
 // end of text.

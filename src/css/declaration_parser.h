@@ -33,8 +33,10 @@ class DeclarationParser {
   // The same for bytes as the text holds them, control characters
   // included: those are dropped, as if the bytes came without them.
   void appendTextBytes(const char* bytes, size_t count);
-  // appendTextBytes for a caller that asks codePageHasLeadBytes() once for
-  // many pieces: pairs is its answer, and the parser does not ask again.
+  // appendTextBytes for a caller that chooses once for many pieces: pairs
+  // is false where no piece can hold a two-byte character (a code page
+  // without lead bytes, or a text without a byte from 0x80 up), and the
+  // parser does not ask the code page again.
   template <bool pairs>
   void appendTextBytesIn(const char* bytes, size_t count) {
     appendBytes<true, pairs>(bytes, count);

@@ -41,6 +41,9 @@ size_t characterBytes(std::string_view text, size_t at) {
 
 bool Scanner::loadText(std::string_view newText) {
   text = newText;
+  // A text without a byte from 0x80 up holds no lead byte, and is read by
+  // the single-byte loops, which find the same characters in it.
+  characterPairs = codePageHasLeadBytes() && holdsHighByte(newText);
   cursor = 0;
   readerState = ReaderState::Prelude;
   clearToken();
@@ -94,7 +97,7 @@ bool Scanner::isHtmlDocument() const {
 }
 
 void Scanner::skipComments() {
-  if (codePageHasLeadBytes()) {
+  if (characterPairs) {
     skipCommentsIn<true>();
   } else {
     skipCommentsIn<false>();
@@ -196,7 +199,7 @@ template <const ByteClass& stops, bool pairs>
 template <const ByteClass& stops>
 bool Scanner::readPreludeStoppingAt() {
   clearToken();
-  if (codePageHasLeadBytes()) {
+  if (characterPairs) {
     readPreludeRuns<stops, true>();
   } else {
     readPreludeRuns<stops, false>();
@@ -252,9 +255,9 @@ bool Scanner::readPreludeStoppingAt() {
 // at every line.
 void Scanner::readBlock(DeclarationParser* blockParser) {
   clearToken();
-  // The code page is asked once per block, for the scanner and the
+  // The loops are chosen once per block, for the scanner and the
   // declaration parser alike.
-  if (codePageHasLeadBytes()) {
+  if (characterPairs) {
     readBlockIn<true>(blockParser);
   } else {
     readBlockIn<false>(blockParser);
@@ -309,7 +312,7 @@ template <const ByteClass& stops, bool pairs, typename Take>
 // An at-rule block runs to its matching '}', so the rules nested in it go
 // with it. Nothing of it is kept: no rule can come of an at-rule.
 void Scanner::skipAtRuleBlock() {
-  if (codePageHasLeadBytes()) {
+  if (characterPairs) {
     skipAtRuleRuns<true>();
   } else {
     skipAtRuleRuns<false>();

@@ -84,7 +84,7 @@ class Scanner {
   template <const ByteClass& stops>
   bool readPreludeStoppingAt();
   // The loops of the three kinds of token, by character when pairs is set
-  // (the code page has lead bytes), byte by byte otherwise.
+  // (characterPairs), byte by byte otherwise.
   template <const ByteClass& stops, bool pairs>
   void readPreludeRuns();
   void readBlock(DeclarationParser* blockParser);
@@ -97,7 +97,7 @@ class Scanner {
   template <bool pairs>
   void skipAtRuleRuns();
   void skipSpaces();
-  // skipComments in a code page with lead bytes (pairs) or without.
+  // skipComments by character (pairs) or byte by byte.
   template <bool pairs>
   void skipCommentsIn();
   // Appends the count bytes of the text at position to the token.
@@ -113,6 +113,10 @@ class Scanner {
   }
 
   std::string_view text;
+  // Whether a character of the text may take two bytes: the code page has
+  // lead bytes and the text a byte from 0x80 up. The loops of the tokens,
+  // and the declaration parser they feed, are chosen by it.
+  bool characterPairs = false;
   size_t cursor = 0;
   ReaderState readerState = ReaderState::Prelude;
   PieceText tokenText;

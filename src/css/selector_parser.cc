@@ -23,9 +23,8 @@ constexpr ByteClass kDot = makeByteClass({}, ".");
 constexpr ByteClass kHash = makeByteClass({}, "#");
 constexpr ByteClass kSpace = makeByteClass({}, " ");
 constexpr ByteClass kCombinator = makeByteClass({}, ">+");
-// The bytes from 0x80 up, among which the lead bytes are, and the class
-// of no byte, which stands for it where no byte opens a character.
-constexpr ByteClass kHighBytes = makeByteClass({{0x80, 0xFF}}, "");
+// The class of no byte, which stands for the bytes from 0x80 up where no
+// byte opens a character.
 constexpr ByteClass kNoBytes = makeByteClass({}, "");
 
 // The bytes the tidying of a member's inner part handles one by one: the
@@ -142,13 +141,13 @@ void SelectorParser::readMembers(std::string_view prelude,
   unsigned combinatorBefore = 0;
   // Whether the first byte of the sixteen is the second byte of a character.
   bool secondNext = false;
+  // Without lead bytes the class of bytes from 0x80 up is empty, and its
+  // mask is no work at all; with them it is classed in the same pass.
+  static constexpr const ByteClass& kHighs = pairs ? kHighBytes : kNoBytes;
   for (size_t step = 0; step < prelude.size(); step += 16) {
-    // Without lead bytes the class of bytes from 0x80 up is empty, and its
-    // mask is no work at all; with them it is classed in the same pass.
-    auto [commas, dots, hashes, spaces, controls, combinators,
-          highs] = classMasks < kFastestScan,
-          kComma, kDot, kHash, kSpace, kControlChars, kCombinator,
-          pairs ? kHighBytes : kNoBytes > (prelude, step);
+    auto [commas, dots, hashes, spaces, controls, combinators, highs] =
+        classMasks<kFastestScan, kComma, kDot, kHash, kSpace, kControlChars,
+                   kCombinator, kHighs>(prelude, step);
     // Only the sixteen that hold a byte from 0x80 up, or begin with a
     // second byte, are walked by character: a second byte is none of the
     // classes, whatever it is in ASCII.

@@ -136,6 +136,21 @@ TEST(ByteScanTest, TextsEndingAtEveryOffsetOfAStep) {
   }
 }
 
+TEST(ByteScanTest, AHighByteIsFoundAtEveryPlaceOfTheGatheredSteps) {
+  // Every length up to three gathered steps and a tail, all ASCII (DEL
+  // included) or with one byte from 0x80 up at every place.
+  for (size_t size = 0; size <= 200; ++size) {
+    SCOPED_TRACE("size " + std::to_string(size));
+    EXPECT_FALSE(holdsHighByte(ExactText(std::string(size, '\x7F')).view()));
+    for (size_t place = 0; place < size; ++place) {
+      SCOPED_TRACE("place " + std::to_string(place));
+      std::string text(size, 'a');
+      text[place] = static_cast<char>(place % 2 == 0 ? 0x80 : 0xFF);
+      EXPECT_TRUE(holdsHighByte(ExactText(text).view()));
+    }
+  }
+}
+
 // classMasks of two classes on both paths against plain loops over the
 // same text, from every start position.
 void expectMasksAgreeOn(std::string_view text) {
