@@ -300,6 +300,7 @@ PositionMap positionMapOfFile(std::string_view fileBytes,
   if (fileBytes.size() >= 2 && ((byteAt(0) == 0xFF && byteAt(1) == 0xFE) ||
                                 (byteAt(0) == 0xFE && byteAt(1) == 0xFF))) {
     const bool bigEndian = byteAt(0) == 0xFE;
+    units.reserve((fileBytes.size() - 2) / 2);
     for (size_t at = 2; at + 1 < fileBytes.size(); at += 2) {
       const auto unit =
           static_cast<char16_t>(bigEndian ? (byteAt(at) << 8 | byteAt(at + 1))
