@@ -13,7 +13,7 @@
 
 #include "css/byte_class.h"
 #include "css/plain_runs.h"
-#include "platform/platform_test_hooks.h"
+#include "support/closed_page_text.h"
 
 namespace {
 
@@ -45,35 +45,6 @@ class ExactText {
  private:
   std::unique_ptr<char[]> bytes;
   size_t size;
-};
-
-// A copy of text that starts right after a page that cannot be read, or
-// ends right before one.
-class TextBesideClosedPage {
- public:
-  enum Side { After, Before };
-  TextBesideClosedPage(std::string_view text, Side side)
-      : pageBytes(platform::hooks::testPageSize()),
-        pages(static_cast<char*>(platform::hooks::allocateTestPages(2))) {
-    EXPECT_NE(pages, nullptr);
-    if (pages == nullptr) return;
-    char* const closed = side == After ? pages : pages + pageBytes;
-    EXPECT_TRUE(platform::hooks::protectTestPages(
-        closed, 1, platform::hooks::PageAccess::NoAccess));
-    start = side == After ? pages + pageBytes : pages + pageBytes - text.size();
-    std::memcpy(start, text.data(), text.size());
-    size = text.size();
-  }
-  TextBesideClosedPage(const TextBesideClosedPage&) = delete;
-  TextBesideClosedPage& operator=(const TextBesideClosedPage&) = delete;
-  ~TextBesideClosedPage() { platform::hooks::freeTestPages(pages, 2); }
-  std::string_view view() const { return {start, size}; }
-
- private:
-  size_t pageBytes;
-  char* pages;
-  char* start = nullptr;
-  size_t size = 0;
 };
 
 template <typename Predicate>

@@ -11,6 +11,8 @@
 #include <string_view>
 #include <vector>
 
+#include "support/closed_page_text.h"
+
 namespace {
 
 // The 103 property keywords; a name's position is its id.
@@ -373,6 +375,27 @@ TEST(KeywordsTest, EveryValueIsFoundByItsNameInLowerCaseOnly) {
     const bool hasLetters = upperCased(name) != name;
     EXPECT_EQ(valueIdOf(upperCased(name)), hasLetters ? kNoValue : id);
     EXPECT_EQ(valueIdOf(mixedCase(name)), hasLetters ? kNoValue : id);
+  }
+}
+
+// The look-ups load a text's words whole: texts of every length up to past
+// the longest keyword, keywords among them, read no byte outside the text.
+TEST(KeywordsTest, LookupsReadNoByteBesideTheText) {
+  std::vector<std::string> texts;
+  for (size_t size = 0; size <= 30; ++size) {
+    texts.push_back(std::string(size, 'a'));
+  }
+  for (const std::string_view name : kPropertyNames) texts.emplace_back(name);
+  for (const std::string_view name : kValueNames) texts.emplace_back(name);
+  for (const std::string& text : texts) {
+    SCOPED_TRACE(text);
+    for (const auto side :
+         {TextBesideClosedPage::After, TextBesideClosedPage::Before}) {
+      const TextBesideClosedPage paged(text, side);
+      EXPECT_EQ(propertyIdOf(paged.view()), propertyIdOf(text));
+      EXPECT_EQ(valueIdOf(paged.view()), valueIdOf(text));
+      EXPECT_EQ(valueIdIgnoringCase(paged.view()), valueIdIgnoringCase(text));
+    }
   }
 }
 
