@@ -127,13 +127,11 @@ bool PreviewSheet::build(std::string_view fileName, std::string_view cssBytes,
   // style and its texts made only when the style is shown; a rule that
   // names a record twice gives it the finding once.
   const std::vector<Finding>& findings = import.findings;
-  std::vector<SourcePosition> positions(findings.size());
-  for (size_t at = 0; at < findings.size(); ++at) {
-    positions[at] = map.positionOf(findings[at].offset);
-  }
+  // Places are looked up only for the findings a style already lists one
+  // before, and messages compared only at the same place.
   const auto sameLocation = [&](size_t left, size_t right) {
-    const SourcePosition& a = positions[left];
-    const SourcePosition& b = positions[right];
+    const SourcePosition a = map.positionOf(findings[left].offset);
+    const SourcePosition b = map.positionOf(findings[right].offset);
     if (a.isKnown() != b.isKnown()) return false;
     return !a.isKnown() || (a.line == b.line && a.column == b.column);
   };
