@@ -12,7 +12,7 @@ const pauseMilliseconds = 150;
 // at once, few enough that it loads at once.
 const spareRows = 10;
 const rowBlock = 200;
-const leastStyles = 8;
+const leastStyles = 5;
 const previewPauseMilliseconds = 100;
 const worker = new Worker("worker.js");
 const sheet = document.getElementById("sheet");
