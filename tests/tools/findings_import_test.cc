@@ -112,6 +112,27 @@ TEST(FindingsImportTest, OverrideNamesTheSelectorOfItsRecord) {
                                    overridden->relatedOffset));
 }
 
+// Values with a comment inside are kept as copies, not as views of the
+// text: the override still finds where each was written.
+TEST(FindingsImportTest, OverridePlacesValuesKeptAsCopies) {
+  const FindingsImport import =
+      importOf("p { color: r/**/ed }\np { color: bl/**/ue }");
+  const Finding* overridden = nullptr;
+  for (const Finding& finding : import.findings) {
+    if (finding.kind == FindingKind::RuleOverridden) overridden = &finding;
+  }
+  ASSERT_NE(nullptr, overridden);
+  const std::string_view text = import.text;
+  ASSERT_NE(kNoOffset, overridden->offset);
+  ASSERT_NE(kNoOffset, overridden->relatedOffset);
+  EXPECT_EQ("color: bl/**/ue",
+            text.substr(overridden->offset,
+                        overridden->endOffset - overridden->offset));
+  EXPECT_EQ("color: r/**/ed", text.substr(overridden->relatedOffset,
+                                          overridden->relatedEndOffset -
+                                              overridden->relatedOffset));
+}
+
 TEST(FindingsImportTest, DroppedPiecesEndAtTheirLastByte) {
   const FindingsImport import = importOf(
       "@media print { p { color: red } }\n"
