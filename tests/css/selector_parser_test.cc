@@ -167,7 +167,10 @@ TEST(SelectorParserTest, MembersMadeInPlaceAreWhatTheTidyingMakes) {
     }
   }
   for (const std::string& piece : pieces) {
-    for (const std::string_view filler : {"ab,c d", "x.y>z#w, p  q+r s,t.u"}) {
+    // The last filler is one tidy member across the step, so that only the
+    // piece can make it untidy.
+    for (const std::string_view filler :
+         {"ab,c d", "x.y>z#w, p  q+r s,t.u", "abcdefghijklmno pqrstu"}) {
       for (size_t place = 0; place <= filler.size(); ++place) {
         std::string prelude(filler);
         prelude.insert(place, piece);

@@ -214,6 +214,8 @@ TEST(HostBlockTest, ReaderTakesEveryByteOfAFieldUpToTheBlocksEnd) {
   uint8_t copied[6] = {};
   reader.copy(0, copied, 6);
   EXPECT_EQ(0, std::memcmp(copied, bytes, 6));
+  reader.copy(2, copied, 4);
+  EXPECT_EQ(0, std::memcmp(copied, bytes + 2, 4));
   reader.copy(6, copied, 0);
 
   EXPECT_TRUE(reader.contains(6, 0));
