@@ -296,19 +296,20 @@ TEST(FindingsImportTest, CutFontNameTellsTheBytesKept) {
   struct CutCase {
     unsigned codePage;
     std::string family;
-    const char* how;
+    size_t kept;
   };
   const std::string letters31(31, 'a');
   const CutCase cases[] = {
-      {1252, std::string(40, 'a'), "cut to 32 bytes"},
+      {1252, "abcdefghijklmnopqrstuvwxyz0123456789ABCD", 32},
       // 31 letters and ソ (83 5C): the character would end past the field.
-      {932, letters31 + "\x83\x5C", "cut to 31 bytes"},
-      {932, letters31 + "b\x83\x5C", "cut to 32 bytes"},
+      {932, letters31 + "\x83\x5C", 31},
+      {932, letters31 + "b\x83\x5C", 32},
       // 30 letters and the three bytes of U+3042.
-      {65001, std::string(30, 'a') + "\xE3\x81\x82", "cut to 30 bytes"},
+      {65001, std::string(30, 'a') + "\xE3\x81\x82", 30},
   };
   for (const CutCase& row : cases) {
-    SCOPED_TRACE(row.how + std::string(" in ") + std::to_string(row.codePage));
+    const std::string how = "cut to " + std::to_string(row.kept) + " bytes";
+    SCOPED_TRACE(how + " in " + std::to_string(row.codePage));
     const ScopedCodePage codePage(row.codePage);
     if (!codePage.isActive()) continue;
     const FindingsImport import =
@@ -318,7 +319,11 @@ TEST(FindingsImportTest, CutFontNameTellsTheBytesKept) {
       if (finding.kind == FindingKind::ValueChanged) cut = &finding;
     }
     ASSERT_NE(nullptr, cut);
-    EXPECT_NE(std::string::npos, cut->message.find(row.how)) << cut->message;
+    // The bytes kept, from the first.
+    EXPECT_NE(std::string::npos,
+              cut->message.find(how + " to " + row.family.substr(0, row.kept) +
+                                " for "))
+        << cut->message;
   }
 }
 
