@@ -364,6 +364,11 @@ TEST(NumbersTest, FormatGeneralWritesAsPrintf) {
       {0x1p-60, 12},
       {0x1p70, 17},
       {4503599627370497.5, 17},
+      // 5 / 2^24 and 7 / 2^24 are 2.98023223876953125e-7 and
+      // 4.17232513427734375e-7 exactly: ties at 17 digits, with an even and
+      // an odd digit kept, among the magnitudes rounded digit by digit.
+      {0x5p-24, 17},
+      {0x7p-24, 17},
   };
   for (const auto& [x, precision] : kCases) {
     SCOPED_TRACE(testing::Message()
