@@ -21,8 +21,12 @@ set(CMAKE_C_LINKER_LAUNCHER env "NODE_PATH=${FILTER_NODE_MODULES}")
 find_program(FILTER_NODE NAMES node nodejs REQUIRED)
 set(CMAKE_CROSSCOMPILING_EMULATOR "${FILTER_NODE}")
 
-# raiseResult throws: exceptions are on, in the compiler and the linker.
+# raiseResult throws: exceptions are on, in the compiler and the linker,
+# in WebAssembly's own form (try and catch in the module, which Node and
+# the browsers the page targets run). Emscripten's other form sends every
+# call that may throw inside a try through a JavaScript stub and back,
+# which costs the import about a tenth of its time and the export more.
 # The byte scans take their SSE2 form, which Emscripten builds on
 # WebAssembly's 128-bit SIMD.
-set(CMAKE_CXX_FLAGS_INIT "-fexceptions -msimd128 -msse2")
-set(CMAKE_EXE_LINKER_FLAGS_INIT "-fexceptions")
+set(CMAKE_CXX_FLAGS_INIT "-fwasm-exceptions -msimd128 -msse2")
+set(CMAKE_EXE_LINKER_FLAGS_INIT "-fwasm-exceptions")
