@@ -49,6 +49,21 @@ std::vector<std::string> placedTexts(const FindingsImport& import,
   return texts;
 }
 
+// The last finding of kind, or null.
+const Finding* lastFindingOf(const FindingsImport& import, FindingKind kind) {
+  const Finding* last = nullptr;
+  for (const Finding& finding : import.findings) {
+    if (finding.kind == kind) last = &finding;
+  }
+  return last;
+}
+
+// The text between two offsets of a finding.
+std::string_view spanText(const FindingsImport& import, size_t offset,
+                          size_t end) {
+  return std::string_view(import.text).substr(offset, end - offset);
+}
+
 struct MemberCase {
   const char* css;
   std::vector<std::string> made;      // the record-made members, as written
@@ -93,44 +108,36 @@ TEST(FindingsImportTest, MembersOfTwoByteCharactersArePlacedWhole) {
 }
 
 TEST(FindingsImportTest, OverrideNamesTheSelectorOfItsRecord) {
-  const FindingsImport import =
-      importOf("h2 >\n em { color: red }\nh2>em { color: blue }");
-  const Finding* overridden = nullptr;
-  for (const Finding& finding : import.findings) {
-    if (finding.kind == FindingKind::RuleOverridden) overridden = &finding;
+  struct OverrideCase {
+    const char* css;
+    const char* selector;
+    const char* value;    // where the winning declaration is placed
+    const char* related;  // where the one it replaces is placed
+  };
+  const OverrideCase cases[] = {
+      {"h2 >\n em { color: red }\nh2>em { color: blue }", "h2 >\n em", "blue",
+       "red"},
+      // Values with a comment inside are kept as copies, not as views of the
+      // text: the override still finds where each was written.
+      {"p { color: r/**/ed }\np { color: bl/**/ue }", "p", "color: bl/**/ue",
+       "color: r/**/ed"},
+  };
+  for (const OverrideCase& row : cases) {
+    SCOPED_TRACE(row.css);
+    const FindingsImport import = importOf(row.css);
+    const Finding* overridden =
+        lastFindingOf(import, FindingKind::RuleOverridden);
+    ASSERT_NE(nullptr, overridden);
+    ASSERT_NE(kNoOffset, overridden->selectorOffset);
+    ASSERT_NE(kNoOffset, overridden->offset);
+    ASSERT_NE(kNoOffset, overridden->relatedOffset);
+    EXPECT_EQ(row.selector, spanText(import, overridden->selectorOffset,
+                                     overridden->selectorEndOffset));
+    EXPECT_EQ(row.value,
+              spanText(import, overridden->offset, overridden->endOffset));
+    EXPECT_EQ(row.related, spanText(import, overridden->relatedOffset,
+                                    overridden->relatedEndOffset));
   }
-  ASSERT_NE(nullptr, overridden);
-  const std::string_view text = import.text;
-  ASSERT_NE(kNoOffset, overridden->selectorOffset);
-  EXPECT_EQ("h2 >\n em", text.substr(overridden->selectorOffset,
-                                     overridden->selectorEndOffset -
-                                         overridden->selectorOffset));
-  EXPECT_EQ("blue", text.substr(overridden->offset,
-                                overridden->endOffset - overridden->offset));
-  EXPECT_EQ("red", text.substr(overridden->relatedOffset,
-                               overridden->relatedEndOffset -
-                                   overridden->relatedOffset));
-}
-
-// Values with a comment inside are kept as copies, not as views of the
-// text: the override still finds where each was written.
-TEST(FindingsImportTest, OverridePlacesValuesKeptAsCopies) {
-  const FindingsImport import =
-      importOf("p { color: r/**/ed }\np { color: bl/**/ue }");
-  const Finding* overridden = nullptr;
-  for (const Finding& finding : import.findings) {
-    if (finding.kind == FindingKind::RuleOverridden) overridden = &finding;
-  }
-  ASSERT_NE(nullptr, overridden);
-  const std::string_view text = import.text;
-  ASSERT_NE(kNoOffset, overridden->offset);
-  ASSERT_NE(kNoOffset, overridden->relatedOffset);
-  EXPECT_EQ("color: bl/**/ue",
-            text.substr(overridden->offset,
-                        overridden->endOffset - overridden->offset));
-  EXPECT_EQ("color: r/**/ed", text.substr(overridden->relatedOffset,
-                                          overridden->relatedEndOffset -
-                                              overridden->relatedOffset));
 }
 
 TEST(FindingsImportTest, DroppedPiecesEndAtTheirLastByte) {
@@ -314,10 +321,7 @@ TEST(FindingsImportTest, CutFontNameTellsTheBytesKept) {
     if (!codePage.isActive()) continue;
     const FindingsImport import =
         importOf("p { font-family: \"" + row.family + "\" }");
-    const Finding* cut = nullptr;
-    for (const Finding& finding : import.findings) {
-      if (finding.kind == FindingKind::ValueChanged) cut = &finding;
-    }
+    const Finding* cut = lastFindingOf(import, FindingKind::ValueChanged);
     ASSERT_NE(nullptr, cut);
     // The bytes kept, from the first.
     EXPECT_NE(std::string::npos,
