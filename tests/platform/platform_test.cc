@@ -648,6 +648,7 @@ TEST_F(PlatformTest, ProbesOnOrdinaryMemory) {
   EXPECT_FALSE(platform::isReadable(nullptr, 1));
   EXPECT_FALSE(platform::isWritable(nullptr, 1));
   EXPECT_FALSE(platform::isReadable(&local, SIZE_MAX));
+  EXPECT_FALSE(platform::isWritable(&local, SIZE_MAX));
   size_t length = 99;
   EXPECT_FALSE(platform::isReadableString(nullptr, &length));
   EXPECT_EQ(length, 99u);
