@@ -324,6 +324,11 @@ TEST_F(PlatformTest, Utf8ToWide) {
       {"ascii", "p{}", u"p{}"},
       {"two and three bytes", "\xC3\xA9\xE2\x82\xAC", u"\u00E9\u20AC"},
       {"four bytes", "\xF0\x9F\x98\x80", u"\U0001F600"},
+      // The first and last code point of each sequence length.
+      {"U+0080 and U+07FF", "\xC2\x80\xDF\xBF", u"\u0080\u07FF"},
+      {"U+0800 and U+FFFF", "\xE0\xA0\x80\xEF\xBF\xBF", u"\u0800\uFFFF"},
+      {"U+10000 and U+10FFFF", "\xF0\x90\x80\x80\xF4\x8F\xBF\xBF",
+       u"\U00010000\U0010FFFF"},
       {"embedded NUL", std::string("a\0b", 3), std::u16string(u"a\0b", 3)},
   };
   for (const Case& c : cases) {
