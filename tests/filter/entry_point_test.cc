@@ -272,6 +272,20 @@ TEST(EntryPointTest, MemoryOutputNeedsAWritableBlockPointer) {
                                      readOnly, nullptr, nullptr));
 }
 
+TEST(EntryPointTest, BlockPointerAtTheEndOfAPageIsWritten) {
+  const OwnedHostBlock block = makeGlobalBlock(blockWithStyles({u"p"}));
+  TestPages pages(2);
+  ASSERT_TRUE(pages.protect(1, PageAccess::NoAccess));
+  // The pointer's eight bytes end where the closed page begins.
+  auto* atPageEnd = reinterpret_cast<void**>(pages.endOfPage(0, sizeof(void*)));
+  *atPageEnd = kUntouchedHandle;
+  EXPECT_RESULT(ResultOk,
+                filter().exportBlock(block.get(), platform::kInvalidFileHandle,
+                                     atPageEnd, nullptr, nullptr));
+  ASSERT_NE(kUntouchedHandle, *atPageEnd);
+  filter().blocks.free(*atPageEnd);
+}
+
 TEST(EntryPointTest, ByteCountAndOptionsAreOptional) {
   const OwnedHostBlock block = makeGlobalBlock(blockWithStyles({u"p"}));
   TestPages pages(2);
