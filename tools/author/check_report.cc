@@ -324,26 +324,39 @@ Json findingJson(const Finding& finding, const PositionMap& map) {
   return item;
 }
 
+// Large reports print each item of their longest array as it is made, not
+// kept in one tree of them all: this adds one item printed at depth.
+void appendPrintedItem(std::string& items, const Json& item, int depth) {
+  items += items.empty() ? "\n" : ",\n";
+  items.append(static_cast<size_t>(2 * depth), ' ');
+  items += printJsonAt(item, depth);
+}
+
+// The printed document text with the printed items put into its last empty
+// array, emptyMember ("name": []), whose items sit at depth. Quotes inside
+// strings are escaped, so only the member itself reads so.
+std::string withPrintedItems(std::string text, std::string_view emptyMember,
+                             const std::string& items, int depth) {
+  if (items.empty()) return text;
+  const size_t at = text.rfind(emptyMember);
+  assert(at != std::string::npos && "the document ends with the array");
+  text.insert(
+      at + emptyMember.size() - 1,
+      items + "\n" + std::string(static_cast<size_t>(2 * (depth - 1)), ' '));
+  return text;
+}
+
 }  // namespace
 
 std::string reportJson(const CheckReport& report, const PositionMap& map) {
-  // Each finding is printed as it is made, not kept in one tree of them
-  // all: the items of "findings", the document's last member, at depth 2.
+  // The items of "findings", the document's last member, at depth 2.
   std::string items;
   for (const Finding& finding : report.findings) {
-    items += items.empty() ? "\n    " : ",\n    ";
-    items += printJsonAt(findingJson(finding, map), 2);
+    appendPrintedItem(items, findingJson(finding, map), 2);
   }
   Json json = documentHead(report);
   json["findings"] = Json::array();
-  std::string text = printJson(json);
-  if (items.empty()) return text;
-  // Quotes inside strings are escaped, so only the member itself reads so.
-  constexpr std::string_view kEmptyFindings = "\"findings\": []";
-  const size_t at = text.rfind(kEmptyFindings);
-  assert(at != std::string::npos && "the document ends with its findings");
-  text.insert(at + kEmptyFindings.size() - 1, items + "\n  ");
-  return text;
+  return withPrintedItems(printJson(json), "\"findings\": []", items, 2);
 }
 
 std::string reportFindingsJson(const CheckReport& report,
@@ -404,8 +417,7 @@ void SarifLog::addFile(const CheckReport& report, const PositionMap& map) {
   }
   // Each result is an item of the array "results" at depth 3 of the log.
   for (const Finding& finding : report.findings) {
-    resultsText += resultsText.empty() ? "\n        " : ",\n        ";
-    resultsText += printJsonAt(sarifResult(report, map, finding), 4);
+    appendPrintedItem(resultsText, sarifResult(report, map, finding), 4);
   }
 }
 
@@ -437,13 +449,6 @@ std::string SarifLog::print() const {
   log["$schema"] = "https://json.schemastore.org/sarif-2.1.0.json";
   log["version"] = "2.1.0";
   log["runs"] = Json::array({std::move(run)});
-  std::string text = printJson(log);
-  if (resultsText.empty()) return text;
-  // The run's last member is its empty "results", which no string of the
-  // log can look like, as their quotes are escaped: the results go in it.
-  constexpr std::string_view kEmptyResults = "\"results\": []";
-  const size_t at = text.rfind(kEmptyResults);
-  assert(at != std::string::npos && "the log ends with the run's results");
-  text.insert(at + kEmptyResults.size() - 1, resultsText + "\n      ");
-  return text;
+  // The run's last member is its empty "results", where the results go.
+  return withPrintedItems(printJson(log), "\"results\": []", resultsText, 4);
 }
